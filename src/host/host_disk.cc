@@ -1,0 +1,186 @@
+#include "host/host_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of folder `dir` that is named `name`, exactly or but for letter case.
+std::optional<std::string> findEntry(int dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, 0) == 0) return name;
+  const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return std::nullopt;
+  DIR* listing = ::fdopendir(copy);
+  if (listing == nullptr) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (sameIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(listing);
+  return found;
+}
+
+std::vector<std::string> splitFolders(std::string_view name) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const auto slash = name.find('\\', start);
+    const auto part = name.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (!part.empty()) parts.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+class HostFile : public pc::DiskFile {
+ public:
+  HostFile(Fd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+
+  std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_.get(), buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      error = diskErrorFor(errno);
+      return 0;
+    }
+  }
+  std::uint64_t size() const override { return size_; }
+
+ private:
+  Fd fd_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+pc::DiskError diskErrorFor(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT:
+      return pc::DiskError::FileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return pc::DiskError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return pc::DiskError::AccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return pc::DiskError::TooManyOpenFiles;
+    case ENAMETOOLONG:
+      return pc::DiskError::BadName;
+    case ENOMEM:
+      return pc::DiskError::OutOfMemory;
+    default:
+      return pc::DiskError::DriveNotReady;
+  }
+}
+
+HostDisk::HostDisk(std::string folder) : folder_(std::move(folder)) {}
+
+std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskError& error) {
+  Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    error = diskErrorFor(errno);
+    return nullptr;
+  }
+  const auto parts = splitFolders(name);
+  if (parts.empty()) {
+    error = pc::DiskError::BadName;
+    return nullptr;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto entry = findEntry(dir.get(), parts[i]);
+    if (!entry) {
+      error = pc::DiskError::PathNotFound;
+      return nullptr;
+    }
+    Fd next(::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (next.get() < 0) {
+      error = errno == ENOENT || errno == ENOTDIR ? pc::DiskError::PathNotFound
+                                                  : diskErrorFor(errno);
+      return nullptr;
+    }
+    dir = std::move(next);
+  }
+  const auto entry = findEntry(dir.get(), parts.back());
+  if (!entry) {
+    error = pc::DiskError::FileNotFound;
+    return nullptr;
+  }
+  // Non-blocking, so that a FIFO or a device cannot stall the open; such files are refused.
+  Fd fd(::openat(dir.get(), entry->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) {
+    error = diskErrorFor(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    error = diskErrorFor(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = pc::DiskError::AccessDenied;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  error = pc::DiskError::None;
+  return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "pc/disk.h"
+
+namespace host {
+
+// The stand-in's diskette: a folder of this machine. Names are looked up as DOS would,
+// an exact match first, otherwise one that differs only in letter case; a backslash
+// separates folders. Only regular files open; host errors become DOS's.
+class HostDisk : public pc::Disk {
+ public:
+  // The folder the names start from ("." for the current directory).
+  explicit HostDisk(std::string folder = ".");
+  std::unique_ptr<pc::DiskFile> open(std::string_view name, pc::DiskError& error) override;
+
+ private:
+  std::string folder_;
+};
+
+// The DOS error for an errno value of opening or reading a file.
+pc::DiskError diskErrorFor(int errnoValue);
+
+}  // namespace host

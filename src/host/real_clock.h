@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ctime>
+
+#include "pc/tick_clock.h"
+
+namespace host {
+
+// The PC timer on this machine's monotonic clock. Waiting sleeps until the next tick
+// boundary instead of polling, so a paused intro costs almost no CPU.
+class RealClock : public pc::TickClock {
+ public:
+  RealClock();
+  std::uint32_t tickCount() override;
+  void waitForNextTick() override;
+  double elapsedSeconds() override;
+
+ private:
+  timespec start_{};
+};
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+#include "console/runtime.h"
+#include "console/text.h"
+#include "intro/handover_block.h"
+
+namespace intro {
+
+// Entries 0-17; lines 1-17 of the intro text file go to entries 1-17.
+class IntroTextTable {
+ public:
+  static constexpr int kEntries = 18;
+
+  explicit IntroTextTable(console::TextSpace& space) : space_(space) {}
+  // Stores a text in entry k, in the run-time's text space (error 14 when it is full).
+  void set(int k, console::Text text);
+  const console::Text& entry(int k) const { return entries_.at(static_cast<std::size_t>(k)); }
+
+ private:
+  console::TextSpace& space_;
+  std::array<console::Text, kEntries> entries_{};
+};
+
+// The program-wide state the intro's phases share.
+struct Intro {
+  explicit Intro(console::Runtime& runtime, HandoverBlock start = {})
+      : runtime(runtime), block(start), text(runtime.context.textSpace) {}
+
+  console::Runtime& runtime;
+  HandoverBlock block;
+  IntroTextTable text;
+};
+
+}  // namespace intro

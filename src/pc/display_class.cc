@@ -1,0 +1,59 @@
+#include "pc/display_class.h"
+
+#include <array>
+#include <utility>
+
+namespace pc {
+
+namespace {
+
+constexpr std::array<std::pair<DisplayClass, std::string_view>, 7> kNames{{
+    {DisplayClass::Vga, "vga"},
+    {DisplayClass::Mcga, "mcga"},
+    {DisplayClass::EgaColour, "ega"},
+    {DisplayClass::EgaMono, "ega-mono"},
+    {DisplayClass::Cga, "cga"},
+    {DisplayClass::Hercules, "hercules"},
+    {DisplayClass::Mda, "mda"},
+}};
+
+}  // namespace
+
+bool isMonochrome(DisplayClass displayClass) {
+  return displayClass == DisplayClass::Mda || displayClass == DisplayClass::Hercules ||
+         displayClass == DisplayClass::EgaMono;
+}
+
+std::string_view className(DisplayClass displayClass) {
+  for (const auto& [cls, name] : kNames) {
+    if (cls == displayClass) return name;
+  }
+  return "?";
+}
+
+std::optional<DisplayClass> parseClassName(std::string_view name) {
+  for (const auto& [cls, clsName] : kNames) {
+    if (clsName == name) return cls;
+  }
+  return std::nullopt;
+}
+
+int equipmentVideoBits(DisplayClass displayClass) {
+  switch (displayClass) {
+    case DisplayClass::Vga:
+    case DisplayClass::EgaColour:
+    case DisplayClass::EgaMono:
+      return 0;
+    case DisplayClass::Cga:
+    case DisplayClass::Mcga:
+      return 2;
+    case DisplayClass::Hercules:
+    case DisplayClass::Mda:
+      return 3;
+  }
+  return 0;
+}
+
+int startupHardwareMode(DisplayClass displayClass) { return isMonochrome(displayClass) ? 7 : 3; }
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace pc {
+
+// The kind of display adapter (and monitor) the stand-in PC has. It decides which display
+// modes the video BIOS accepts and what the equipment byte says.
+enum class DisplayClass { Mda, Hercules, Cga, Mcga, EgaMono, EgaColour, Vga };
+
+// True for the classes that drive a monochrome monitor (text mode 7).
+bool isMonochrome(DisplayClass displayClass);
+
+// The option name of a class ("vga", "ega-mono", ...) and back.
+std::string_view className(DisplayClass displayClass);
+std::optional<DisplayClass> parseClassName(std::string_view name);
+
+// The initial-video-mode field (bits 4-5) of the BIOS equipment byte for each class:
+//   0  adapter with its own BIOS: EGA (colour or monochrome monitor) and VGA
+//   2  colour 80 x 25: CGA, and MCGA, whose BIOS lives in the system ROM
+//   3  monochrome 80 x 25: MDA and Hercules
+int equipmentVideoBits(DisplayClass displayClass);
+
+// The hardware mode the adapter is in when the machine starts: 3 (colour text 80 x 25)
+// on the colour classes, 7 (monochrome text) on the others.
+int startupHardwareMode(DisplayClass displayClass);
+
+}  // namespace pc

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/display_class.h"
+
+namespace pc {
+
+class VideoAdapter;
+class TickClock;
+
+// The BIOS equipment word (0040:0010): bit 0 diskette drives present, bit 1 numeric
+// coprocessor present, bits 4-5 initial video mode, bits 6-7 drives less one.
+std::uint16_t equipmentWord(DisplayClass displayClass, bool coprocessor);
+
+// The first megabyte as a program reads it with PEEK: the BIOS data area at 0x400-0x4FF
+// is live (equipment word, video mode, columns, cursor, active page, tick count); every
+// other byte reads 0.
+class LowMemory {
+ public:
+  LowMemory(const VideoAdapter& video, TickClock& clock, std::uint16_t equipment);
+
+  // Address is segment * 16 + offset; it wraps at 1 MiB as on an 8086.
+  std::uint8_t readByte(std::uint32_t address) const;
+
+ private:
+  const VideoAdapter& video_;
+  TickClock& clock_;
+  std::uint16_t equipment_;
+};
+
+}  // namespace pc

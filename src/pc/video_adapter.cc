@@ -1,0 +1,155 @@
+#include "pc/video_adapter.h"
+
+#include <algorithm>
+
+namespace pc {
+
+VideoAdapter::VideoAdapter(DisplayClass displayClass)
+    : displayClass_(displayClass), hardwareMode_(startupHardwareMode(displayClass)) {}
+
+void VideoAdapter::setHardwareMode(int mode) {
+  hardwareMode_ = mode;
+  for (auto& page : pages_) page.fill(Cell{});
+  activePage_ = 0;
+  visualPage_ = 0;
+  border_ = 0;
+  cursorRow_ = 1;
+  cursorCol_ = 1;
+  cursorVisible_ = false;
+  notifyScreen();
+  for (auto* o : observers_) {
+    o->borderChanged(*this);
+    o->cursorChanged(*this);
+  }
+}
+
+bool VideoAdapter::isTextMode() const {
+  return hardwareMode_ == 0 || hardwareMode_ == 1 || hardwareMode_ == 2 || hardwareMode_ == 3 ||
+         hardwareMode_ == 7;
+}
+
+std::optional<PixelSize> VideoAdapter::graphicsResolution() const {
+  switch (hardwareMode_) {
+    case 4:
+    case 5:
+    case 13:
+      return PixelSize{320, 200};
+    case 6:
+    case 14:
+      return PixelSize{640, 200};
+    case 15:
+    case 16:
+      return PixelSize{640, 350};
+    case 17:
+    case 18:
+      return PixelSize{640, 480};
+    case kHerculesGraphicsMode:
+      return PixelSize{720, 348};
+    default:
+      return std::nullopt;
+  }
+}
+
+// Pages by mode, as the adapters' video memory holds them: CGA has 16 KiB (four 80-column
+// text pages), EGA, MCGA and VGA eight text pages; the MDA and the Hercules text mode one;
+// the graphics modes as many as fit in the adapter's memory.
+int pageCountFor(DisplayClass displayClass, int hardwareMode) {
+  switch (hardwareMode) {
+    case 0:
+    case 1:
+      return 8;
+    case 2:
+    case 3:
+      return displayClass == DisplayClass::Cga ? 4 : 8;
+    case 7:
+      return displayClass == DisplayClass::EgaMono ? 8 : 1;
+    case 13:
+      return 8;
+    case 14:
+      return 4;
+    case 15:
+    case 16:
+    case kHerculesGraphicsMode:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+void VideoAdapter::setPages(int activePage, int visualPage) {
+  activePage_ = std::clamp(activePage, 0, kMaxPages - 1);
+  const bool flip = visualPage != visualPage_;
+  visualPage_ = std::clamp(visualPage, 0, kMaxPages - 1);
+  if (flip) notifyScreen();
+}
+
+Cell VideoAdapter::cell(int row, int col) const { return pages_[activePage_][index(row, col)]; }
+
+void VideoAdapter::setCell(int row, int col, Cell cell) {
+  Cell& target = pages_[activePage_][index(row, col)];
+  if (target == cell) return;
+  target = cell;
+  if (!activeIsVisible()) return;
+  for (auto* o : observers_) o->cellChanged(*this, row, col);
+}
+
+void VideoAdapter::scrollUp(int firstRow, int lastRow, std::uint8_t fillAttr) {
+  Page& page = pages_[activePage_];
+  auto first = page.begin() + index(firstRow, 1);
+  auto last = page.begin() + index(lastRow, 1);
+  std::copy(first + kColumns, last + kColumns, first);
+  std::fill(last, last + kColumns, Cell{' ', fillAttr});
+  if (activeIsVisible()) notifyScreen();
+}
+
+void VideoAdapter::fill(Cell cell) {
+  pages_[activePage_].fill(cell);
+  if (activeIsVisible()) notifyScreen();
+}
+
+Cell VideoAdapter::visibleCell(int row, int col) const {
+  return pages_[visualPage_][index(row, col)];
+}
+
+void VideoAdapter::setBorder(int colour) {
+  if (colour == border_) return;
+  border_ = colour;
+  for (auto* o : observers_) o->borderChanged(*this);
+}
+
+void VideoAdapter::setCursorPosition(int row, int col) {
+  if (row == cursorRow_ && col == cursorCol_) return;
+  cursorRow_ = row;
+  cursorCol_ = col;
+  for (auto* o : observers_) o->cursorChanged(*this);
+}
+
+void VideoAdapter::setCursorVisible(bool visible) {
+  if (visible == cursorVisible_) return;
+  cursorVisible_ = visible;
+  for (auto* o : observers_) o->cursorChanged(*this);
+}
+
+void VideoAdapter::bell() {
+  for (auto* o : observers_) o->bell(*this);
+}
+
+void VideoAdapter::present() {
+  for (auto* o : observers_) o->present(*this);
+}
+
+void VideoAdapter::pauseBegins(int ticks) {
+  for (auto* o : observers_) o->pauseBegins(*this, ticks);
+}
+
+void VideoAdapter::addObserver(ScreenObserver* observer) { observers_.push_back(observer); }
+
+void VideoAdapter::removeObserver(ScreenObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void VideoAdapter::notifyScreen() {
+  for (auto* o : observers_) o->screenChanged(*this);
+}
+
+}  // namespace pc
