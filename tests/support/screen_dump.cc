@@ -1,0 +1,57 @@
+#include "support/screen_dump.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "host/cp437.h"
+
+namespace testing_support {
+
+std::string dumpScreen(const pc::VideoAdapter& video) {
+  std::string out;
+  for (int row = 1; row <= pc::kRows; ++row) {
+    for (int col = 1; col <= pc::kColumns; ++col) out += host::glyphUtf8(video.visibleCell(row, col).ch);
+    out += '\n';
+  }
+  out += '\n';
+  for (int row = 1; row <= pc::kRows; ++row) {
+    for (int col = 1; col <= pc::kColumns; ++col) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", video.visibleCell(row, col).attr);
+      out += hex;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string compareGolden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(INTRO_GOLDEN_DIR) + "/" + name + ".txt";
+  const char* update = std::getenv("UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return {};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "no golden file " + path + " (run with UPDATE_GOLDEN=1 to write it)";
+  std::stringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == actual) return {};
+  // Name the first line that differs, so the failure can be read without a diff tool.
+  std::istringstream a(actual), e(expected.str());
+  std::string la, le;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, la));
+    const bool moreE = static_cast<bool>(std::getline(e, le));
+    if (!moreA && !moreE) break;
+    if (la != le || moreA != moreE) {
+      return "screen differs from " + path + " at line " + std::to_string(line) +
+             "\n  expected: " + le + "\n  actual:   " + la;
+    }
+  }
+  return "screen differs from " + path;
+}
+
+}  // namespace testing_support
