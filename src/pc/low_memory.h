@@ -22,6 +22,8 @@ class LowMemory {
 
   // Address is segment * 16 + offset; it wraps at 1 MiB as on an 8086.
   std::uint8_t readByte(std::uint32_t address) const;
+  // Another equipment word, as a machine with other drives or jumpers would have.
+  void setEquipment(std::uint16_t equipment) { equipment_ = equipment; }
 
  private:
   const VideoAdapter& video_;

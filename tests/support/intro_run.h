@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "intro/intro_state.h"
+#include "support/test_pc.h"
+
+namespace testing_support {
+
+// Records each pause's length in ticks, in order.
+class PauseLog : public pc::ScreenObserver {
+ public:
+  void cellChanged(const pc::VideoAdapter&, int, int) override {}
+  void screenChanged(const pc::VideoAdapter&) override {}
+  void borderChanged(const pc::VideoAdapter&) override {}
+  void cursorChanged(const pc::VideoAdapter&) override {}
+  void present(const pc::VideoAdapter&) override {}
+  void pauseBegins(const pc::VideoAdapter&, int ticks) override { pauses.push_back(ticks); }
+
+  std::vector<int> pauses;
+};
+
+// A well-formed MAIN.GLX with a small script payload.
+std::string sampleMainGlx();
+
+struct IntroOutcome {
+  std::vector<int> pauses;
+  bool handedOver = false;             // the loader was asked to start MAIN.GLX
+  std::optional<int> error;            // the run-time error that ended the run instead
+  std::optional<RecordingLoader::Started> started;
+};
+
+// Runs the whole intro on `pc` with the given K7.ASC (none: the file is missing) and a
+// valid MAIN.GLX on the diskette.
+IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7);
+
+// The text of a file under tests/golden (e.g. an intro text fixture).
+std::string goldenFile(const std::string& name);
+
+}  // namespace testing_support
