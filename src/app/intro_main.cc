@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "console/fatal_report.h"
@@ -14,6 +15,9 @@
 #include "host/handover_env.h"
 #include "host/host_disk.h"
 #include "host/real_clock.h"
+#include "host/resize_follower.h"
+#include "host/terminal_session.h"
+#include "host/terminal_view.h"
 #include "intro/run_intro.h"
 
 namespace {
@@ -39,6 +43,49 @@ intro::HandoverBlock inheritedBlock() {
   const auto bytes = host::decodeHandover(std::getenv(host::kHandoverVariable), ::getpid());
   return bytes ? intro::HandoverBlock::fromBytes(*bytes) : intro::HandoverBlock{};
 }
+
+// The terminal side of a run: the session, the view of the stand-in's screen and the
+// following of window resizes. When standard output is not a terminal there is none of it
+// and not one escape sequence is written; the intro runs all the same.
+class TerminalOutput {
+ public:
+  TerminalOutput() : session_(host::TerminalSession::begin()) {}
+
+  void attach(pc::VideoAdapter& video, host::RealClock& clock) {
+    if (!session_) return;
+    video_ = &video;
+    const host::WindowSize size = session_->windowSize();
+    const auto depth = host::detectColourDepth(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+                                               std::getenv("TERM"));
+    view_.emplace(session_->output(), depth, size.rows, size.columns);
+    follower_.emplace(*session_, *view_);
+    video.addObserver(&*follower_);
+    video.addObserver(&*view_);
+    clock.setWakeHook([this] { follower_->check(*video_); });
+    view_->paintAll(video);
+  }
+
+  void handOver() {
+    if (session_) session_->handOver(video_->cursorRow(), video_->cursorCol());
+  }
+
+  // The next program did not start: the intro's terminal again, redrawn, for the report.
+  void resume() {
+    if (!session_) return;
+    session_->resume();
+    view_->paintAll(*video_);
+  }
+
+  void restore() {
+    if (session_) session_->restore();
+  }
+
+ private:
+  std::unique_ptr<host::TerminalSession> session_;
+  const pc::VideoAdapter* video_ = nullptr;
+  std::optional<host::TerminalView> view_;
+  std::optional<host::ResizeFollower> follower_;
+};
 
 }  // namespace
 
@@ -67,8 +114,10 @@ int main(int argc, char** argv) {
   host::RealClock realClock;
   pc::TickClock& clock = options.instant ? static_cast<pc::TickClock&>(virtualClock) : realClock;
   host::HostDisk disk(".");
-  host::ExecLoader loader([] {}, [] {});
+  TerminalOutput terminal;
+  host::ExecLoader loader([&terminal] { terminal.handOver(); }, [&terminal] { terminal.resume(); });
   pc::Machine machine(displayClass, clock, disk, loader, !options.noCoprocessor);
+  terminal.attach(machine.video, realClock);
   console::Runtime runtime(machine);
   intro::Intro state(runtime, inheritedBlock());
 
@@ -80,9 +129,15 @@ int main(int argc, char** argv) {
     }
   } catch (const console::RuntimeError& e) {
     const std::string line = console::reportFatalError(runtime, e);
+    // The terminal is given back before the report is repeated, so that it shows.
+    terminal.restore();
     std::cerr << line << "\n"
               << "intro: " << console::errorDescription(e.number())
               << (e.detail().empty() ? "" : " (" + e.detail() + ")") << "\n";
+    return kFatalError;
+  } catch (const std::exception& e) {
+    terminal.restore();
+    std::cerr << "intro: " << e.what() << "\n";
     return kFatalError;
   }
 }

@@ -1,10 +1,8 @@
 #include "console/chaining.h"
 
-#include <array>
-#include <vector>
-
 #include "console/dos_files.h"
 #include "console/glx_format.h"
+#include "console/glx_reader.h"
 #include "console/runtime_error.h"
 
 namespace console {
@@ -13,20 +11,9 @@ namespace {
 
 // The largest next program the loader takes.
 constexpr std::uint64_t kMaxProgramBytes = 256ull * 1024 * 1024;
-constexpr std::size_t kChunk = 64 * 1024;
 
-// Reads up to `size` bytes, as many reads as it takes; fewer only at the file's end.
-std::size_t readFully(pc::DiskFile& file, std::uint8_t* out, std::size_t size,
-                      const std::string& name) {
-  std::size_t got = 0;
-  while (got < size) {
-    pc::DiskError error = pc::DiskError::None;
-    const std::size_t n = file.read(out + got, size - got, error);
-    if (error != pc::DiskError::None) raise(errorNumberFor(error), name);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
+[[noreturn]] void raiseFault(GlxFault fault, const std::string& name) {
+  raise(glxErrorNumber(fault), name + ": " + std::string(glxFaultText(fault)));
 }
 
 }  // namespace
@@ -51,15 +38,11 @@ void chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes
   // From here on an error is fatal, whatever trap was installed.
   context.errorTrapInstalled = false;
 
-  std::array<std::uint8_t, kGlxHeaderSize> headerBytes{};
-  const std::size_t headerRead = readFully(*file, headerBytes.data(), headerBytes.size(), fileName);
-  GlxHeader header;
-  if (const int e = readGlxHeader(std::span(headerBytes.data(), headerRead), header); e != 0) {
-    raise(e, fileName);
+  GlxReader reader(*file, fileName);
+  if (const GlxFault fault = reader.readHeader(); fault != GlxFault::None) {
+    raiseFault(fault, fileName);
   }
-  if (file->size() != kGlxHeaderSize + std::uint64_t{header.payloadLength}) {
-    raise(err::kDamagedProgram, fileName + ": payload length does not match the file");
-  }
+  const GlxHeader& header = reader.header();
   if (header.needsCoprocessor() && !context.machine.coprocessor) {
     raise(err::kNeedsCoprocessor, fileName);
   }
@@ -67,18 +50,13 @@ void chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes
 
   auto image = context.machine.loader.newImage(header.payloadLength);
   if (!image) raise(err::kOutOfMemory, fileName);
-  std::vector<std::uint8_t> chunk(kChunk);
-  std::uint32_t crc = 0;
-  std::uint64_t left = header.payloadLength;
-  while (left > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kChunk));
-    const std::size_t n = readFully(*file, chunk.data(), want, fileName);
-    if (n != want) raise(err::kDamagedProgram, fileName + ": file ends inside the payload");
-    crc = crc32Of(std::span(chunk.data(), n), crc);
-    if (!image->append(chunk.data(), n)) raise(err::kOutOfMemory, fileName);
-    left -= n;
-  }
-  if (crc != header.payloadCrc) raise(err::kDamagedProgram, fileName + ": CRC mismatch");
+  bool imageFull = false;
+  const GlxFault fault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
+    imageFull = !image->append(piece.data(), piece.size());
+    return !imageFull;
+  });
+  if (imageFull) raise(err::kOutOfMemory, fileName);
+  if (fault != GlxFault::None) raiseFault(fault, fileName);
   file.reset();
 
   switch (context.machine.loader.start(*image, fileName, handover)) {

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -48,10 +49,19 @@ class MemoryImage : public pc::ProgramImage {
   std::string head_;
 };
 
-// Every descriptor from 3 up is closed, but `keep`.
-void closeOtherDescriptors(int keep) {
-  if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
-  ::close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
+// Every descriptor from 3 up but `keep` is closed by the exec. They stay open until it
+// succeeds, so that a failed start leaves this process as it was.
+void closeOnExecOthers(int keep) {
+  const auto lastBefore = static_cast<unsigned>(keep - 1);
+  const auto firstAfter = static_cast<unsigned>(std::max(keep + 1, 3));
+  if (keep > 3 && ::close_range(3, lastBefore, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < keep; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  if (::close_range(firstAfter, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    // A kernel without the flag: mark each descriptor that can be open.
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    for (long fd = firstAfter; fd < limit; ++fd) ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+  }
 }
 
 std::vector<std::string> environmentWith(const std::string& handover) {
@@ -90,7 +100,7 @@ ExecLoader::Outcome ExecLoader::start(pc::ProgramImage& image, std::string_view 
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
 
   if (beforeStart_) beforeStart_();
-  closeOtherDescriptors(program.fd());
+  closeOnExecOthers(program.fd());
   ::fexecve(program.fd(), argv, envp.data());
   const int failure = errno;
   if (afterFailedStart_) afterFailedStart_();

@@ -103,6 +103,30 @@ class HostFile : public pc::DiskFile {
   std::uint64_t size_;
 };
 
+// Opens `name` in folder `dir` for reading; only a regular file opens.
+std::unique_ptr<pc::DiskFile> openRegularFile(int dir, const std::string& name,
+                                              pc::DiskError& error) {
+  // Non-blocking, so that a FIFO or a device cannot stall the open; such files are refused.
+  Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) {
+    error = diskErrorFor(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) {
+    error = diskErrorFor(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = pc::DiskError::AccessDenied;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  error = pc::DiskError::None;
+  return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+}
+
 }  // namespace
 
 pc::DiskError diskErrorFor(int errnoValue) {
@@ -162,25 +186,11 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
     error = pc::DiskError::FileNotFound;
     return nullptr;
   }
-  // Non-blocking, so that a FIFO or a device cannot stall the open; such files are refused.
-  Fd fd(::openat(dir.get(), entry->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) {
-    error = diskErrorFor(errno);
-    return nullptr;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) {
-    error = diskErrorFor(errno);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = pc::DiskError::AccessDenied;
-    return nullptr;
-  }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  error = pc::DiskError::None;
-  return std::make_unique<HostFile>(std::move(fd), static_cast<std::uint64_t>(st.st_size));
+  return openRegularFile(dir.get(), *entry, error);
+}
+
+std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error) {
+  return openRegularFile(AT_FDCWD, path, error);
 }
 
 }  // namespace host

@@ -19,6 +19,10 @@ class HostDisk : public pc::Disk {
   std::string folder_;
 };
 
+// Opens a file of this machine by its own path, for reading in the disk's terms; only a
+// regular file opens.
+std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error);
+
 // The DOS error for an errno value of opening or reading a file.
 pc::DiskError diskErrorFor(int errnoValue);
 

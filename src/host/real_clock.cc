@@ -39,6 +39,7 @@ void RealClock::waitForNextTick() {
     wake.tv_nsec -= 1000000000;
   }
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+    if (wakeHook_) wakeHook_();
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <utility>
 
 #include "pc/tick_clock.h"
 
@@ -14,9 +16,13 @@ class RealClock : public pc::TickClock {
   std::uint32_t tickCount() override;
   void waitForNextTick() override;
   double elapsedSeconds() override;
+  // Called each time a signal wakes a sleep early (a window resize, say), before the sleep
+  // goes on to the same tick boundary.
+  void setWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
  private:
   timespec start_{};
+  std::function<void()> wakeHook_;
 };
 
 }  // namespace host

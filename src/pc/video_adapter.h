@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -88,7 +89,11 @@ class VideoAdapter {
 
  private:
   static constexpr int kMaxPages = 8;
-  static int index(int row, int col) { return (row - 1) * kColumns + (col - 1); }
+  static int index(int row, int col) {
+    // Callers check positions; a miss here would land in a neighbouring row or page.
+    assert(row >= 1 && row <= kRows && col >= 1 && col <= kColumns);
+    return (row - 1) * kColumns + (col - 1);
+  }
   bool activeIsVisible() const { return activePage_ == visualPage_; }
   void notifyScreen();
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "console/text_console.h"
+#include "pc/screen_observer.h"
+#include "pc/video_adapter.h"
+
+namespace fuzzing {
+
+// After any console call: the console's cursor is on the screen and is the adapter's, and
+// a pending wrap only stands at the end of row 24 or 25.
+void checkConsole(const console::TextConsole& con, const pc::VideoAdapter& video);
+
+// Watches an adapter while a target runs: every changed cell and every cursor position
+// the adapter reports must lie on the 80 x 25 screen, and at the end of each console call
+// (the adapter's present) the console must pass checkConsole. Registers itself for its
+// lifetime.
+class ScreenBoundsCheck : public pc::ScreenObserver {
+ public:
+  ScreenBoundsCheck(pc::VideoAdapter& video, const console::TextConsole& con);
+  ~ScreenBoundsCheck() override;
+  ScreenBoundsCheck(const ScreenBoundsCheck&) = delete;
+  ScreenBoundsCheck& operator=(const ScreenBoundsCheck&) = delete;
+
+  void cellChanged(const pc::VideoAdapter& adapter, int row, int col) override;
+  void screenChanged(const pc::VideoAdapter&) override {}
+  void borderChanged(const pc::VideoAdapter&) override {}
+  void cursorChanged(const pc::VideoAdapter& adapter) override;
+  void present(const pc::VideoAdapter& adapter) override;
+
+ private:
+  pc::VideoAdapter& video_;
+  const console::TextConsole& console_;
+};
+
+}  // namespace fuzzing

@@ -1,0 +1,24 @@
+#include "host/cell_ink.h"
+
+#include "host/mono_attribute.h"
+#include "host/mono_palette.h"
+
+namespace host {
+
+namespace {
+
+CellInk monoInk(std::uint8_t attr) {
+  const MonoStyle style = decodeMonoAttribute(attr);
+  if (style.hidden) return {kMonoDark, kMonoDark, false};
+  if (style.reverse) return {kMonoDark, kMonoNormal, false};
+  return {style.bright ? kMonoBright : kMonoNormal, kMonoDark, style.underline};
+}
+
+}  // namespace
+
+CellInk cellInk(std::uint8_t attr, bool monochrome) {
+  if (monochrome) return monoInk(attr);
+  return {attr & 0x0F, (attr >> 4) & 0x07, false};
+}
+
+}  // namespace host

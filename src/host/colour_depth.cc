@@ -1,0 +1,107 @@
+#include "host/colour_depth.h"
+
+#include <array>
+#include <string_view>
+
+#include "host/terminfo_colours.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::array<int, 6> kCubeLevels{0, 95, 135, 175, 215, 255};
+constexpr int kFirstCube = 16;
+constexpr int kFirstGrey = 232;
+constexpr int kGreySteps = 24;
+
+Rgb xterm256Rgb(int index) {
+  if (index >= kFirstGrey) {
+    const auto level = static_cast<std::uint8_t>(8 + 10 * (index - kFirstGrey));
+    return {level, level, level};
+  }
+  const int n = index - kFirstCube;
+  return {static_cast<std::uint8_t>(kCubeLevels[n / 36]),
+          static_cast<std::uint8_t>(kCubeLevels[n / 6 % 6]),
+          static_cast<std::uint8_t>(kCubeLevels[n % 6])};
+}
+
+int distance(Rgb a, Rgb b) {
+  const int dr = a.r - b.r;
+  const int dg = a.g - b.g;
+  const int db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// What the terminal's name says when terminfo does not know it.
+int coloursByName(const char* term) {
+  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") return 0;
+  return contains(term, "256color") ? 256 : 16;
+}
+
+}  // namespace
+
+std::string trueColourParams(int colour, bool background) {
+  const Rgb rgb = kPcPalette[colour & 15];
+  return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.r) + ";" +
+         std::to_string(rgb.g) + ";" + std::to_string(rgb.b);
+}
+
+int nearestXterm256(Rgb rgb) {
+  int best = kFirstCube;
+  for (int i = kFirstCube; i < kFirstGrey + kGreySteps; ++i) {
+    if (distance(xterm256Rgb(i), rgb) < distance(xterm256Rgb(best), rgb)) best = i;
+  }
+  return best;
+}
+
+std::string colours256Params(int colour, bool background) {
+  return std::string(background ? "48;5;" : "38;5;") +
+         std::to_string(nearestXterm256(kPcPalette[colour & 15]));
+}
+
+int ansiColourNumber(int pcColour) {
+  return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
+}
+
+std::string colours16Params(int colour, bool background) {
+  const bool bright = (colour & 8) != 0;
+  const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
+  return std::to_string(base + ansiColourNumber(colour));
+}
+
+std::string colourParams(ColourDepth depth, int colour, bool background) {
+  switch (depth) {
+    case ColourDepth::TrueColour:
+      return trueColourParams(colour, background);
+    case ColourDepth::Colours256:
+      return colours256Params(colour, background);
+    case ColourDepth::Colours16:
+      return colours16Params(colour, background);
+    case ColourDepth::Monochrome:
+      break;
+  }
+  return {};
+}
+
+ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const char* term,
+                           std::optional<int> terminfoColours) {
+  if (noColor != nullptr && *noColor != '\0') return ColourDepth::Monochrome;
+  if (colorTerm != nullptr) {
+    const std::string_view value(colorTerm);
+    if (value == "truecolor" || value == "24bit") return ColourDepth::TrueColour;
+  }
+  const int colours = terminfoColours ? *terminfoColours : coloursByName(term);
+  if (colours >= 256) return ColourDepth::Colours256;
+  if (colours >= 8) return ColourDepth::Colours16;
+  return ColourDepth::Monochrome;
+}
+
+ColourDepth detectColourDepth(const char* noColor, const char* colorTerm, const char* term) {
+  return colourDepthFor(noColor, colorTerm, term, terminfoColours(term));
+}
+
+}  // namespace host

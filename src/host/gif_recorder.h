@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/screen_render.h"
+#include "pc/screen_observer.h"
+
+namespace host {
+
+// Records the whole animation as an animated GIF: a frame each time the program starts
+// waiting with the screen standing still, shown for exactly as long as that wait. The
+// delays are rounded on the running time, so their sum is the total waiting time rounded
+// once (116 ticks make 637 centiseconds) and no error builds up. A wait on a screen equal
+// to the last frame lengthens that frame instead of adding one.
+class GifRecorder : public pc::ScreenObserver {
+ public:
+  explicit GifRecorder(std::string path);
+
+  void cellChanged(const pc::VideoAdapter&, int, int) override {}
+  void screenChanged(const pc::VideoAdapter&) override {}
+  void borderChanged(const pc::VideoAdapter&) override {}
+  void cursorChanged(const pc::VideoAdapter&) override {}
+  void present(const pc::VideoAdapter&) override {}
+  void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
+
+  // Writes the file. When the screen now differs from the last frame (or nothing was
+  // recorded yet) it ends on that screen, with delay 0: a GIF played once keeps its last
+  // frame, so the picture stops on the screen the program finished with. Throws
+  // std::runtime_error when the file cannot be written.
+  void finish(const pc::VideoAdapter& video);
+
+  // GIF delays in centiseconds: the time from `startTick` to `endTick` of the program's
+  // clock, each end rounded to the nearest centisecond.
+  static int delayCentiseconds(long startTick, long endTick);
+
+ private:
+  struct Still {
+    ScreenFrame frame;
+    long startTick;
+    long endTick;
+  };
+
+  std::string path_;
+  std::vector<Still> stills_;
+  long ticks_ = 0;
+};
+
+}  // namespace host

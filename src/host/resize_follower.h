@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/terminal_session.h"
+#include "host/terminal_view.h"
+#include "pc/screen_observer.h"
+
+namespace host {
+
+// Repaints the terminal view at its new size once the window was resized: at the end of
+// each console call, and from the clock whenever a signal wakes a pause.
+class ResizeFollower : public pc::ScreenObserver {
+ public:
+  ResizeFollower(TerminalSession& session, TerminalView& view) : session_(session), view_(view) {}
+
+  void check(const pc::VideoAdapter& video);
+
+  void cellChanged(const pc::VideoAdapter&, int, int) override {}
+  void screenChanged(const pc::VideoAdapter&) override {}
+  void borderChanged(const pc::VideoAdapter&) override {}
+  void cursorChanged(const pc::VideoAdapter&) override {}
+  void present(const pc::VideoAdapter& video) override { check(video); }
+
+ private:
+  TerminalSession& session_;
+  TerminalView& view_;
+};
+
+}  // namespace host

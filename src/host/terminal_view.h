@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/colour_depth.h"
+#include "host/output_sink.h"
+#include "pc/screen_observer.h"
+#include "pc/video_adapter.h"
+
+namespace host {
+
+// Shows the stand-in's screen in a terminal window: PC row r, column c at the window's row r,
+// column c; the border colour right of and below the 80 x 25 cells in a larger window; a
+// smaller one clips. It keeps a copy of what the terminal shows, and at the end of each
+// console call writes only the cells that differ, in one write.
+class TerminalView : public pc::ScreenObserver {
+ public:
+  TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns);
+
+  // Writes every cell of the window anew (the first time on a cleared terminal), without
+  // trusting anything the terminal was thought to show.
+  void paintAll(const pc::VideoAdapter& video);
+  // The window has a new size: repaints it whole.
+  void resize(const pc::VideoAdapter& video, int rows, int columns);
+
+  void cellChanged(const pc::VideoAdapter& video, int row, int col) override;
+  void screenChanged(const pc::VideoAdapter& video) override;
+  void borderChanged(const pc::VideoAdapter& video) override;
+  void cursorChanged(const pc::VideoAdapter& video) override;
+  // The stand-in has no speaker on the terminal: a beep is silent (and code 7 never
+  // reaches the terminal as its bell).
+  void bell(const pc::VideoAdapter& video) override;
+  void present(const pc::VideoAdapter& video) override;
+
+ private:
+  // What a terminal cell shows: colours are PC colours 0-15, -1 the terminal's default.
+  struct Style {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Style&) const = default;
+  };
+  struct Shown {
+    std::uint8_t ch = ' ';
+    Style style;
+    bool known = false;
+    bool operator==(const Shown&) const = default;
+  };
+
+  bool monochrome(const pc::VideoAdapter& video) const;
+  Shown wanted(const pc::VideoAdapter& video, int row, int col) const;
+  Shown& shown(int row, int col) { return shadow_[row * columns_ + col]; }
+  void forgetTerminal();
+  void markAllDirty();
+  void update(const pc::VideoAdapter& video);
+  void updateCell(const pc::VideoAdapter& video, int row, int col);
+  void moveTo(int row, int col);
+  bool writeThroughGap(int row, int col);
+  void setStyle(const Style& style);
+  std::string styleParams(const Style& style) const;
+  std::string changedParams(const Style& from, const Style& to) const;
+  void flush();
+
+  OutputSink& sink_;
+  ColourDepth depth_;
+  int rows_;
+  int columns_;
+  std::vector<Shown> shadow_;
+  std::vector<bool> dirty_;  // the 80 x 25 PC cells
+  bool borderDirty_ = false;
+  bool anyDirty_ = false;
+  bool painted_ = false;
+  // The terminal's cursor (from 0) and SGR state; unknown until set.
+  int cursorRow_ = -1;
+  int cursorCol_ = -1;
+  Style style_;
+  bool styleKnown_ = false;
+  std::string out_;
+};
+
+}  // namespace host

@@ -1,0 +1,287 @@
+// The intro, the glx tool and the next program as real processes on a diskette folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::ProcessRun;
+using testing_support::runProcess;
+
+const std::string kIntro = INTRO_BINARY_DIR "/intro";
+const std::string kGlx = INTRO_BINARY_DIR "/glx";
+const std::string kNextProgram = INTRO_BINARY_DIR "/examples/next_program";
+
+// Writes down, in the folder it runs in, what it was started with. The descriptors go to
+// standard output: a redirection would open one more in the shell while it is listed.
+const char* const kRecorderScript =
+    "#!/bin/sh\n"
+    "ls -l /proc/$$/fd\n"
+    "echo $$ > pid\n"
+    "printf '%s\\n' \"$GLX_HANDOVER\" > handover\n"
+    "printf '%s\\n' \"$0\" > arg0\n"
+    "exit 0\n";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+std::string chomp(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+// Open descriptors and what they lead to, from `ls -l /proc/PID/fd`.
+std::map<int, std::string> descriptors(const std::string& listing) {
+  std::map<int, std::string> fds;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    const auto arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const auto space = line.rfind(' ', arrow - 1);
+    fds[std::stoi(line.substr(space + 1, arrow - space - 1))] = line.substr(arrow + 4);
+  }
+  return fds;
+}
+
+// The 14 hand-over bytes as GLX_HANDOVER spells them: little-endian, lowercase hex.
+std::string blockHex(int width, int height, float bestMode, int adapterBits, int presetA,
+                     int presetB) {
+  std::uint32_t modeBits = 0;
+  static_assert(sizeof modeBits == sizeof bestMode);
+  std::memcpy(&modeBits, &bestMode, sizeof modeBits);
+  std::string hex;
+  auto put = [&](std::uint32_t value, int bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int i = 0; i < bytes; ++i, value >>= 8) {
+      hex.push_back(kDigits[(value >> 4) & 15]);
+      hex.push_back(kDigits[value & 15]);
+    }
+  };
+  put(static_cast<std::uint16_t>(width), 2);
+  put(static_cast<std::uint16_t>(height), 2);
+  put(modeBits, 4);
+  put(static_cast<std::uint16_t>(adapterBits), 2);
+  put(static_cast<std::uint16_t>(presetA), 2);
+  put(static_cast<std::uint16_t>(presetB), 2);
+  return hex;
+}
+
+// A fresh diskette folder with the sample intro text on it.
+class Diskette : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(INTRO_SOURCE_DIR "/examples/K7.ASC", path("K7.ASC"));
+  }
+
+  std::string path(const std::string& name) const { return temp_.path(name); }
+
+  void pack(const std::string& payload, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv{kGlx, "pack", payload, "-o", path("MAIN.GLX")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const ProcessRun run = runProcess(argv, temp_.dir());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+
+  void packScript(const std::string& script, const std::vector<std::string>& options = {}) {
+    writeFile(path("payload"), script);
+    pack(path("payload"), options);
+  }
+
+  ProcessRun intro(std::vector<std::string> options = {},
+                   const std::vector<std::string>& env = {}) {
+    options.insert(options.begin(), {kIntro, "--instant"});
+    return runProcess(options, temp_.dir(), env);
+  }
+
+  std::string recorded(const std::string& name) const { return chomp(readFile(path(name))); }
+
+  // Changes bytes of MAIN.GLX in place.
+  void patchMain(std::size_t at, const std::string& bytes) {
+    std::string file = readFile(path("MAIN.GLX"));
+    file.replace(at, bytes.size(), bytes);
+    writeFile(path("MAIN.GLX"), file);
+  }
+
+  testing_support::TempDir temp_;
+};
+
+TEST_F(Diskette, ScriptPayloadReplacesTheIntroInItsProcessWithTheHandover) {
+  packScript(kRecorderScript);
+  const ProcessRun run = intro();
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(recorded("pid"), std::to_string(run.pid));
+  EXPECT_EQ(recorded("handover"), std::to_string(run.pid) + ":8002e00100004041000001004300");
+  // A script loses its argv[0] to the interpreter, which is handed the program's memory file.
+  EXPECT_EQ(recorded("arg0").rfind("/dev/fd/", 0), 0u) << recorded("arg0");
+}
+
+TEST_F(Diskette, ScriptPayloadKeepsOnlyStandardDescriptorsAndItsOwnFile) {
+  packScript(kRecorderScript);
+  const ProcessRun run = intro();
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const auto fds = descriptors(run.out);
+  ASSERT_TRUE(fds.count(0) && fds.count(1) && fds.count(2)) << run.out;
+  for (const auto& [fd, target] : fds) {
+    if (fd > 2) {
+      EXPECT_NE(target.find("memfd:glx-program"), std::string::npos) << fd << " " << target;
+    }
+  }
+}
+
+TEST_F(Diskette, ElfPayloadGetsTheGlxNameAsArgv0AndOnlyDescriptorsZeroToTwo) {
+  // The shell as the next program, reading its commands from standard input.
+  pack("/bin/sh");
+  const ProcessRun run =
+      runProcess({kIntro, "--instant"}, temp_.dir(), {}, "ls -l /proc/$$/fd\necho \"$0\" > arg0\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(recorded("arg0"), "MAIN.GLX");
+  std::vector<int> numbers;
+  for (const auto& [fd, target] : descriptors(run.out)) numbers.push_back(fd);
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2})) << run.out;
+}
+
+TEST_F(Diskette, SampleNextProgramNamesTheDisplayInOnePlainLine) {
+  pack(kNextProgram);
+  const ProcessRun run = intro();
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out, "VGA 640x480 mode 12, adapter bits 0, presets 1/67\n");
+}
+
+TEST_F(Diskette, EachDisplayClassHandsOverItsBlock) {
+  struct Case {
+    const char* display;
+    int width, height;
+    float bestMode;
+    int adapterBits;
+  };
+  const std::vector<Case> cases{
+      {"vga", 640, 480, 12, 0},      {"mcga", 640, 480, 11, 2}, {"ega", 640, 350, 9, 0},
+      {"ega-mono", 640, 350, 10, 0}, {"cga", 640, 200, 2, 2},   {"hercules", 720, 348, 2, 3},
+      {"mda", 0, 0, 0, 3},
+  };
+  packScript(kRecorderScript);
+  for (const auto& c : cases) {
+    const ProcessRun run = intro({"--display", c.display});
+    ASSERT_EQ(run.exitStatus, 0) << c.display << run.err;
+    EXPECT_EQ(recorded("handover"),
+              std::to_string(run.pid) + ":" +
+                  blockHex(c.width, c.height, c.bestMode, c.adapterBits, 1, 67))
+        << c.display;
+  }
+}
+
+TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(std::regex_match(firstLine(run.err), std::regex("Error 53  at pgm-ctr: [0-9]+ ")))
+      << run.err;
+}
+
+TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::vector<std::string> introOptions;
+    int error;
+  };
+  auto truncateMain = [this](std::size_t size) {
+    std::filesystem::resize_file(path("MAIN.GLX"), size);
+  };
+  const std::vector<Case> cases{
+      {"header cut short", [&] { truncateMain(10); }, {}, 204},
+      {"payload cut short", [&] { truncateMain(30); }, {}, 205},
+      {"bad signature", [&] { patchMain(0, "GLZ"); }, {}, 204},
+      {"other compatibility word", [&] { patchMain(4, "\x02"); }, {}, 203},
+      {"CRC mismatch", [&] { patchMain(20, "?"); }, {}, 205},
+      {"huge claimed length", [&] { patchMain(8, "\xff\xff\xff\x7f"); }, {}, 205},
+      {"needs a coprocessor",
+       [&] { packScript(kRecorderScript, {"--needs-coprocessor"}); },
+       {"--no-coprocessor"},
+       206},
+      {"payload that is not a program",
+       [&] {
+         std::string noise(4096, '\0');
+         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
+         packScript(noise);
+       },
+       {},
+       204},
+      {"script whose interpreter is missing",
+       [&] { packScript("#!/no/such/interpreter\n"); },
+       {},
+       204},
+  };
+  for (const auto& c : cases) {
+    packScript(kRecorderScript);
+    c.prepare();
+    const ProcessRun run = intro(c.introOptions);
+    EXPECT_EQ(run.exitStatus, 1) << c.what;
+    const std::regex report("Error " + std::to_string(c.error) + "  at pgm-ctr: [0-9]+ ");
+    EXPECT_TRUE(std::regex_match(firstLine(run.err), report)) << c.what << ": " << run.err;
+  }
+}
+
+TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
+  packScript(kRecorderScript);
+  const std::string handedIn = blockHex(1234, 567, 5, 9, 7, 8);
+  const std::string mdaWithSize = blockHex(1234, 567, 0, 3, 1, 67);
+  const std::string mdaFresh = blockHex(0, 0, 0, 3, 1, 67);
+
+  // exec keeps the shell's pid, so the variable names the intro's own process.
+  const ProcessRun chained =
+      runProcess({"/bin/sh", "-c",
+                  "GLX_HANDOVER=$$:" + handedIn + " exec " + kIntro + " --instant --display mda"},
+                 temp_.dir());
+  ASSERT_EQ(chained.exitStatus, 0) << chained.err;
+  EXPECT_EQ(recorded("handover"), std::to_string(chained.pid) + ":" + mdaWithSize);
+
+  // Inherited from some other process: the intro starts from a zero block.
+  const ProcessRun inherited = intro({"--display", "mda"}, {"GLX_HANDOVER=1:" + handedIn});
+  ASSERT_EQ(inherited.exitStatus, 0) << inherited.err;
+  EXPECT_EQ(recorded("handover"), std::to_string(inherited.pid) + ":" + mdaFresh);
+}
+
+TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
+  const std::vector<std::pair<std::vector<std::string>, int>> cases{
+      {{"--display", "foo"}, 2},
+      {{"--bogus"}, 2},
+      {{"--help"}, 0},
+  };
+  for (const auto& [options, status] : cases) {
+    std::vector<std::string> argv{kIntro};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const ProcessRun run = runProcess(argv, temp_.dir());
+    EXPECT_EQ(run.exitStatus, status) << options[0];
+    if (status == 0) {
+      EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;
+    } else {
+      EXPECT_FALSE(run.err.empty()) << options[0];
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The glx tool as its users run it.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::ProcessRun;
+using testing_support::runProcess;
+
+const std::string kGlx = INTRO_BINARY_DIR "/glx";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string lastLine(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+std::string littleEndian(std::uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i, value >>= 8) out.push_back(static_cast<char>(value & 0xff));
+  return out;
+}
+
+class GlxTool : public ::testing::Test {
+ protected:
+  ProcessRun glx(std::vector<std::string> args) {
+    args.insert(args.begin(), kGlx);
+    return runProcess(args, temp_.dir());
+  }
+  std::string path(const std::string& name) const { return temp_.path(name); }
+
+  testing_support::TempDir temp_;
+};
+
+TEST_F(GlxTool, PackWritesTheHeaderThenThePayload) {
+  std::string payload(200 * 1024, '\0');  // more than one read piece
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 253);
+  payload.replace(0, 2, "#!");
+  writeFile(path("payload"), payload);
+  const auto crc =
+      ::crc32(0, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size()));
+  for (const bool coprocessor : {false, true}) {
+    std::vector<std::string> args{"pack", "payload", "-o", "OUT.GLX"};
+    if (coprocessor) args.push_back("--needs-coprocessor");
+    const ProcessRun run = glx(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string expected = std::string("GLX\x1a", 4) + littleEndian(1, 2) +
+                                 littleEndian(coprocessor ? 1 : 0, 2) +
+                                 littleEndian(static_cast<std::uint32_t>(payload.size()), 4) +
+                                 littleEndian(static_cast<std::uint32_t>(crc), 4) + payload;
+    EXPECT_TRUE(readFile(path("OUT.GLX")) == expected) << "coprocessor " << coprocessor;
+  }
+}
+
+TEST_F(GlxTool, InfoGivesTheVerdictAndExitStatus) {
+  writeFile(path("payload"), "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "GOOD.GLX"}).exitStatus, 0);
+  const std::string good = readFile(path("GOOD.GLX"));
+  auto patched = [&](std::size_t at, const std::string& bytes) {
+    std::string file = good;
+    file.replace(at, bytes.size(), bytes);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::string verdict;
+  };
+  const std::vector<Case> cases{
+      {"good", good, 0, "valid"},
+      {"short header", good.substr(0, 9), 1, "invalid: error 204 (header shorter than 16 bytes)"},
+      {"bad signature", patched(0, "XLX"), 1, "invalid: error 204 (bad signature)"},
+      {"other word", patched(5, "\x01"), 1,
+       "invalid: error 203 (compatibility word does not match this run-time)"},
+      {"one byte missing", good.substr(0, good.size() - 1), 1,
+       "invalid: error 205 (payload length does not match the file)"},
+      {"one byte more", good + "\n", 1,
+       "invalid: error 205 (payload length does not match the file)"},
+      {"damaged payload", patched(18, "?"), 1, "invalid: error 205 (CRC mismatch)"},
+  };
+  for (const auto& c : cases) {
+    writeFile(path("CHECK.GLX"), c.file);
+    const ProcessRun run = glx({"info", "CHECK.GLX"});
+    EXPECT_EQ(run.exitStatus, c.status) << c.what;
+    EXPECT_EQ(lastLine(run.out), c.verdict) << c.what << "\n" << run.out;
+  }
+}
+
+TEST_F(GlxTool, InfoShowsTheStoredAndTheActualValues) {
+  writeFile(path("payload"), "#!/bin/sh\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "M.GLX", "--needs-coprocessor"}).exitStatus, 0);
+  writeFile(path("M.GLX"), readFile(path("M.GLX")) + "xyz");
+  const std::string out = glx({"info", "M.GLX"}).out;
+  EXPECT_NE(out.find("47 4c 58 1a  ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("0x0001  matches"), std::string::npos) << out;
+  EXPECT_NE(out.find("needs a numeric coprocessor"), std::string::npos) << out;
+  EXPECT_NE(out.find("10  file holds 13 (mismatch)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(mismatch)\npayload CRC-32:"), std::string::npos) << out;
+}
+
+TEST_F(GlxTool, PackRefusesWhatIsNoProgramAndLeavesTheTargetAlone) {
+  writeFile(path("empty"), "");
+  std::filesystem::create_directory(path("folder"));
+  for (const char* payload : {"empty", "folder", "missing", "/dev/null"}) {
+    writeFile(path("OLD.GLX"), "old contents");
+    const ProcessRun run = glx({"pack", payload, "-o", "OLD.GLX"});
+    EXPECT_EQ(run.exitStatus, 1) << payload;
+    EXPECT_NE(run.err.find(payload), std::string::npos) << payload << ": " << run.err;
+    EXPECT_EQ(readFile(path("OLD.GLX")), "old contents") << payload;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.dir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLD.GLX", "empty", "folder"}));
+}
+
+TEST_F(GlxTool, UsageErrorsExitWith2AndHelpWith0) {
+  const std::vector<std::pair<std::vector<std::string>, int>> cases{
+      {{}, 2},
+      {{"frob"}, 2},
+      {{"pack", "payload"}, 2},
+      {{"info"}, 2},
+      {{"info", "a", "b"}, 2},
+      {{"--help"}, 0},
+      {{"pack", "--help"}, 0},
+      {{"info", "--help"}, 0},
+  };
+  for (const auto& [args, status] : cases) {
+    const ProcessRun run = glx(args);
+    const std::string what =
+        args.empty() ? "(none)" : args[0] + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(run.exitStatus, status) << what;
+    EXPECT_FALSE((status == 0 ? run.out : run.err).empty()) << what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "console/chaining.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/error_trap.h"
+#include "console/glx_format.h"
+#include "console/runtime_error.h"
+#include "support/test_pc.h"
+
+namespace {
+
+using pc::ProgramLoader;
+using testing_support::TestPc;
+
+const pc::HandoverBytes kHandover{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+
+std::string glxFile(const std::string& payload, bool needsCoprocessor = false) {
+  const auto bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+  const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(payload.size()),
+                                            console::crc32Of(bytes), needsCoprocessor);
+  const auto encoded = console::encodeGlxHeader(header);
+  return std::string(encoded.begin(), encoded.end()) + payload;
+}
+
+// The run-time error chainTo raised, or nullopt when the program was started.
+std::optional<int> chainError(TestPc& pc, const std::string& name) {
+  try {
+    pc.runtime.chainTo(name, kHandover);
+  } catch (const console::RuntimeError& e) {
+    return e.number();
+  } catch (const console::ProgramReplaced&) {
+    return std::nullopt;
+  }
+  ADD_FAILURE() << "chainTo returned";
+  return -1;
+}
+
+TEST(ChainFileName, AppendsGlxWhenTheLastFourCharactersHoldNoDot) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"MAIN", "MAIN.GLX"},
+      {"MAIN.GLX", "MAIN.GLX"},
+      {"main.glx", "main.glx"},
+      {"MAIN.X", "MAIN.X"},
+      {"MAIN.", "MAIN."},
+      {"A.B\\MAIN", "A.B\\MAIN.GLX"},
+      {"A.B\\C.D", "A.B\\C.D"},
+      {"ABCDE.FGHI", "ABCDE.FGHI.GLX"},
+      {"ABC.DEFG", "ABC.DEFG.GLX"},
+      {"AB.C", "AB.C"},
+      {"X", "X.GLX"},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(console::chainFileName(name), expected) << name;
+  }
+}
+
+TEST(ChainTo, StartsAGoodFileWithItsNamePayloadAndTheHandoverBytes) {
+  TestPc pc;
+  pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\nexit 0\n"));
+  EXPECT_EQ(chainError(pc, "MAIN"), std::nullopt);
+  ASSERT_TRUE(pc.loader.started);
+  EXPECT_EQ(pc.loader.started->name, "MAIN.GLX");
+  EXPECT_EQ(pc.loader.started->image, "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(pc.loader.started->handover, kHandover);
+}
+
+TEST(ChainTo, StreamsAPayloadLargerThanOneReadPiece) {
+  TestPc pc;
+  std::string payload(300 * 1024, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 % 251);
+  pc.disk.put("BIG.GLX", glxFile(payload));
+  EXPECT_EQ(chainError(pc, "BIG"), std::nullopt);
+  ASSERT_TRUE(pc.loader.started);
+  EXPECT_EQ(pc.loader.started->image, payload);
+}
+
+TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
+  const std::string good = glxFile("#!/bin/sh\n");
+  auto withByte = [&](std::size_t at, char value) {
+    std::string file = good;
+    file[at] = value;
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;  // nothing: no such file
+    bool coprocessor = true;
+    ProgramLoader::Outcome outcome = ProgramLoader::Outcome::Started;
+    int error;
+  };
+  const std::vector<Case> cases{
+      {"missing", std::nullopt, true, ProgramLoader::Outcome::Started, 53},
+      {"short header", good.substr(0, 15), true, ProgramLoader::Outcome::Started, 204},
+      {"empty file", std::string(), true, ProgramLoader::Outcome::Started, 204},
+      {"bad signature", withByte(3, 0x1B), true, ProgramLoader::Outcome::Started, 204},
+      {"other compatibility word", withByte(4, 0x02), true, ProgramLoader::Outcome::Started, 203},
+      {"payload shorter than claimed", good.substr(0, good.size() - 1), true,
+       ProgramLoader::Outcome::Started, 205},
+      {"payload longer than claimed", good + "x", true, ProgramLoader::Outcome::Started, 205},
+      {"huge claimed length", withByte(11, 0x7F), true, ProgramLoader::Outcome::Started, 205},
+      {"CRC mismatch", withByte(good.size() - 1, '!'), true, ProgramLoader::Outcome::Started, 205},
+      {"needs a coprocessor the machine lacks", glxFile("#!/bin/sh\n", true), false,
+       ProgramLoader::Outcome::Started, 206},
+      {"payload that is not a program", good, true, ProgramLoader::Outcome::NotAProgram, 204},
+      {"no memory to start it", good, true, ProgramLoader::Outcome::OutOfMemory, 7},
+  };
+  for (const auto& c : cases) {
+    TestPc pc(pc::DisplayClass::Vga, c.coprocessor);
+    if (c.file) pc.disk.put("MAIN.GLX", *c.file);
+    pc.loader.outcome = c.outcome;
+    EXPECT_EQ(chainError(pc, "MAIN"), c.error) << c.what;
+    if (c.outcome == ProgramLoader::Outcome::Started) {
+      EXPECT_FALSE(pc.loader.started) << c.what;
+    }
+  }
+}
+
+TEST(ChainTo, StartsACoprocessorProgramOnAMachineWithOne) {
+  TestPc pc(pc::DisplayClass::Vga, true);
+  pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\n", true));
+  EXPECT_EQ(chainError(pc, "MAIN"), std::nullopt);
+}
+
+TEST(ChainTo, ReportsAReadFailureAsTheDisksError) {
+  TestPc pc;
+  pc.disk.put("MAIN.GLX", glxFile(std::string(1000, 'x')));
+  pc.disk.failRead("MAIN.GLX", 100, pc::DiskError::DriveNotReady);
+  EXPECT_EQ(chainError(pc, "MAIN"), 71);
+}
+
+TEST(ChainTo, AnErrorBeforeTheOpenReachesTheErrorTrap) {
+  TestPc pc;
+  pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\n"));
+  std::string name = "NOPE";
+  int handlerRuns = 0;
+  EXPECT_THROW(console::withErrorTrap(
+                   pc.runtime.context, [&] { pc.runtime.chainTo(name, kHandover); },
+                   [&] {
+                     ++handlerRuns;
+                     name = "MAIN";
+                   }),
+               console::ProgramReplaced);
+  EXPECT_EQ(handlerRuns, 1);
+  ASSERT_TRUE(pc.loader.started);
+  EXPECT_EQ(pc.loader.started->name, "MAIN.GLX");
+}
+
+TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
+  TestPc pc;
+  pc.disk.put("MAIN.GLX", "GLX?");
+  int handlerRuns = 0;
+  try {
+    console::withErrorTrap(
+        pc.runtime.context, [&] { pc.runtime.chainTo("MAIN", kHandover); }, [&] { ++handlerRuns; });
+    FAIL() << "no error";
+  } catch (const console::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 204);
+  }
+  EXPECT_EQ(handlerRuns, 0);
+}
+
+}  // namespace

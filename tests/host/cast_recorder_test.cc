@@ -1,0 +1,230 @@
+#include "host/cast_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <vector>
+
+#include "host/tee_sink.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Event {
+  double time;
+  std::string data;
+};
+
+struct Cast {
+  std::string header;
+  std::vector<Event> events;
+};
+
+void appendUtf8(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Decodes the JSON string that starts at s[pos] (a quote), the way a JSON reader would.
+std::string decodeJsonString(const std::string& s, std::size_t& pos) {
+  if (s.at(pos) != '"') throw std::runtime_error("no string at " + std::to_string(pos));
+  std::string out;
+  for (++pos; s.at(pos) != '"'; ++pos) {
+    const char c = s[pos];
+    if (static_cast<unsigned char>(c) < 0x20) throw std::runtime_error("raw control byte");
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const char e = s.at(++pos);
+    if (e == 'u') {
+      appendUtf8(out, static_cast<unsigned>(std::stoul(s.substr(pos + 1, 4), nullptr, 16)));
+      pos += 4;
+    } else if (e == '"' || e == '\\' || e == '/') {
+      out += e;
+    } else {
+      const std::string from = "bfnrt", to = "\b\f\n\r\t";
+      if (from.find(e) == std::string::npos) throw std::runtime_error("bad escape");
+      out += to[from.find(e)];
+    }
+  }
+  ++pos;
+  return out;
+}
+
+Event parseEvent(const std::string& line) {
+  std::size_t used = 0;
+  if (line.empty() || line[0] != '[') throw std::runtime_error("not an event: " + line);
+  const double time = std::stod(line.substr(1), &used);
+  std::size_t pos = 1 + used;
+  if (line.compare(pos, 7, ", \"o\", ") != 0) throw std::runtime_error("not output: " + line);
+  pos += 7;
+  std::string data = decodeJsonString(line, pos);
+  if (line.substr(pos) != "]") throw std::runtime_error("trailing text: " + line);
+  return {time, data};
+}
+
+Cast readCast(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  Cast cast;
+  std::getline(in, cast.header);
+  for (std::string line; std::getline(in, line);) cast.events.push_back(parseEvent(line));
+  return cast;
+}
+
+long headerNumber(const std::string& header, const std::string& field) {
+  std::smatch m;
+  if (!std::regex_search(header, m, std::regex("\"" + field + "\": (\\d+)"))) return -1;
+  return std::stol(m[1]);
+}
+
+TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  const long before = static_cast<long>(std::time(nullptr));
+  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  recorder.finish();
+  const long after = static_cast<long>(std::time(nullptr));
+
+  const Cast cast = readCast(dir.path("a.cast"));
+  EXPECT_EQ(cast.header.front(), '{');
+  EXPECT_EQ(cast.header.back(), '}');
+  EXPECT_EQ(headerNumber(cast.header, "version"), 2);
+  EXPECT_EQ(headerNumber(cast.header, "width"), 80);
+  EXPECT_EQ(headerNumber(cast.header, "height"), 25);
+  EXPECT_GE(headerNumber(cast.header, "timestamp"), before);
+  EXPECT_LE(headerNumber(cast.header, "timestamp"), after);
+  EXPECT_TRUE(std::regex_search(cast.header, std::regex(R"("env": \{"TERM": "[^"]+"\})")))
+      << cast.header;
+  EXPECT_TRUE(cast.events.empty());
+}
+
+TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  std::vector<double> times;
+  for (int ticks : {0, 18, 0, 1, 36}) {
+    for (int i = 0; i < ticks; ++i) clock.waitForNextTick();
+    times.push_back(clock.elapsedSeconds());
+    recorder.write("x");
+  }
+  recorder.finish();
+
+  const Cast cast = readCast(dir.path("a.cast"));
+  ASSERT_EQ(cast.events.size(), times.size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    EXPECT_NEAR(cast.events[i].time, times[i], 1e-6) << i;
+    if (i > 0) {
+      EXPECT_GE(cast.events[i].time, cast.events[i - 1].time) << i;
+    }
+  }
+  EXPECT_NEAR(cast.events.back().time, 55 * pc::kSecondsPerTick, 1e-6);
+}
+
+// What a terminal view writes: escape sequences, code page 437 glyphs in UTF-8, quotes.
+const std::vector<std::string> kChunks{
+    "\x1b[?25l\x1b[2J\x1b[1;1H",
+    "\x1b[38;2;255;255;85;48;2;0;0;170m\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \"K\\py\"",
+    "line\r\nnext\t\x7f\xe2\x98\xba",
+};
+
+TEST(CastRecorder, EventDataDecodesToTheBytesWritten) {
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  for (const auto& chunk : kChunks) recorder.write(chunk);
+  recorder.write("");  // nothing to show: no event
+  recorder.finish();
+
+  const Cast cast = readCast(dir.path("a.cast"));
+  ASSERT_EQ(cast.events.size(), kChunks.size());
+  for (std::size_t i = 0; i < kChunks.size(); ++i) EXPECT_EQ(cast.events[i].data, kChunks[i]);
+}
+
+bool haveCommand(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+TEST(CastRecorder, ReplaysWithAsciinema) {
+  // asciinema cat wants a terminal; script gives it one, raw so that bytes pass unchanged.
+  if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  std::string expected;
+  for (const auto& chunk : kChunks) {
+    recorder.write(chunk);
+    clock.waitForNextTick();
+    expected += chunk;
+  }
+  recorder.write("bad \xff byte");
+  expected += "bad \xef\xbf\xbd byte";
+  recorder.finish();
+
+  const std::string replay = commandOutput("script -q -e -c 'stty raw -echo; asciinema cat " +
+                                           dir.path("a.cast") + "' /dev/null </dev/null");
+  EXPECT_EQ(replay, expected);
+}
+
+TEST(CastRecorder, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  const std::string path = dir.path("missing/a.cast");
+  try {
+    host::CastRecorder recorder(path, clock, 25, 80);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+}
+
+TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  pc::VirtualClock clock;
+  host::CastRecorder recorder("/dev/full", clock, 25, 80);
+  recorder.write(std::string(100000, 'x'));  // more than a buffer: fails during the run
+  recorder.write("more");
+  EXPECT_THROW(recorder.finish(), std::runtime_error);
+}
+
+class StringSink : public host::OutputSink {
+ public:
+  void write(std::string_view bytes) override { chunks.emplace_back(bytes); }
+  std::vector<std::string> chunks;
+};
+
+TEST(TeeSink, HandsEachWriteToBothSinks) {
+  StringSink terminal, recording;
+  host::TeeSink tee(terminal, recording);
+  tee.write("one");
+  tee.write("two");
+  EXPECT_EQ(terminal.chunks, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(recording.chunks, terminal.chunks);
+}
+
+}  // namespace

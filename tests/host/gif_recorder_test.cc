@@ -1,0 +1,183 @@
+#include "host/gif_recorder.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+
+#include "host/mono_palette.h"
+#include "host/pc_palette.h"
+#include "support/intro_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using host::kPcPalette;
+using host::Rgb;
+
+// A GIF read back with giflib: its size, palette, frame delays, and each frame composited
+// over the frames before it (every frame leaves the earlier ones in place).
+struct ReadGif {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> palette;
+  std::vector<int> delays;
+  std::vector<std::vector<Rgb>> frames;
+};
+
+ReadGif readGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) throw std::runtime_error(GifErrorString(error));
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(
+      gif, [](GifFileType* g) { DGifCloseFile(g, nullptr); });
+  if (DGifSlurp(gif) != GIF_OK) throw std::runtime_error(GifErrorString(gif->Error));
+  ReadGif out{gif->SWidth, gif->SHeight, {}, {}, {}};
+  for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+    const GifColorType c = gif->SColorMap->Colors[i];
+    out.palette.push_back({c.Red, c.Green, c.Blue});
+  }
+  std::vector<Rgb> canvas(static_cast<std::size_t>(out.width * out.height), Rgb{1, 2, 3});
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock control;
+    if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK) throw std::runtime_error("no GCB");
+    out.delays.push_back(control.DelayTime);
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        canvas[static_cast<std::size_t>((d.Top + y) * out.width + d.Left + x)] =
+            out.palette[image.RasterBits[y * d.Width + x]];
+      }
+    }
+    out.frames.push_back(canvas);
+  }
+  return out;
+}
+
+std::vector<Rgb> screenPixels(const pc::VideoAdapter& video) {
+  const host::Image image = host::renderScreen(video);
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) pixels.push_back(image.pixel(x, y));
+  }
+  return pixels;
+}
+
+Rgb at(const std::vector<Rgb>& frame, int x, int y) {
+  return frame[static_cast<std::size_t>(y * 720 + x)];
+}
+
+TEST(GifRecorder, DelaysFollowTheRunningTimeSoRoundingNeverAddsUp) {
+  // 1 tick is 5.49 cs: alone each rounds to 5, but over 11 ticks the time is 60.4 cs.
+  for (long tick = 0; tick < 11; ++tick) {
+    EXPECT_EQ(host::GifRecorder::delayCentiseconds(tick, tick + 1), tick % 2 == 0 ? 5 : 6) << tick;
+  }
+  EXPECT_EQ(host::GifRecorder::delayCentiseconds(0, 116), 637);
+  EXPECT_EQ(host::GifRecorder::delayCentiseconds(80, 116), 198);
+}
+
+TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
+  testing_support::TempDir dir;
+  testing_support::TestPc pc;
+  host::GifRecorder recorder(dir.path("intro.gif"));
+  pc.machine.video.addObserver(&recorder);
+  const auto outcome =
+      testing_support::runWholeIntro(pc, testing_support::goldenFile("../../examples/K7.ASC"));
+  ASSERT_TRUE(outcome.handedOver);
+  recorder.finish(pc.machine.video);
+
+  const ReadGif gif = readGif(dir.path("intro.gif"));
+  EXPECT_EQ(gif.width, 720);
+  EXPECT_EQ(gif.height, 400);
+  EXPECT_EQ(gif.palette, std::vector<Rgb>(kPcPalette.begin(), kPcPalette.end()));
+  const std::vector<int> delays{99, 49, 50, 5, 6, 5, 6, 5, 6, 5, 6, 197, 198};
+  EXPECT_EQ(gif.delays, delays);
+  EXPECT_EQ(std::accumulate(gif.delays.begin(), gif.delays.end(), 0), 637);
+  ASSERT_EQ(gif.frames.size(), 13u);
+  EXPECT_TRUE(gif.frames.back() == screenPixels(pc.machine.video));  // ends on the final screen
+  EXPECT_FALSE(gif.frames[11] == gif.frames[12]);
+}
+
+TEST(GifRecorder, AWaitOnAnUnchangedScreenLengthensTheLastFrame) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::GifRecorder recorder(dir.path("a.gif"));
+  video.addObserver(&recorder);
+  video.setCell(1, 1, {0xDB, 0x0C});
+  video.pauseBegins(18);
+  video.pauseBegins(9);
+  video.setCell(25, 80, {0xDB, 0x09});
+  video.pauseBegins(9);
+  recorder.finish(video);
+
+  const ReadGif gif = readGif(dir.path("a.gif"));
+  EXPECT_EQ(gif.delays, (std::vector<int>{148, 50}));
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(at(gif.frames[0], 0, 0), kPcPalette[12]);
+  EXPECT_EQ(at(gif.frames[0], 719, 399), kPcPalette[0]);
+  EXPECT_EQ(at(gif.frames[1], 0, 0), kPcPalette[12]);  // kept from the frame before
+  EXPECT_EQ(at(gif.frames[1], 719, 399), kPcPalette[9]);
+}
+
+TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
+  struct Case {
+    const char* name;
+    int pausesBeforeChange;
+    std::vector<int> delays;
+  };
+  const Case cases[] = {
+      {"never paused", 0, {0}},
+      {"changed after the last pause", 1, {99, 0}},
+  };
+  for (const auto& c : cases) {
+    testing_support::TempDir dir;
+    pc::VideoAdapter video(pc::DisplayClass::Vga);
+    host::GifRecorder recorder(dir.path("a.gif"));
+    video.addObserver(&recorder);
+    for (int i = 0; i < c.pausesBeforeChange; ++i) video.pauseBegins(18);
+    video.setCell(1, 1, {0xDB, 0x0E});
+    recorder.finish(video);
+
+    const ReadGif gif = readGif(dir.path("a.gif"));
+    EXPECT_EQ(gif.delays, c.delays) << c.name;
+    ASSERT_FALSE(gif.frames.empty()) << c.name;
+    EXPECT_EQ(at(gif.frames.back(), 0, 0), kPcPalette[14]) << c.name;
+  }
+}
+
+TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Hercules);
+  host::GifRecorder recorder(dir.path("a.gif"));
+  video.addObserver(&recorder);
+  video.setCell(1, 1, {0xDB, 0x0F});
+  video.pauseBegins(1);
+  recorder.finish(video);
+
+  const ReadGif gif = readGif(dir.path("a.gif"));
+  ASSERT_EQ(gif.palette.size(), 4u);  // GIF tables come in powers of two
+  for (std::size_t i = 0; i < host::kMonoPalette.size(); ++i) {
+    EXPECT_EQ(gif.palette[i], host::kMonoPalette[i]) << i;
+  }
+  EXPECT_EQ(at(gif.frames[0], 0, 0), host::kMonoPalette[host::kMonoBright]);
+  EXPECT_EQ(at(gif.frames[0], 0, 16), host::kMonoPalette[host::kMonoDark]);
+}
+
+TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  const std::string path = dir.path("missing/a.gif");
+  host::GifRecorder recorder(path);
+  video.pauseBegins(1);
+  try {
+    recorder.finish(video);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "host/screenshot_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "host/pc_palette.h"
+#include "support/read_png.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using host::kPcPalette;
+
+TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::ScreenshotWriter shot(dir.path("shot.png"));
+  video.addObserver(&shot);
+  video.setCell(1, 1, {0xDB, 0x0C});
+  video.present();
+  video.setCell(1, 1, {0xDB, 0x0A});  // never shown
+
+  shot.finish(video);
+
+  const auto read = testing_support::readPng(dir.path("shot.png"));
+  ASSERT_EQ(read.image.width, 720);
+  ASSERT_EQ(read.image.height, 400);
+  EXPECT_EQ(read.image.pixel(4, 4), kPcPalette[12]);
+  video.setCell(1, 1, {0xDB, 0x0C});
+  EXPECT_EQ(read.image.rgb, host::renderScreen(video).rgb);
+}
+
+TEST(ScreenshotWriter, WithNothingShownYetWritesTheVisiblePage) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::ScreenshotWriter shot(dir.path("shot.png"));
+  video.setCell(25, 80, {0xDB, 0x0E});
+
+  shot.finish(video);
+
+  EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.pixel(719, 399), kPcPalette[14]);
+}
+
+}  // namespace

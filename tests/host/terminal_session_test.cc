@@ -1,0 +1,175 @@
+#include "host/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "host/real_clock.h"
+#include "host/resize_follower.h"
+#include "host/terminal_view.h"
+
+namespace {
+
+using host::TerminalSession;
+
+bool has(const std::string& bytes, const std::string& part) {
+  return bytes.find(part) != std::string::npos;
+}
+
+// A pseudo terminal standing in for the user's: the session works on the slave side, the
+// test reads what reached the screen from the master side.
+class TerminalSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(::tcgetattr(slave, &original), 0);
+    ASSERT_EQ(original.c_lflag & (ECHO | ICANON), static_cast<tcflag_t>(ECHO | ICANON));
+  }
+  void TearDown() override {
+    ::close(master);
+    ::close(slave);
+  }
+
+  // Everything that reached the master side by now.
+  std::string screenBytes() {
+    std::string bytes;
+    pollfd ready{master, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&ready, 1, 100) > 0) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+  tcflag_t localFlags() {
+    termios now{};
+    ::tcgetattr(slave, &now);
+    return now.c_lflag;
+  }
+
+  void setWindow(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
+
+  int master = -1;
+  int slave = -1;
+  termios original{};
+};
+
+TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued) {
+  TerminalSession session(slave, slave);
+  EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
+  const std::string start = screenBytes();
+  EXPECT_TRUE(has(start, "\x1b[?25l"));
+  EXPECT_TRUE(has(start, "\x1b[?7l"));
+
+  ASSERT_EQ(::write(master, "abc\n", 4), 4);  // keys typed during the intro
+  EXPECT_EQ(screenBytes(), "");               // not echoed
+
+  session.handOver(20, 1);
+  EXPECT_EQ(localFlags(), original.c_lflag);
+  const std::string handOver = screenBytes();
+  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[20;1H");  // nothing cleared, cursor stays hidden
+
+  char typed[8] = {};
+  pollfd ready{slave, POLLIN, 0};
+  ASSERT_GT(::poll(&ready, 1, 1000), 0);
+  EXPECT_EQ(std::string(typed, static_cast<std::size_t>(::read(slave, typed, sizeof typed))),
+            "abc\n");
+}
+
+TEST_F(TerminalSessionTest, RestoresAfterAFatalErrorWithTheCursorShownBelowTheScreen) {
+  {
+    TerminalSession session(slave, slave);
+    screenBytes();
+    session.handOver(20, 1);
+    session.resume();  // the next program did not start
+    EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
+    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[20;1H\x1b[?25l\x1b[?7l");
+
+    session.restore();
+    EXPECT_EQ(localFlags(), original.c_lflag);
+    const std::string restore = screenBytes();
+    EXPECT_TRUE(has(restore, "\x1b[0m"));
+    EXPECT_TRUE(has(restore, "\x1b[?7h"));
+    EXPECT_TRUE(has(restore, "\x1b[?25h"));
+    EXPECT_TRUE(has(restore, "\x1b[25;1H"));
+  }
+  EXPECT_EQ(screenBytes(), "");  // the destructor has nothing left to do
+}
+
+TEST_F(TerminalSessionTest, DestructionGivesTheTerminalBack) {
+  { TerminalSession session(slave, slave); }
+  EXPECT_EQ(localFlags(), original.c_lflag);
+  EXPECT_TRUE(has(screenBytes(), "\x1b[?25h"));
+}
+
+TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndTheProcessByTheSignal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EXPECT_EXIT(
+        {
+          TerminalSession session(slave, slave);
+          ::raise(signal);
+          ::_exit(0);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_EQ(localFlags(), original.c_lflag);
+    const std::string bytes = screenBytes();
+    EXPECT_TRUE(has(bytes, "\x1b[?25l"));
+    EXPECT_TRUE(has(bytes, "\x1b[?25h"));
+    EXPECT_TRUE(has(bytes, "\x1b[?7h"));
+  }
+}
+
+TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
+  setWindow(10, 40);
+  TerminalSession session(slave, slave);
+  const host::WindowSize size = session.windowSize();
+  ASSERT_EQ(size.rows, 10);
+  ASSERT_EQ(size.columns, 40);
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::TerminalView view(session.output(), host::ColourDepth::Colours16, size.rows, size.columns);
+  host::ResizeFollower follower(session, view);
+  video.addObserver(&follower);
+  video.addObserver(&view);
+  view.paintAll(video);
+  EXPECT_FALSE(has(screenBytes(), "\x1b[11H"));
+
+  // A resize while the clock sleeps: the signal wakes it, the view repaints, it sleeps on.
+  setWindow(12, 50);
+  host::RealClock clock;
+  bool woken = false;
+  clock.setWakeHook([&] {
+    woken = true;
+    follower.check(video);
+  });
+  std::thread resizer([main = ::pthread_self()] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::pthread_kill(main, SIGWINCH);
+  });
+  for (int tick = 0; tick < 20 && !woken; ++tick) clock.waitForNextTick();
+  resizer.join();
+  EXPECT_TRUE(woken);
+  EXPECT_TRUE(has(screenBytes(), "\x1b[12H"));
+
+  setWindow(14, 50);
+  ::raise(SIGWINCH);
+  video.present();
+  EXPECT_TRUE(has(screenBytes(), "\x1b[14H"));
+  EXPECT_FALSE(session.takeResize());
+}
+
+}  // namespace

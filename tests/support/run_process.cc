@@ -1,0 +1,98 @@
+#include "support/run_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+constexpr int kStrayDescriptor = 9;
+
+// An unnamed file, read back from its start.
+class CaptureFile {
+ public:
+  CaptureFile() : file_(std::tmpfile()) {
+    if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+  }
+  ~CaptureFile() { std::fclose(file_); }
+  int fd() const { return ::fileno(file_); }
+
+  void write(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), file_);
+    std::fflush(file_);
+    std::rewind(file_);
+  }
+  std::string readAll() {
+    std::string text;
+    std::rewind(file_);
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
+      text.append(buffer, n);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "GLX_HANDOVER=", 13) != 0) env.emplace_back(*e);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& dir,
+                      const std::vector<std::string>& extraEnv, const std::string& input) {
+  CaptureFile in, out, err;
+  in.write(input);
+  auto args = argv;
+  auto env = environmentWith(extraEnv);
+  auto argp = pointers(args);
+  auto envp = pointers(env);
+
+  ProcessRun run;
+  run.pid = ::fork();
+  if (run.pid < 0) throw std::runtime_error("fork failed");
+  if (run.pid == 0) {
+    // Only async-signal-safe calls from here to the exec.
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(in.fd(), 0);
+    ::dup2(out.fd(), 1);
+    ::dup2(err.fd(), 2);
+    const int stray = ::open("/dev/null", O_RDONLY);
+    if (stray >= 0 && stray != kStrayDescriptor) ::dup2(stray, kStrayDescriptor);
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(run.pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = out.readAll();
+  run.err = err.readAll();
+  return run;
+}
+
+}  // namespace testing_support
