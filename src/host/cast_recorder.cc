@@ -45,6 +45,11 @@ void CastRecorder::write(std::string_view bytes) {
 
 void CastRecorder::finish() {
   if (!file_) return;
+  // An empty event at the end keeps the last pause: the recording lasts as long as the run.
+  if (const double now = clock_.elapsedSeconds(); now > lastTime_) {
+    lastTime_ = now;
+    if (std::fprintf(file_.get(), "[%.6f, \"o\", \"\"]\n", lastTime_) < 0) noteError();
+  }
   if (std::fflush(file_.get()) != 0) noteError();
   if (std::fclose(file_.release()) != 0) noteError();
   if (error_ != 0) throw std::runtime_error(path_ + ": " + std::strerror(error_));

@@ -136,6 +136,20 @@ TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
   EXPECT_NEAR(cast.events.back().time, 55 * pc::kSecondsPerTick, 1e-6);
 }
 
+TEST(CastRecorder, AnEmptyLastEventKeepsTheWaitAfterTheLastWrite) {
+  testing_support::TempDir dir;
+  pc::VirtualClock clock;
+  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  recorder.write("x");
+  for (int i = 0; i < 36; ++i) clock.waitForNextTick();
+  recorder.finish();
+
+  const Cast cast = readCast(dir.path("a.cast"));
+  ASSERT_EQ(cast.events.size(), 2u);
+  EXPECT_EQ(cast.events[1].data, "");
+  EXPECT_NEAR(cast.events[1].time, 36 * pc::kSecondsPerTick, 1e-6);
+}
+
 // What a terminal view writes: escape sequences, code page 437 glyphs in UTF-8, quotes.
 const std::vector<std::string> kChunks{
     "\x1b[?25l\x1b[2J\x1b[1;1H",

@@ -1,0 +1,105 @@
+// --screenshot, --gif and --record on a real run of the program, without a terminal.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/screen_render.h"
+#include "support/read_png.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::runProcess;
+using testing_support::TempDir;
+
+const std::string kIntro = INTRO_BINARY_DIR "/intro";
+
+void layOutDiskette(const TempDir& dir) {
+  for (const char* name : {"K7.ASC", "MAIN.GLX"}) {
+    fs::copy_file(std::string(INTRO_BINARY_DIR "/diskette/") + name, dir.path(name));
+  }
+}
+
+std::vector<int> gifDelays(const std::string& path, int& width, int& height) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  EXPECT_NE(gif, nullptr);
+  std::vector<int> delays;
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) return delays;
+  width = gif->SWidth;
+  height = gif->SHeight;
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock gcb;
+    DGifSavedExtensionToGCB(gif, i, &gcb);
+    delays.push_back(gcb.DelayTime);
+  }
+  DGifCloseFile(gif, &error);
+  return delays;
+}
+
+TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
+  TempDir dir;
+  layOutDiskette(dir);
+  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png", "--gif", "intro.gif",
+                               "--record", "intro.cast"},
+                              dir.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);  // no terminal: no escapes on stdout
+
+  const auto png = testing_support::readPng(dir.path("shot.png"));
+  EXPECT_EQ(png.image.width, 720);
+  EXPECT_EQ(png.image.height, 400);
+
+  int width = 0, height = 0;
+  const auto delays = gifDelays(dir.path("intro.gif"), width, height);
+  EXPECT_EQ(width, 720);
+  EXPECT_EQ(height, 400);
+  int total = 0;
+  for (int d : delays) total += d;
+  EXPECT_EQ(total, 637);  // 116 ticks, rounded once
+  EXPECT_GE(delays.size(), 13u);
+
+  std::ifstream cast(dir.path("intro.cast"));
+  std::string header, event, last;
+  std::getline(cast, header);
+  EXPECT_NE(header.find("\"version\": 2"), std::string::npos);
+  EXPECT_NE(header.find("\"width\": 80"), std::string::npos);
+  int events = 0;
+  while (std::getline(cast, event)) {
+    ++events;
+    last = event;
+  }
+  EXPECT_GT(events, 100);
+  // The last output comes after all 116 ticks of virtual time.
+  EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
+}
+
+TEST(PictureOptions, AFileThatCannotBeWrittenIsRefusedBeforeTheIntroStarts) {
+  TempDir dir;
+  layOutDiskette(dir);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--screenshot", "no-such-folder/shot.png"}, {"--gif", "."}, {"--record", "/proc/x/y.cast"}}) {
+    std::vector<std::string> argv{kIntro, "--instant"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto run = runProcess(argv, dir.dir());
+    EXPECT_EQ(run.exitStatus, 2) << args[1];
+    EXPECT_NE(run.err.find("intro: "), std::string::npos);
+    EXPECT_EQ(run.out, "");  // the next program never ran
+  }
+}
+
+TEST(PictureOptions, AFatalErrorStillWritesThePictures) {
+  TempDir dir;
+  fs::copy_file(INTRO_BINARY_DIR "/diskette/K7.ASC", dir.path("K7.ASC"));
+  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err.rfind("Error 53  at pgm-ctr: ", 0), 0u) << run.err;
+  EXPECT_TRUE(fs::exists(dir.path("shot.png")));
+}
+
+}  // namespace
