@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/output_sink.h"
+
+namespace bench {
+
+// The sample intro text the diskette ships (read once).
+const std::string& sampleIntroText();
+
+// Keeps what a view writes, and counts the bytes and the write calls.
+class BufferSink : public host::OutputSink {
+ public:
+  void write(std::string_view bytes) override {
+    buffer.append(bytes);
+    ++writes;
+  }
+
+  std::string buffer;
+  std::size_t writes = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,136 @@
+// ncurses_peer: the yardstick for the terminal view's output. It plays the whole intro on
+// the virtual clock, as the tests do, and shows it through ncurses the way a careful curses
+// program would: each changed cell moved to and written with its colour pair and
+// attributes, and one refresh() at the end of each console call that changed cells.
+//
+// Usage: ncurses_peer INTRO_TEXT_FILE truecolour|256|16
+// Run it with TERM=xterm-direct, xterm-256color or xterm-16color and a UTF-8 locale.
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "curses_screen.h"
+#include "host/colour_depth.h"
+#include "host/cp437.h"
+#include "host/pc_palette.h"
+#include "support/intro_run.h"
+#include "support/test_pc.h"
+
+namespace {
+
+enum class PeerDepth { TrueColour, Colours256, Colours16 };
+
+bool parseDepth(std::string_view name, PeerDepth& depth) {
+  if (name == "truecolour") depth = PeerDepth::TrueColour;
+  else if (name == "256") depth = PeerDepth::Colours256;
+  else if (name == "16") depth = PeerDepth::Colours16;
+  else return false;
+  return true;
+}
+
+// The curses colour number of PC colour 0-15 at this depth.
+int cursesColour(PeerDepth depth, int pcColour) {
+  const host::Rgb rgb = host::kPcPalette[pcColour & 15];
+  switch (depth) {
+    case PeerDepth::TrueColour:
+      // Direct colour: the number is the RGB value itself.
+      return (rgb.r << 16) | (rgb.g << 8) | rgb.b;
+    case PeerDepth::Colours256:
+      return host::nearestXterm256(rgb);
+    case PeerDepth::Colours16:
+      return host::ansiColourNumber(pcColour) + (pcColour & 8);
+  }
+  return 0;
+}
+
+// Decodes one UTF-8 glyph of code page 437 into the wide character curses stores.
+wchar_t wideGlyph(std::uint8_t code) {
+  const std::string_view utf8 = host::glyphUtf8(code);
+  std::mbstate_t state{};
+  wchar_t wide = L' ';
+  if (std::mbrtowc(&wide, utf8.data(), utf8.size(), &state) > utf8.size()) return L'?';
+  return wide;
+}
+
+// Shows the stand-in's visible page through curses, cell by cell.
+class CursesObserver : public pc::ScreenObserver {
+ public:
+  CursesObserver(bench::CursesScreen& screen, PeerDepth depth) : screen_(screen) {
+    for (int code = 0; code < 256; ++code) glyphs_[code] = wideGlyph(static_cast<std::uint8_t>(code));
+    for (int colour = 0; colour < 16; ++colour) colours_[colour] = cursesColour(depth, colour);
+  }
+
+  void cellChanged(const pc::VideoAdapter& video, int row, int col) override {
+    drawCell(video, row, col);
+    changed_ = true;
+  }
+  void screenChanged(const pc::VideoAdapter& video) override {
+    for (int row = 1; row <= pc::kRows; ++row) {
+      for (int col = 1; col <= pc::kColumns; ++col) drawCell(video, row, col);
+    }
+    changed_ = true;
+  }
+  void borderChanged(const pc::VideoAdapter&) override {}
+  void cursorChanged(const pc::VideoAdapter&) override {}
+  void present(const pc::VideoAdapter&) override {
+    if (!changed_) return;
+    screen_.refresh();
+    changed_ = false;
+  }
+
+ private:
+  void drawCell(const pc::VideoAdapter& video, int row, int col) {
+    const pc::Cell cell = video.visibleCell(row, col);
+    screen_.put(row - 1, col - 1, glyphs_[cell.ch], colours_[cell.attr & 15],
+                colours_[(cell.attr >> 4) & 7], cell.attr >= 0x80);
+  }
+
+  bench::CursesScreen& screen_;
+  std::array<wchar_t, 256> glyphs_{};
+  std::array<int, 16> colours_{};
+  bool changed_ = false;
+};
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PeerDepth depth{};
+  if (argc != 3 || !parseDepth(argv[2], depth)) {
+    std::fprintf(stderr, "usage: ncurses_peer INTRO_TEXT_FILE truecolour|256|16\n");
+    return 2;
+  }
+  const std::string text = readFile(argv[1]);
+  std::setlocale(LC_ALL, "");
+  testing_support::IntroOutcome outcome;
+  int colours = 0;
+  {
+    bench::CursesScreen screen;
+    colours = bench::CursesScreen::colourCount();
+    testing_support::TestPc pc;
+    CursesObserver observer(screen, depth);
+    pc.machine.video.addObserver(&observer);
+    outcome = testing_support::runWholeIntro(pc, text);
+    pc.machine.video.removeObserver(&observer);
+  }
+  const int needed = depth == PeerDepth::TrueColour ? 0x1000000
+                     : depth == PeerDepth::Colours256 ? 256
+                                                      : 16;
+  if (colours < needed) {
+    std::fprintf(stderr, "ncurses_peer: TERM has %d colours, fewer than the %d needed\n", colours,
+                 needed);
+    return 1;
+  }
+  return outcome.handedOver ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+// The whole intro on the virtual clock, from the mode switch to the hand-over: bare, and
+// shown through the terminal view into a buffer at each colour depth.
+#include <benchmark/benchmark.h>
+
+
+#include "bench_support.h"
+#include "host/terminal_view.h"
+#include "support/intro_run.h"
+#include "support/test_pc.h"
+
+namespace {
+
+using testing_support::TestPc;
+
+void requireHandOver(const testing_support::IntroOutcome& outcome, benchmark::State& state) {
+  if (!outcome.handedOver) state.SkipWithError("the intro did not hand over");
+}
+
+void wholeIntroNoView(benchmark::State& state) {
+  const std::string& text = bench::sampleIntroText();
+  for (auto _ : state) {
+    TestPc pc;
+    const auto outcome = testing_support::runWholeIntro(pc, text);
+    requireHandOver(outcome, state);
+    benchmark::DoNotOptimize(outcome);
+  }
+}
+BENCHMARK(wholeIntroNoView)->Unit(benchmark::kMicrosecond);
+
+// Bytes and write calls per run are counters; the time includes building the output.
+void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth) {
+  const std::string& text = bench::sampleIntroText();
+  double bytes = 0;
+  double writes = 0;
+  for (auto _ : state) {
+    TestPc pc;
+    bench::BufferSink sink;
+    host::TerminalView view(sink, depth, pc::kRows, pc::kColumns);
+    pc.machine.video.addObserver(&view);
+    view.paintAll(pc.machine.video);
+    const auto outcome = testing_support::runWholeIntro(pc, text);
+    pc.machine.video.removeObserver(&view);
+    requireHandOver(outcome, state);
+    bytes = static_cast<double>(sink.buffer.size());
+    writes = static_cast<double>(sink.writes);
+    benchmark::DoNotOptimize(sink.buffer.data());
+  }
+  state.counters["bytes"] = bytes;
+  state.counters["writes"] = writes;
+}
+BENCHMARK_CAPTURE(wholeIntroTerminalView, trueColour, host::ColourDepth::TrueColour)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeIntroTerminalView, colours256, host::ColourDepth::Colours256)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeIntroTerminalView, colours16, host::ColourDepth::Colours16)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeIntroTerminalView, monochrome, host::ColourDepth::Monochrome)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
