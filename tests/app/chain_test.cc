@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -34,16 +35,8 @@ const char* const kRecorderScript =
     "printf '%s\\n' \"$0\" > arg0\n"
     "exit 0\n";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));

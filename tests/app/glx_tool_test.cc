@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -19,16 +20,8 @@ using testing_support::runProcess;
 
 const std::string kGlx = INTRO_BINARY_DIR "/glx";
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 std::string lastLine(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();

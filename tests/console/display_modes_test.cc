@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/runtime_error.h"
+#include "support/error_of.h"
 #include "support/test_pc.h"
 
 namespace {
@@ -15,14 +16,7 @@ using testing_support::TestPc;
 constexpr int kRefused = -1;
 constexpr int kHgc = pc::kHerculesGraphicsMode;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const console::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing_support::errorOf;
 
 // The hardware mode each display mode 0-12 gives from the start-up mode, no colour switch.
 TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {

@@ -5,20 +5,14 @@
 #include <vector>
 
 #include "console/runtime_error.h"
+#include "support/error_of.h"
 #include "support/test_pc.h"
 
 namespace {
 
 using testing_support::TestPc;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const console::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing_support::errorOf;
 
 std::vector<std::string> readAllLines(const std::string& bytes) {
   TestPc pc;

@@ -4,6 +4,7 @@
 
 #include "console/runtime_error.h"
 #include "console/text.h"
+#include "support/error_of.h"
 #include "support/test_pc.h"
 
 namespace {
@@ -12,14 +13,7 @@ using console::RuntimeError;
 using console::spaces;
 using testing_support::TestPc;
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing_support::errorOf;
 
 class TextConsoleTest : public ::testing::Test {
  protected:
