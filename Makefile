@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize fuzz clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -36,6 +36,12 @@ test-sanitize: deps
 # Every fuzz target for FUZZ_SECONDS over a copy of its seed corpus (clang, libFuzzer).
 fuzz: deps
 	@FUZZ_BUILD=$(FUZZ_BUILD) scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
+# The Google benchmarks, then every performance figure beside its target and the ncurses peer's.
+bench: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DINTRO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@python3 bench/run_bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

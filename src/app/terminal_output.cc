@@ -3,10 +3,13 @@
 #include <cstdlib>
 
 #include "host/colour_depth.h"
+#include "host/stop_signals.h"
 
 namespace app {
 
-TerminalOutput::TerminalOutput() : session_(host::TerminalSession::begin()) {}
+TerminalOutput::TerminalOutput() : session_(host::TerminalSession::begin()) {
+  if (!session_) host::exitOnStopSignals();
+}
 
 void TerminalOutput::attach(pc::VideoAdapter& video, host::RealClock& clock) {
   if (!session_) return;

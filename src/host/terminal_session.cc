@@ -27,7 +27,8 @@ struct SignalState {
 SignalState signalState;
 volatile sig_atomic_t resized = 0;
 
-// Async-signal-safe: only write, tcsetattr, sigaction, sigprocmask and raise.
+// Async-signal-safe: only tcsetattr, write and _exit. The exit status is 128 + the
+// signal's number, as a shell reports a program that a signal ended.
 extern "C" void onFatalSignal(int signal) {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.saved);
   const char* bytes = kErrorRestore;
@@ -39,16 +40,6 @@ extern "C" void onFatalSignal(int signal) {
     bytes += n;
     left -= static_cast<std::size_t>(n);
   }
-  // Die of the signal itself, so the parent sees why (status 128 + its number).
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  ::sigaction(signal, &byDefault, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signal);
   ::_exit(128 + signal);
 }
 

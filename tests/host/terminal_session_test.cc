@@ -116,7 +116,7 @@ TEST_F(TerminalSessionTest, DestructionGivesTheTerminalBack) {
   EXPECT_TRUE(has(screenBytes(), "\x1b[?25h"));
 }
 
-TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndTheProcessByTheSignal) {
+TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     EXPECT_EXIT(
@@ -125,7 +125,7 @@ TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndEndTheProcessByTheS
           ::raise(signal);
           ::_exit(0);
         },
-        ::testing::KilledBySignal(signal), "");
+        ::testing::ExitedWithCode(128 + signal), "");
     EXPECT_EQ(localFlags(), original.c_lflag);
     const std::string bytes = screenBytes();
     EXPECT_TRUE(has(bytes, "\x1b[?25l"));

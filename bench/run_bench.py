@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Measures the built intro against its performance targets and prints one table.
+
+Usage: run_bench.py [BUILD_DIR]   (default: build)
+
+Every figure comes from a run made here and now, with public tools: the Google benchmark
+program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
+bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
+(ncurses_peer) plays the same intro through ncurses on a terminal of the same kind.
+Exit status 1 when a figure misses its target.
+"""
+
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+SECONDS_PER_TICK = 65536 / 1193180
+INTRO_TICKS = 116
+INSTANT_RUNS = 7
+LOCALE = "LC_ALL=C.UTF-8"
+
+# The terminal of each colour depth: what both the intro and the peer run on.
+DEPTHS = [
+    ("24-bit", "truecolour", ["TERM=xterm-direct", "COLORTERM=truecolor"]),
+    ("256 colours", "256", ["TERM=xterm-256color"]),
+    ("16 colours", "16", ["TERM=xterm-16color"]),
+]
+
+
+def ptyRun(command, env, cwd):
+    """Runs `command` on an 80 x 25 pty; returns bytes, seconds and status."""
+    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd]
+    for setting in env + [LOCALE]:
+        args += ["--env", setting]
+    result = subprocess.run(args + ["--"] + command, capture_output=True, text=True, check=True)
+    return json.loads(result.stdout)
+
+
+def timedPtyRun(command, env, cwd, report):
+    """The same under /usr/bin/time -v; adds cpu seconds and max RSS in KiB."""
+    run = ptyRun(["/usr/bin/time", "-v", "-o", report] + command, env, cwd)
+    with open(report) as f:
+        text = f.read()
+    user = float(re.search(r"User time \(seconds\): ([\d.]+)", text).group(1))
+    system = float(re.search(r"System time \(seconds\): ([\d.]+)", text).group(1))
+    run["cpu"] = user + system
+    run["rssKiB"] = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return run
+
+
+def glxFile(payload):
+    """A GLX program file: signature, compatibility word 1, no flags, length, CRC-32."""
+    header = b"GLX\x1a" + (1).to_bytes(2, "little") + (0).to_bytes(2, "little")
+    header += len(payload).to_bytes(4, "little") + zlib.crc32(payload).to_bytes(4, "little")
+    return header + payload
+
+
+def makeDiskette(build, folder):
+    """K7.ASC as the build ships it and a MAIN.GLX that only exits."""
+    shipped = os.path.join(build, "diskette", "K7.ASC")
+    if not os.path.exists(shipped):
+        shipped = os.path.join(SOURCE, "examples", "K7.ASC")
+    shutil.copy(shipped, os.path.join(folder, "K7.ASC"))
+    payload = b"#!/bin/sh\nexit 0\n"
+    glx = os.path.join(build, "glx")
+    script = os.path.join(folder, "exit.sh")
+    with open(script, "wb") as f:
+        f.write(payload)
+    os.chmod(script, 0o755)
+    target = os.path.join(folder, "MAIN.GLX")
+    if os.access(glx, os.X_OK):
+        subprocess.run([glx, "pack", script, "-o", target], check=True, capture_output=True)
+    else:
+        with open(target, "wb") as f:
+            f.write(glxFile(payload))
+    return os.path.join(folder, "K7.ASC")
+
+
+def googleBenchmarks(build, folder):
+    """Runs the benchmark program (its table goes to the screen); returns its JSON."""
+    out = os.path.join(folder, "benchmarks.json")
+    subprocess.run([os.path.join(build, "bench", "intro_bench"), "--benchmark_min_time=0.2",
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True)
+    with open(out) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def mustSucceed(run, what):
+    if run["status"] != 0:
+        sys.exit(f"run_bench: {what} ended with status {run['status']}")
+    return run
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.missed = 0
+
+    def add(self, figure, measured, target, peer, met):
+        self.rows.append((figure, measured, target, peer, "met" if met else "MISSED"))
+        self.missed += 0 if met else 1
+
+    def print(self):
+        head = ("figure", "measured", "target", "peer (ncurses)", "verdict")
+        widths = [max(len(r[i]) for r in self.rows + [head]) for i in range(5)]
+        line = "  ".join("{:<%d}" % w for w in widths)
+        print(line.format(*head))
+        print("  ".join("-" * w for w in widths))
+        for row in self.rows:
+            print(line.format(*row))
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
+    intro = os.path.join(build, "intro")
+    peer = os.path.join(build, "bench", "ncurses_peer")
+    table = Table()
+    with tempfile.TemporaryDirectory() as folder:
+        k7 = makeDiskette(build, folder)
+        benchmarks = googleBenchmarks(build, folder)
+        report = os.path.join(folder, "time.txt")
+
+        print("\nreal-clock run on a pty (about 6.4 s) ...", flush=True)
+        real = mustSucceed(timedPtyRun([intro], ["TERM=xterm-256color"], folder, report),
+                           "the real-clock run")
+        expected = INTRO_TICKS * SECONDS_PER_TICK
+        ratio = real["seconds"] / expected
+        table.add(f"real-clock run / {INTRO_TICKS} ticks ({expected:.4f} s)",
+                  f"{ratio:.4f} ({real['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                  0.99 <= ratio <= 1.005)
+        cpuShare = real["cpu"] / real["seconds"]
+        table.add("CPU time / wall time, real-clock run",
+                  f"{100 * cpuShare:.2f}% ({real['cpu']:.2f} s)", "at most 1%", "-",
+                  cpuShare <= 0.01)
+
+        instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
+                   for _ in range(INSTANT_RUNS)]
+        seconds = [r["seconds"] for r in instant]
+        peerRuns = [mustSucceed(ptyRun([peer, k7, DEPTHS[0][1]], DEPTHS[0][2], folder), "peer")
+                    for _ in range(INSTANT_RUNS)]
+        peerSeconds = statistics.median(r["seconds"] for r in peerRuns)
+        table.add(f"--instant on a pty, median of {INSTANT_RUNS} (slowest)",
+                  f"{1000 * statistics.median(seconds):.1f} ms ({1000 * max(seconds):.1f} ms)",
+                  "under 50 ms", f"{1000 * peerSeconds:.1f} ms", max(seconds) < 0.050)
+
+        bare = benchmarks["wholeIntroNoView"]
+        table.add("whole intro, virtual clock, no view", f"{bare['real_time']:.1f} us",
+                  "under 1000 us", "-", bare["real_time"] < 1000)
+
+        for label, peerDepth, env in DEPTHS:
+            ours = mustSucceed(ptyRun([intro, "--instant"], env, folder), "--instant")
+            theirs = mustSucceed(ptyRun([peer, k7, peerDepth], env, folder), "the peer")
+            table.add(f"terminal bytes, {label} ({env[0][5:]})", f"{ours['bytes']}",
+                      "at most the peer's", f"{theirs['bytes']}", ours["bytes"] <= theirs["bytes"])
+
+        instantTimed = mustSucceed(timedPtyRun([intro, "--instant"], DEPTHS[0][2], folder, report),
+                                   "--instant")
+        peerTimed = mustSucceed(timedPtyRun([peer, k7, DEPTHS[0][1]], DEPTHS[0][2], folder,
+                                            report), "the peer")
+        peakKiB = max(real["rssKiB"], instantTimed["rssKiB"])
+        table.add("peak memory (max RSS), real and --instant runs",
+                  f"{peakKiB / 1024:.1f} MiB", "at most 16 MiB",
+                  f"{peerTimed['rssKiB'] / 1024:.1f} MiB", peakKiB <= 16 * 1024)
+
+    print()
+    table.print()
+    views = [(n, b) for n, b in benchmarks.items() if n.startswith("wholeIntroTerminalView/")]
+    print("\nterminal view into a buffer, whole intro: " +
+          ", ".join(f"{n.split('/')[1]} {b['bytes']:.0f} bytes in {b['writes']:.0f} writes, "
+                    f"{b['real_time']:.0f} us" for n, b in views))
+    return 1 if table.missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
