@@ -15,9 +15,13 @@ CursesScreen::CursesScreen() {
   noecho();
 }
 
-CursesScreen::~CursesScreen() { endwin(); }
+CursesScreen::~CursesScreen() {
+  endwin();
+}
 
-int CursesScreen::colourCount() { return COLORS; }
+int CursesScreen::colourCount() {
+  return COLORS;
+}
 
 // Pairs are made the first time a colour combination is used; the intro needs few.
 int CursesScreen::pairFor(int fg, int bg) {
@@ -40,6 +44,8 @@ void CursesScreen::put(int row, int col, wchar_t glyph, int fg, int bg, bool bli
   mvadd_wch(row, col, &cell);
 }
 
-void CursesScreen::refresh() { ::refresh(); }
+void CursesScreen::refresh() {
+  ::refresh();
+}
 
 }  // namespace bench

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,12 +26,24 @@ namespace {
 
 enum class PeerDepth { TrueColour, Colours256, Colours16 };
 
-bool parseDepth(std::string_view name, PeerDepth& depth) {
-  if (name == "truecolour") depth = PeerDepth::TrueColour;
-  else if (name == "256") depth = PeerDepth::Colours256;
-  else if (name == "16") depth = PeerDepth::Colours16;
-  else return false;
-  return true;
+std::optional<PeerDepth> parseDepth(std::string_view name) {
+  if (name == "truecolour") return PeerDepth::TrueColour;
+  if (name == "256") return PeerDepth::Colours256;
+  if (name == "16") return PeerDepth::Colours16;
+  return std::nullopt;
+}
+
+// The colour count terminfo must report for the depth.
+int coloursNeeded(PeerDepth depth) {
+  switch (depth) {
+    case PeerDepth::TrueColour:
+      return 0x1000000;
+    case PeerDepth::Colours256:
+      return 256;
+    case PeerDepth::Colours16:
+      return 16;
+  }
+  return 0;
 }
 
 // The curses colour number of PC colour 0-15 at this depth.
@@ -61,7 +74,9 @@ wchar_t wideGlyph(std::uint8_t code) {
 class CursesObserver : public pc::ScreenObserver {
  public:
   CursesObserver(bench::CursesScreen& screen, PeerDepth depth) : screen_(screen) {
-    for (int code = 0; code < 256; ++code) glyphs_[code] = wideGlyph(static_cast<std::uint8_t>(code));
+    for (int code = 0; code < 256; ++code) {
+      glyphs_[code] = wideGlyph(static_cast<std::uint8_t>(code));
+    }
     for (int colour = 0; colour < 16; ++colour) colours_[colour] = cursesColour(depth, colour);
   }
 
@@ -106,12 +121,13 @@ std::string readFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  PeerDepth depth{};
-  if (argc != 3 || !parseDepth(argv[2], depth)) {
+  const auto depth = argc == 3 ? parseDepth(argv[2]) : std::nullopt;
+  if (!depth) {
     std::fprintf(stderr, "usage: ncurses_peer INTRO_TEXT_FILE truecolour|256|16\n");
     return 2;
   }
   const std::string text = readFile(argv[1]);
+  // Wide curses writes UTF-8 only in a UTF-8 locale.
   std::setlocale(LC_ALL, "");
   testing_support::IntroOutcome outcome;
   int colours = 0;
@@ -119,17 +135,14 @@ int main(int argc, char** argv) {
     bench::CursesScreen screen;
     colours = bench::CursesScreen::colourCount();
     testing_support::TestPc pc;
-    CursesObserver observer(screen, depth);
+    CursesObserver observer(screen, *depth);
     pc.machine.video.addObserver(&observer);
     outcome = testing_support::runWholeIntro(pc, text);
     pc.machine.video.removeObserver(&observer);
   }
-  const int needed = depth == PeerDepth::TrueColour ? 0x1000000
-                     : depth == PeerDepth::Colours256 ? 256
-                                                      : 16;
-  if (colours < needed) {
+  if (colours < coloursNeeded(*depth)) {
     std::fprintf(stderr, "ncurses_peer: TERM has %d colours, fewer than the %d needed\n", colours,
-                 needed);
+                 coloursNeeded(*depth));
     return 1;
   }
   return outcome.handedOver ? 0 : 1;

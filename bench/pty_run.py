@@ -4,8 +4,9 @@
 Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... -- COMMAND [ARG]...
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
-closed it, the wall seconds from just before the fork to the command's exit, and its exit
-status. The terminal is read as fast as it is written, so the count is what a terminal
+closed it, the wall seconds from just before the fork to the command's exit, its exit
+status, and the CPU seconds (user and system, to the microsecond) and peak memory the
+kernel reports for it. The terminal is read as fast as it is written, so the count is what a terminal
 emulator would have received.
 """
 
@@ -66,14 +67,15 @@ def main():
         if not chunk:
             break
         received += chunk
-    _, status = os.waitpid(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     seconds = time.monotonic() - start
     os.close(master)
     if args.save:
         with open(args.save, "wb") as out:
             out.write(received)
     print(json.dumps({"bytes": len(received), "seconds": seconds,
-                      "status": os.waitstatus_to_exitcode(status)}))
+                      "status": os.waitstatus_to_exitcode(status),
+                      "cpu": usage.ru_utime + usage.ru_stime, "maxRssKiB": usage.ru_maxrss}))
 
 
 if __name__ == "__main__":

@@ -45,13 +45,15 @@ def ptyRun(command, env, cwd):
 
 
 def timedPtyRun(command, env, cwd, report):
-    """The same under /usr/bin/time -v; adds cpu seconds and max RSS in KiB."""
+    """The same under /usr/bin/time -v, which adds its CPU seconds (to 10 ms) and max RSS
+    (KiB). The run's own "cpu" is the kernel's figure to the microsecond, /usr/bin/time's
+    few hundred microseconds included."""
     run = ptyRun(["/usr/bin/time", "-v", "-o", report] + command, env, cwd)
     with open(report) as f:
         text = f.read()
     user = float(re.search(r"User time \(seconds\): ([\d.]+)", text).group(1))
     system = float(re.search(r"System time \(seconds\): ([\d.]+)", text).group(1))
-    run["cpu"] = user + system
+    run["timeCpu"] = user + system
     run["rssKiB"] = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
     return run
 
@@ -138,7 +140,8 @@ def main():
                   0.99 <= ratio <= 1.005)
         cpuShare = real["cpu"] / real["seconds"]
         table.add("CPU time / wall time, real-clock run",
-                  f"{100 * cpuShare:.2f}% ({real['cpu']:.2f} s)", "at most 1%", "-",
+                  f"{100 * cpuShare:.3f}% ({1000 * real['cpu']:.1f} ms; time -v "
+                  f"{real['timeCpu']:.2f} s)", "at most 1%", "-",
                   cpuShare <= 0.01)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")

@@ -2,7 +2,6 @@
 // shown through the terminal view into a buffer at each colour depth.
 #include <benchmark/benchmark.h>
 
-
 #include "bench_support.h"
 #include "host/terminal_view.h"
 #include "support/intro_run.h"

@@ -59,8 +59,13 @@ int nearestXterm256(Rgb rgb) {
 }
 
 std::string colours256Params(int colour, bool background) {
-  return std::string(background ? "48;5;" : "38;5;") +
-         std::to_string(nearestXterm256(kPcPalette[colour & 15]));
+  // The search runs over 240 entries; a view asks for these at every change of colour.
+  static const std::array<int, 16> nearest = [] {
+    std::array<int, 16> table{};
+    for (int c = 0; c < 16; ++c) table[c] = nearestXterm256(kPcPalette[c]);
+    return table;
+  }();
+  return std::string(background ? "48;5;" : "38;5;") + std::to_string(nearest[colour & 15]);
 }
 
 int ansiColourNumber(int pcColour) {

@@ -76,11 +76,13 @@ void TerminalView::resize(const pc::VideoAdapter& video, int rows, int columns) 
 
 void TerminalView::cellChanged(const pc::VideoAdapter&, int row, int col) {
   dirty_[static_cast<std::size_t>((row - 1) * pc::kColumns + (col - 1))] = true;
+  dirtyRows_[static_cast<std::size_t>(row - 1)] = true;
   anyDirty_ = true;
 }
 
 void TerminalView::screenChanged(const pc::VideoAdapter&) {
   std::fill(dirty_.begin(), dirty_.end(), true);
+  dirtyRows_.fill(true);
   anyDirty_ = true;
 }
 
@@ -135,6 +137,7 @@ void TerminalView::forgetTerminal() {
 
 void TerminalView::markAllDirty() {
   std::fill(dirty_.begin(), dirty_.end(), true);
+  dirtyRows_.fill(true);
   borderDirty_ = true;
   anyDirty_ = true;
 }
@@ -142,6 +145,7 @@ void TerminalView::markAllDirty() {
 void TerminalView::update(const pc::VideoAdapter& video) {
   if (!anyDirty_) return;
   for (int row = 0; row < rows_; ++row) {
+    if (row < pc::kRows && !dirtyRows_[static_cast<std::size_t>(row)] && !borderDirty_) continue;
     for (int col = 0; col < columns_; ++col) {
       const bool dirty = isPcCell(row, col)
                              ? dirty_[static_cast<std::size_t>(row * pc::kColumns + col)]
@@ -150,6 +154,7 @@ void TerminalView::update(const pc::VideoAdapter& video) {
     }
   }
   std::fill(dirty_.begin(), dirty_.end(), false);
+  dirtyRows_.fill(false);
   borderDirty_ = false;
   anyDirty_ = false;
 }

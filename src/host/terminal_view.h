@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ class TerminalView : public pc::ScreenObserver {
   int columns_;
   std::vector<Shown> shadow_;
   std::vector<bool> dirty_;  // the 80 x 25 PC cells
+  // Rows holding a dirty cell: most console calls touch one row, so update() skips the rest.
+  std::array<bool, pc::kRows> dirtyRows_{};
   bool borderDirty_ = false;
   bool anyDirty_ = false;
   bool painted_ = false;

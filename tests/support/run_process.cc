@@ -1,6 +1,7 @@
 #include "support/run_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,15 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+void waitFor(ProcessRun& run) {
+  int status = 0;
+  while (::waitpid(run.pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
 }  // namespace
 
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& dir,
@@ -85,12 +95,50 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
     ::execve(argp[0], argp.data(), envp.data());
     ::_exit(127);
   }
-  int status = 0;
-  while (::waitpid(run.pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  waitFor(run);
   run.out = out.readAll();
+  run.err = err.readAll();
+  return run;
+}
+
+ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::string& dir,
+                             bool readerGone, bool errorToo) {
+  CaptureFile err;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (readerGone) ::close(pipeFds[0]);
+  auto args = argv;
+  auto env = environmentWith({});
+  auto argp = pointers(args);
+  auto envp = pointers(env);
+
+  ProcessRun run;
+  run.pid = ::fork();
+  if (run.pid < 0) throw std::runtime_error("fork failed");
+  if (run.pid == 0) {
+    // Only async-signal-safe calls from here to the exec.
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, 0);
+    ::dup2(pipeFds[1], 1);
+    ::dup2(errorToo ? pipeFds[1] : err.fd(), 2);
+    // A writer that meets a closed pipe gets SIGPIPE, as from a shell.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  if (!readerGone) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      run.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+  }
+  waitFor(run);
   run.err = err.readAll();
   return run;
 }

@@ -10,6 +10,7 @@ namespace testing_support {
 struct ProcessRun {
   pid_t pid = -1;
   int exitStatus = -1;  // -1 when the process did not exit normally
+  int signal = 0;       // the signal that ended it, 0 when none did
   std::string out;
   std::string err;
 };
@@ -21,5 +22,12 @@ struct ProcessRun {
 // program lets through to the programs it starts.
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& dir,
                       const std::vector<std::string>& extraEnv = {}, const std::string& input = "");
+
+// As runProcess with empty input, but standard output is a pipe, and so is standard error
+// when `errorToo` (the same pipe, as after 2>&1). When `readerGone`, the pipe's reading end
+// is closed before the program starts, so that every write to it fails with EPIPE;
+// otherwise `out` is what came through the pipe.
+ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::string& dir,
+                             bool readerGone, bool errorToo = false);
 
 }  // namespace testing_support

@@ -1,0 +1,168 @@
+// The intro on a terminal, fed broken, hostile and oversized diskette files: it either
+// plays and hands over or stops with its run-time error, and never crashes, hangs, grows
+// with its input or lets a byte of a file through to the terminal as a control sequence.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/glx_file.h"
+#include "support/pty_process.h"
+#include "support/stray_control.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::glxFile;
+using testing_support::writeFile;
+
+const std::string kIntro = INTRO_BINARY_DIR "/intro";
+constexpr long kMemoryLimitKiB = 64 * 1024;
+constexpr int kPlays = 0;
+
+// Intro text that tries every way a file's bytes could take over a terminal: a screen
+// clear, a window title, C1 controls raw and as UTF-8, bell, backspace, NUL, a terminal
+// reset, a device control string, delete; also a form feed, which the PC's console acts on.
+const std::string kHostileText = std::string(
+    "Plain first line\r\n"
+    "\x1b[2J clears the screen\r\n"
+    "\x1b]0;stolen title\x07 sets the title\r\n"
+    "\x9b" "31m C1 CSI and \x9d" "0;C1 OSC\x9c and \xc2\x9b UTF-8 C1\r\n"
+    "bell\x07 back\x08space\r\n") +
+    std::string("nul\0byte\r\n", 10) +
+    "line feed\n\rthen carriage return\r\n"
+    "\x1b" "c resets the terminal\r\n"
+    "\x1bP device control \x1b\\\r\n"
+    "delete\x7f and tab\there\r\n"
+    "form feed\x0c clears the PC screen\r\n";
+
+// The next program: notes that it started, and exits 0.
+const char* const kQuietProgram = "#!/bin/sh\n: > handed-over\nexit 0\n";
+
+class Diskette {
+ public:
+  Diskette() {
+    writeFile(path("K7.ASC"), kHostileText);
+    writeFile(path("MAIN.GLX"), glxFile(kQuietProgram));
+  }
+  std::string path(const std::string& name) const { return temp_.path(name); }
+  const std::string& dir() const { return temp_.dir(); }
+
+  void remove(const std::string& name) const { std::filesystem::remove(path(name)); }
+  void makeFolder(const std::string& name) const {
+    remove(name);
+    std::filesystem::create_directory(path(name));
+  }
+  void makeFifo(const std::string& name) const {
+    remove(name);
+    ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
+  }
+  // Writes `name` from `count` copies of `piece`, so that a huge file never sits in memory
+  // here (a forked child would start with this process's memory counted).
+  void writeRepeated(const std::string& name, const std::string& piece, std::size_t count) const {
+    std::ofstream out(path(name), std::ios::binary);
+    for (std::size_t i = 0; i < count; ++i) out << piece;
+  }
+  void patchMain(std::size_t at, const std::string& bytes) const {
+    std::string file = testing_support::readFile(path("MAIN.GLX"));
+    file.replace(at, bytes.size(), bytes);
+    writeFile(path("MAIN.GLX"), file);
+  }
+
+ private:
+  testing_support::TempDir temp_;
+};
+
+std::string randomBytes(unsigned seed, std::size_t size) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (auto& b : bytes) b = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+struct Row {
+  const char* what;
+  std::function<void(const Diskette&)> prepare;
+  int error;  // kPlays: plays and hands over
+};
+
+TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTerminal) {
+  const std::string noCr(1 << 20, 'A');
+  const std::vector<Row> rows{
+      {"hostile intro text", [](const Diskette&) {}, kPlays},
+      {"K7.ASC missing", [](const Diskette& d) { d.remove("K7.ASC"); }, 53},
+      {"K7.ASC a folder", [](const Diskette& d) { d.makeFolder("K7.ASC"); }, 75},
+      {"K7.ASC a named pipe", [](const Diskette& d) { d.makeFifo("K7.ASC"); }, 75},
+      {"K7.ASC empty", [](const Diskette& d) { writeFile(d.path("K7.ASC"), ""); }, kPlays},
+      // Seed 1992: carriage returns come every few hundred bytes, so no line is too long.
+      {"K7.ASC random bytes",
+       [](const Diskette& d) { writeFile(d.path("K7.ASC"), randomBytes(1992, 1 << 16)); },
+       kPlays},
+      {"K7.ASC 50 MiB on one line",
+       [&](const Diskette& d) { d.writeRepeated("K7.ASC", noCr, 50); },
+       15},
+      {"K7.ASC a million short lines",
+       [](const Diskette& d) { d.writeRepeated("K7.ASC", "short line\r\n", 1000000); },
+       kPlays},
+      {"k7.asc in lower case",
+       [](const Diskette& d) { std::filesystem::rename(d.path("K7.ASC"), d.path("k7.asc")); },
+       kPlays},
+      {"MAIN.GLX missing", [](const Diskette& d) { d.remove("MAIN.GLX"); }, 53},
+      {"MAIN.GLX a folder", [](const Diskette& d) { d.makeFolder("MAIN.GLX"); }, 75},
+      {"MAIN.GLX a named pipe", [](const Diskette& d) { d.makeFifo("MAIN.GLX"); }, 75},
+      {"MAIN.GLX header cut short",
+       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 10); },
+       204},
+      {"MAIN.GLX payload cut short",
+       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 20); },
+       205},
+      {"MAIN.GLX bad signature", [](const Diskette& d) { d.patchMain(0, "GLZ"); }, 204},
+      {"MAIN.GLX other compatibility word",
+       [](const Diskette& d) { writeFile(d.path("MAIN.GLX"), glxFile(kQuietProgram, 0x0002)); },
+       203},
+      {"MAIN.GLX CRC mismatch", [](const Diskette& d) { d.patchMain(20, "#"); }, 205},
+      {"MAIN.GLX claims a huge payload",
+       [](const Diskette& d) { d.patchMain(8, "\xf0\xff\xff\xff"); },
+       205},
+      {"MAIN.GLX payload not a program",
+       [](const Diskette& d) {
+         writeFile(d.path("MAIN.GLX"), glxFile(randomBytes(7, 4096).replace(0, 2, "MZ")));
+       },
+       204},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Diskette diskette;
+    row.prepare(diskette);
+    testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir());
+    const testing_support::ProcessEnd end = intro.wait(60);
+
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_LT(end.maxRssKiB, kMemoryLimitKiB);
+    EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
+    EXPECT_EQ(intro.output().find("\x1b]"), std::string::npos);
+    const bool handedOver = std::filesystem::exists(diskette.path("handed-over"));
+    if (row.error == kPlays) {
+      EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+      EXPECT_TRUE(handedOver);
+    } else {
+      EXPECT_EQ(end.exitStatus, 1);
+      EXPECT_FALSE(handedOver);
+      const std::regex report("Error " + std::to_string(row.error) + "  at pgm-ctr: [0-9]+ ");
+      EXPECT_TRUE(std::regex_match(firstLine(intro.errorOutput()), report))
+          << intro.errorOutput();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// A whole GLX file around `payload`, its header written field by field: signature,
+// compatibility word, flags, payload length, CRC-32 of the payload.
+std::string glxFile(std::string_view payload, std::uint16_t compatibility = 0x0001,
+                    std::uint16_t flags = 0);
+
+}  // namespace testing_support
