@@ -18,6 +18,7 @@
 #include "host/handover_env.h"
 #include "host/host_disk.h"
 #include "host/real_clock.h"
+#include "host/stop_signals.h"
 #include "intro/run_intro.h"
 
 namespace {
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
+  host::ignoreBrokenPipes();
   const auto displayClass = *pc::parseClassName(options.display);
   pc::VirtualClock virtualClock;
   host::RealClock realClock;
@@ -118,8 +120,12 @@ int main(int argc, char** argv) {
         const auto problems = finishPictures();
         terminal.handOver();
         reportProblems(problems);
+        host::restoreBrokenPipes();
       },
-      [&] { terminal.resume(); });
+      [&] {
+        host::ignoreBrokenPipes();
+        terminal.resume();
+      });
   machine.emplace(displayClass, clock, disk, loader, !options.noCoprocessor);
   pictures->attach(machine->video);
   terminal.attach(machine->video, realClock);

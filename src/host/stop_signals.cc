@@ -11,6 +11,9 @@ namespace {
 
 extern "C" void exitWithSignalStatus(int signal) { ::_exit(128 + signal); }
 
+struct sigaction pipeAtStart {};
+bool pipeIgnored = false;
+
 }  // namespace
 
 void exitOnStopSignals() {
@@ -23,6 +26,20 @@ void exitOnStopSignals() {
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void ignoreBrokenPipes() {
+  if (pipeIgnored) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  pipeIgnored = ::sigaction(SIGPIPE, &ignore, &pipeAtStart) == 0;
+}
+
+void restoreBrokenPipes() {
+  if (!pipeIgnored) return;
+  ::sigaction(SIGPIPE, &pipeAtStart, nullptr);
+  pipeIgnored = false;
 }
 
 }  // namespace host

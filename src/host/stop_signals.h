@@ -7,4 +7,10 @@ namespace host {
 // (nohup) stay ignored.
 void exitOnStopSignals();
 
+// A reader that went away must not end the program by SIGPIPE: writes then fail, and the
+// program ends as it documents. The setting found at start goes back before the next
+// program starts, so that it inherits what the intro inherited.
+void ignoreBrokenPipes();
+void restoreBrokenPipes();
+
 }  // namespace host

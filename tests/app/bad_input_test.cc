@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,20 +27,28 @@ constexpr long kMemoryLimitKiB = 64 * 1024;
 constexpr int kPlays = 0;
 
 // Intro text that tries every way a file's bytes could take over a terminal: a screen
-// clear, a window title, C1 controls raw and as UTF-8, bell, backspace, NUL, a terminal
-// reset, a device control string, delete; also a form feed, which the PC's console acts on.
-const std::string kHostileText = std::string(
-    "Plain first line\r\n"
-    "\x1b[2J clears the screen\r\n"
-    "\x1b]0;stolen title\x07 sets the title\r\n"
-    "\x9b" "31m C1 CSI and \x9d" "0;C1 OSC\x9c and \xc2\x9b UTF-8 C1\r\n"
-    "bell\x07 back\x08space\r\n") +
-    std::string("nul\0byte\r\n", 10) +
-    "line feed\n\rthen carriage return\r\n"
-    "\x1b" "c resets the terminal\r\n"
-    "\x1bP device control \x1b\\\r\n"
-    "delete\x7f and tab\there\r\n"
-    "form feed\x0c clears the PC screen\r\n";
+// clear, a window title, C1 controls raw (octal 233 is CSI) and as UTF-8, bell, backspace,
+// NUL, a terminal reset, a device control string, delete; also a form feed, which the PC's
+// console acts on, and a carriage return that a line feed before it keeps in the line.
+const std::vector<std::string> kHostileLines{
+    "Plain first line",
+    "\x1b[2J clears the screen",
+    "\x1b]0;stolen title\x07 sets the title",
+    "\23331m C1 CSI, \2350;C1 OSC\234, \xc2\x9b UTF-8 C1",
+    "bell\x07 back\x08space",
+    std::string("nul\0byte", 8),
+    "line feed\n\rthen carriage return",
+    "\033c resets the terminal",
+    "\x1bP device control \x1b\\",
+    "delete\x7f and tab\there",
+    "form feed\x0c clears the PC screen",
+};
+
+std::string hostileText() {
+  std::string text;
+  for (const auto& line : kHostileLines) text += line + "\r\n";
+  return text;
+}
 
 // The next program: notes that it started, and exits 0.
 const char* const kQuietProgram = "#!/bin/sh\n: > handed-over\nexit 0\n";
@@ -49,7 +56,7 @@ const char* const kQuietProgram = "#!/bin/sh\n: > handed-over\nexit 0\n";
 class Diskette {
  public:
   Diskette() {
-    writeFile(path("K7.ASC"), kHostileText);
+    writeFile(path("K7.ASC"), hostileText());
     writeFile(path("MAIN.GLX"), glxFile(kQuietProgram));
   }
   std::string path(const std::string& name) const { return temp_.path(name); }
@@ -87,7 +94,15 @@ std::string randomBytes(unsigned seed, std::size_t size) {
   return bytes;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+// Whether `err` starts with the run-time's report of error `number`, as in
+// "Error 53  at pgm-ctr: 2 ".
+bool reportsError(const std::string& err, int number) {
+  const std::string start = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  const std::string line = err.substr(0, err.find('\n'));
+  if (!line.starts_with(start) || !line.ends_with(' ')) return false;
+  const std::string counter = line.substr(start.size(), line.size() - start.size() - 1);
+  return !counter.empty() && counter.find_first_not_of("0123456789") == std::string::npos;
+}
 
 struct Row {
   const char* what;
@@ -105,14 +120,11 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
       {"K7.ASC empty", [](const Diskette& d) { writeFile(d.path("K7.ASC"), ""); }, kPlays},
       // Seed 1992: carriage returns come every few hundred bytes, so no line is too long.
       {"K7.ASC random bytes",
-       [](const Diskette& d) { writeFile(d.path("K7.ASC"), randomBytes(1992, 1 << 16)); },
-       kPlays},
-      {"K7.ASC 50 MiB on one line",
-       [&](const Diskette& d) { d.writeRepeated("K7.ASC", noCr, 50); },
+       [](const Diskette& d) { writeFile(d.path("K7.ASC"), randomBytes(1992, 1 << 16)); }, kPlays},
+      {"K7.ASC 50 MiB on one line", [&](const Diskette& d) { d.writeRepeated("K7.ASC", noCr, 50); },
        15},
       {"K7.ASC a million short lines",
-       [](const Diskette& d) { d.writeRepeated("K7.ASC", "short line\r\n", 1000000); },
-       kPlays},
+       [](const Diskette& d) { d.writeRepeated("K7.ASC", "short line\r\n", 1000000); }, kPlays},
       {"k7.asc in lower case",
        [](const Diskette& d) { std::filesystem::rename(d.path("K7.ASC"), d.path("k7.asc")); },
        kPlays},
@@ -120,19 +132,16 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
       {"MAIN.GLX a folder", [](const Diskette& d) { d.makeFolder("MAIN.GLX"); }, 75},
       {"MAIN.GLX a named pipe", [](const Diskette& d) { d.makeFifo("MAIN.GLX"); }, 75},
       {"MAIN.GLX header cut short",
-       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 10); },
-       204},
+       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 10); }, 204},
       {"MAIN.GLX payload cut short",
-       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 20); },
-       205},
+       [](const Diskette& d) { std::filesystem::resize_file(d.path("MAIN.GLX"), 20); }, 205},
       {"MAIN.GLX bad signature", [](const Diskette& d) { d.patchMain(0, "GLZ"); }, 204},
       {"MAIN.GLX other compatibility word",
        [](const Diskette& d) { writeFile(d.path("MAIN.GLX"), glxFile(kQuietProgram, 0x0002)); },
        203},
       {"MAIN.GLX CRC mismatch", [](const Diskette& d) { d.patchMain(20, "#"); }, 205},
       {"MAIN.GLX claims a huge payload",
-       [](const Diskette& d) { d.patchMain(8, "\xf0\xff\xff\xff"); },
-       205},
+       [](const Diskette& d) { d.patchMain(8, "\xf0\xff\xff\xff"); }, 205},
       {"MAIN.GLX payload not a program",
        [](const Diskette& d) {
          writeFile(d.path("MAIN.GLX"), glxFile(randomBytes(7, 4096).replace(0, 2, "MZ")));
@@ -158,9 +167,7 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
     } else {
       EXPECT_EQ(end.exitStatus, 1);
       EXPECT_FALSE(handedOver);
-      const std::regex report("Error " + std::to_string(row.error) + "  at pgm-ctr: [0-9]+ ");
-      EXPECT_TRUE(std::regex_match(firstLine(intro.errorOutput()), report))
-          << intro.errorOutput();
+      EXPECT_TRUE(reportsError(intro.errorOutput(), row.error)) << intro.errorOutput();
     }
   }
 }

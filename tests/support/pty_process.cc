@@ -24,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+std::string nameOf(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
 
 // This process's environment without the variables that would change what the program
 // writes, then `extra` (which also replaces any variable of the same name).
@@ -101,7 +103,9 @@ PtyProcess::~PtyProcess() {
   ::close(errFd_);
 }
 
-void PtyProcess::runFor(double seconds) { collect(seconds); }
+void PtyProcess::runFor(double seconds) {
+  collect(seconds);
+}
 
 void PtyProcess::type(std::string_view keys) {
   if (master_ < 0) return;
@@ -113,7 +117,9 @@ void PtyProcess::type(std::string_view keys) {
   }
 }
 
-void PtyProcess::sendSignal(int signal) { ::kill(pid_, signal); }
+void PtyProcess::sendSignal(int signal) {
+  ::kill(pid_, signal);
+}
 
 void PtyProcess::hangUp() {
   drain();

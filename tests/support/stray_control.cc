@@ -2,17 +2,38 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <regex>
 
 namespace testing_support {
 
 namespace {
 
-// The CSI sequences of the view, matched from the ESC on.
-const std::regex kViewSequence(
-    "\x1b\\[("
-    "[0-9]*(;[0-9]+)?H|[0-9]*C|[0-9;]*m|[0-9]*J|\\?(25|7)[hl]"
-    ")");
+// The length of the CSI sequence at `at` when it is one the view writes, otherwise 0.
+std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
+  if (bytes.substr(at, 2) != "\x1b[") return 0;
+  std::size_t end = at + 2;
+  const bool privateMode = end < bytes.size() && bytes[end] == '?';
+  if (privateMode) ++end;
+  const std::size_t paramsStart = end;
+  int separators = 0;
+  while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+    separators += bytes[end] == ';';
+    ++end;
+  }
+  if (end == bytes.size()) return 0;
+  const std::string_view params = bytes.substr(paramsStart, end - paramsStart);
+  const char finalByte = bytes[end];
+  bool known = false;
+  if (privateMode) {
+    known = (params == "25" || params == "7") && (finalByte == 'h' || finalByte == 'l');
+  } else if (finalByte == 'm') {
+    known = true;
+  } else if (finalByte == 'H') {
+    known = separators <= 1;
+  } else if (finalByte == 'C' || finalByte == 'J') {
+    known = separators == 0;
+  }
+  return known ? end + 1 - at : 0;
+}
 
 std::string describe(std::string_view bytes, std::size_t at, const std::string& what) {
   std::string shown;
@@ -32,10 +53,16 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& code) {
     code = b0;
     return 1;
   }
-  if ((b0 & 0xE0) == 0xC0) length = 2, code = b0 & 0x1F;
-  else if ((b0 & 0xF0) == 0xE0) length = 3, code = b0 & 0x0F;
-  else if ((b0 & 0xF8) == 0xF0) length = 4, code = b0 & 0x07;
-  else return 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    length = 2;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4;
+  } else {
+    return 0;
+  }
+  code = b0 & (0x7F >> length);
   if (at + length > bytes.size()) return 0;
   for (std::size_t i = 1; i < length; ++i) {
     const auto b = static_cast<std::uint8_t>(bytes[at + i]);
@@ -53,12 +80,9 @@ std::string findStrayControl(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (bytes[at] == '\x1b') {
-      std::match_results<std::string_view::const_iterator> match;
-      if (!std::regex_search(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), match,
-                             kViewSequence, std::regex_constants::match_continuous)) {
-        return describe(bytes, at, "escape sequence the view does not write");
-      }
-      at += static_cast<std::size_t>(match.length(0));
+      const std::size_t length = viewSequenceLength(bytes, at);
+      if (length == 0) return describe(bytes, at, "escape sequence the view does not write");
+      at += length;
       continue;
     }
     char32_t code = 0;

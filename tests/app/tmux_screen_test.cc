@@ -1,0 +1,253 @@
+// The intro in a real terminal emulator: tmux runs it in a detached window, and what the
+// window shows afterwards, glyph and colour for each cell, must be the finished VGA screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/pc_palette.h"
+#include "support/files.h"
+#include "support/glx_file.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using host::Rgb;
+using testing_support::ProcessRun;
+using testing_support::runProcess;
+
+const std::string kIntro = INTRO_BINARY_DIR "/intro";
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+// The next program keeps the intro's screen standing until the test is done with it.
+const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nexec sleep 60\n";
+
+// What a terminal cell shows; no colour is the terminal's default.
+struct Cell {
+  std::string glyph;
+  std::optional<Rgb> fg;
+  std::optional<Rgb> bg;
+  bool operator==(const Cell&) const = default;
+};
+using Screen = std::vector<std::vector<Cell>>;
+
+std::string findInPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::string describe(const std::optional<Rgb>& colour) {
+  if (!colour) return "default";
+  return std::to_string(colour->r) + "," + std::to_string(colour->g) + "," +
+         std::to_string(colour->b);
+}
+
+std::string describe(const Cell& cell) {
+  return "'" + cell.glyph + "' fg " + describe(cell.fg) + " bg " + describe(cell.bg);
+}
+
+std::size_t utf8Length(char first) {
+  const auto b = static_cast<unsigned char>(first);
+  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// Applies one SGR sequence's parameters to the current colours. Forms other than
+// 24-bit colours and resets go into `problems`: this pane was given exact colours.
+void applySgr(const std::string& params, Cell& pen, std::string& problems) {
+  std::vector<int> p;
+  std::istringstream parts(params);
+  for (std::string part; std::getline(parts, part, ';');)
+    p.push_back(part.empty() ? 0 : std::stoi(part));
+  if (p.empty()) p.push_back(0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] == 0) {
+      pen.fg.reset();
+      pen.bg.reset();
+    } else if ((p[i] == 38 || p[i] == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+      const Rgb rgb{static_cast<std::uint8_t>(p[i + 2]), static_cast<std::uint8_t>(p[i + 3]),
+                    static_cast<std::uint8_t>(p[i + 4])};
+      (p[i] == 38 ? pen.fg : pen.bg) = rgb;
+      i += 4;
+    } else if (p[i] == 39) {
+      pen.fg.reset();
+    } else if (p[i] == 49) {
+      pen.bg.reset();
+    } else if ((p[i] >= 30 && p[i] <= 48) || (p[i] >= 90 && p[i] <= 107)) {
+      problems += "unexpected colour form in SGR " + params + "\n";
+    }
+    // Bold, underline, blink, reverse and their resets do not change colours.
+  }
+}
+
+// The rows of `capture-pane -p -e` output as cells. The pen carries over from row to row.
+Screen parseCapture(const std::string& capture, std::string& problems) {
+  Screen screen(1);
+  Cell pen;
+  for (std::size_t at = 0; at < capture.size();) {
+    if (capture[at] == '\n') {
+      screen.emplace_back();
+      ++at;
+    } else if (capture.compare(at, 2, "\x1b[") == 0) {
+      const auto end = capture.find_first_of("ABCDEFGHJKSTfhlmsu", at + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') {
+        applySgr(capture.substr(at + 2, end - at - 2), pen, problems);
+      } else {
+        problems += "unexpected sequence " + capture.substr(at + 1, end - at) + "\n";
+      }
+      at = end + 1;
+    } else {
+      const std::size_t length = utf8Length(capture[at]);
+      Cell cell = pen;
+      cell.glyph = capture.substr(at, length);
+      screen.back().push_back(cell);
+      at += length;
+    }
+  }
+  if (screen.back().empty()) screen.pop_back();
+  return screen;
+}
+
+// The golden screen dump as the terminal should show it, in the PC's palette; the blink
+// bit gives no colour.
+Screen goldenScreen(const std::string& name) {
+  std::istringstream lines(testing_support::readFile(INTRO_GOLDEN_DIR "/" + name + ".txt"));
+  std::vector<std::string> text(kRows), attributes(kRows);
+  for (auto& line : text) std::getline(lines, line);
+  std::string blank;
+  std::getline(lines, blank);
+  for (auto& line : attributes) std::getline(lines, line);
+  Screen screen(kRows);
+  for (int row = 0; row < kRows; ++row) {
+    std::size_t at = 0;
+    for (int col = 0; col < kColumns; ++col) {
+      const std::size_t length = utf8Length(text[row][at]);
+      const int attr = std::stoi(attributes[row].substr(col * 2, 2), nullptr, 16);
+      screen[row].push_back(Cell{text[row].substr(at, length), host::kPcPalette[attr & 15],
+                                 host::kPcPalette[(attr >> 4) & 7]});
+      at += length;
+    }
+  }
+  return screen;
+}
+
+// The first cell where `actual` differs from `expected` in rows below `rows` and columns
+// below `columns` of both, or of the border beyond the 80 x 25 screen (a space on black);
+// empty when none does.
+std::string firstDifference(const Screen& expected, const Screen& actual, int rows, int columns) {
+  const Cell border{" ", host::kPcPalette[7], host::kPcPalette[0]};
+  if (static_cast<int>(actual.size()) < rows) {
+    return "only " + std::to_string(actual.size()) + " rows captured";
+  }
+  for (int row = 0; row < rows; ++row) {
+    if (static_cast<int>(actual[row].size()) < columns) {
+      return "row " + std::to_string(row + 1) + " has only " + std::to_string(actual[row].size()) +
+             " cells";
+    }
+    for (int col = 0; col < columns; ++col) {
+      const bool inScreen = row < kRows && col < kColumns;
+      const Cell& want = inScreen ? expected[row][col] : border;
+      const Cell& got = actual[row][col];
+      // Beyond the screen only the border colour matters; spaces carry no foreground.
+      const bool same = inScreen ? got == want : got.glyph == " " && got.bg == want.bg;
+      if (!same) {
+        return "row " + std::to_string(row + 1) + " column " + std::to_string(col + 1) +
+               ": expected " + describe(want) + ", shown " + describe(got);
+      }
+    }
+  }
+  return {};
+}
+
+// A tmux server of this test's own, on a socket in a fresh folder that is also the
+// diskette the intro runs in.
+class TmuxWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = findInPath("tmux");
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    std::filesystem::copy_file(INTRO_SOURCE_DIR "/examples/K7.ASC", diskette_.path("K7.ASC"));
+    testing_support::writeFile(diskette_.path("MAIN.GLX"),
+                               testing_support::glxFile(kStandingProgram));
+  }
+  void TearDown() override {
+    if (started_) tmux({"kill-server"});
+  }
+
+  ProcessRun tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {tmux_, "-S", diskette_.path("tmux.socket"), "-f", "/dev/null"});
+    return runProcess(args, diskette_.dir());
+  }
+
+  // The intro in a window of `columns` x `rows`, told that the terminal has 24-bit colour.
+  void start(const std::string& options, int columns, int rows) {
+    const ProcessRun run = tmux({"new-session", "-d", "-s", "intro", "-x", std::to_string(columns),
+                                 "-y", std::to_string(rows), "-e", "COLORTERM=truecolor", "-e",
+                                 "NO_COLOR=", kIntro + " " + options});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    started_ = true;
+  }
+
+  bool waitForHandOver(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!std::filesystem::exists(diskette_.path("handed-over"))) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  // What the window shows, once it agrees with `expected` or after a few seconds: tmux
+  // reads the terminal's output on its own time. Returns the difference left, if any.
+  std::string shownAgainst(const Screen& expected, int rows, int columns) {
+    std::string difference;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+      std::string problems;
+      const Screen shown = parseCapture(capture.out, problems);
+      difference = problems + firstDifference(expected, shown, rows, columns);
+      if (difference.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return difference;
+  }
+
+  void resizeWindow(int columns, int rows) {
+    const ProcessRun run = tmux({"resize-window", "-t", "intro", "-x", std::to_string(columns),
+                                 "-y", std::to_string(rows)});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+
+  testing_support::TempDir diskette_;
+  std::string tmux_;
+  bool started_ = false;
+};
+
+TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
+  start("--instant", kColumns, 30);
+  ASSERT_TRUE(waitForHandOver(30));
+  EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
+}
+
+TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
+  start("", 60, 20);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  resizeWindow(100, 30);
+  ASSERT_TRUE(waitForHandOver(30));
+  EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
+}
+
+}  // namespace
