@@ -70,7 +70,8 @@ intro::HandoverBlock inheritedBlock() {
 // exact colours unless NO_COLOR asks for none.
 host::ColourDepth recordingDepth(bool terminal) {
   const char* noColor = std::getenv("NO_COLOR");
-  if (terminal) return host::detectColourDepth(noColor, std::getenv("COLORTERM"), std::getenv("TERM"));
+  if (terminal)
+    return host::detectColourDepth(noColor, std::getenv("COLORTERM"), std::getenv("TERM"));
   return host::detectColourDepth(noColor, "truecolor", "xterm-256color");
 }
 

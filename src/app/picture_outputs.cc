@@ -43,7 +43,8 @@ void collect(std::vector<std::string>& problems, Finish&& finish) {
 }  // namespace
 
 std::string checkPictureFiles(const PictureFiles& files) {
-  for (auto [path, what] : {std::pair{&files.screenshot, "screenshot"}, {&files.gif, "GIF"},
+  for (auto [path, what] : {std::pair{&files.screenshot, "screenshot"},
+                            {&files.gif, "GIF"},
                             {&files.recording, "recording"}}) {
     if (auto problem = checkWritable(*path, what); !problem.empty()) return problem;
   }

@@ -49,7 +49,7 @@ std::optional<int> hardwareModeFor(DisplayClass c, int current, int mode,
       return c == DisplayClass::EgaMono ? std::optional<int>(15) : std::nullopt;
     case 11:
       return (c == DisplayClass::Mcga || c == DisplayClass::Vga) ? std::optional<int>(17)
-                                                                   : std::nullopt;
+                                                                 : std::nullopt;
     case 12:
       return c == DisplayClass::Vga ? std::optional<int>(18) : std::nullopt;
     default:
@@ -64,8 +64,8 @@ void DisplayModes::setDisplayMode(int mode, std::optional<int> colourSwitch,
                                   std::optional<int> activePage, std::optional<int> visualPage) {
   context_.enterService();
   auto& video = context_.machine.video;
-  const auto target = hardwareModeFor(video.displayClass(), video.hardwareMode(), mode,
-                                      colourSwitch);
+  const auto target =
+      hardwareModeFor(video.displayClass(), video.hardwareMode(), mode, colourSwitch);
   if (!target) raise(err::kIllegalFunctionCall, "display mode refused");
 
   const bool sameMode = *target == video.hardwareMode();
@@ -130,7 +130,8 @@ int DisplayModes::peekLowMemory(int segment, int offset) {
   if (segment < 0 || segment > 0xFFFF || offset < 0 || offset > 0xFFFF) {
     raise(err::kIllegalFunctionCall, "address out of range");
   }
-  const auto address = static_cast<std::uint32_t>(segment) * 16 + static_cast<std::uint32_t>(offset);
+  const auto address =
+      static_cast<std::uint32_t>(segment) * 16 + static_cast<std::uint32_t>(offset);
   return context_.machine.lowMemory.readByte(address);
 }
 

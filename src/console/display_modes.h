@@ -11,8 +11,8 @@ enum class Axis { X, Y };
 
 // The hardware mode that a display mode number gives on a display class, with the
 // hardware mode now in force; nothing when the class refuses it. `colourSwitch` as passed.
-std::optional<int> hardwareModeFor(pc::DisplayClass displayClass, int currentHardwareMode,
-                                   int mode, std::optional<int> colourSwitch);
+std::optional<int> hardwareModeFor(pc::DisplayClass displayClass, int currentHardwareMode, int mode,
+                                   std::optional<int> colourSwitch);
 
 // Display mode switching, the world window of the graphics modes, and low memory.
 class DisplayModes {

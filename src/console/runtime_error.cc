@@ -52,6 +52,8 @@ RuntimeError::RuntimeError(int number, std::string detail)
       number_(number),
       detail_(std::move(detail)) {}
 
-void raise(int number, std::string detail) { throw RuntimeError(number, std::move(detail)); }
+void raise(int number, std::string detail) {
+  throw RuntimeError(number, std::move(detail));
+}
 
 }  // namespace console

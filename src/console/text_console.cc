@@ -29,7 +29,8 @@ void TextConsole::setColor(std::optional<int> fg, std::optional<int> bg,
   context_.enterService();
   if (fg) {
     if (*fg < 0 || *fg > 31) raise(err::kIllegalFunctionCall, "foreground colour out of range");
-    attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg & 15) | (*fg >= 16 ? 0x80 : 0));
+    attribute_ =
+        static_cast<std::uint8_t>((attribute_ & 0x70) | (*fg & 15) | (*fg >= 16 ? 0x80 : 0));
   }
   if (bg) {
     if (*bg < 0 || *bg > 15) raise(err::kIllegalFunctionCall, "background colour out of range");
@@ -168,8 +169,12 @@ void TextConsole::resolvePendingWrap() {
   wrapPending_ = false;
 }
 
-void TextConsole::scroll() { video().scrollUp(1, kLastScrollRow, attribute_); }
+void TextConsole::scroll() {
+  video().scrollUp(1, kLastScrollRow, attribute_);
+}
 
-void TextConsole::syncCursor() { video().setCursorPosition(row_, col_); }
+void TextConsole::syncCursor() {
+  video().setCursorPosition(row_, col_);
+}
 
 }  // namespace console

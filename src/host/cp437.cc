@@ -6,6 +6,7 @@ namespace host {
 
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, 256> kGlyphs{
     " ", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",  // 00
     "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",  // 08
@@ -40,6 +41,7 @@ constexpr std::array<std::string_view, 256> kGlyphs{
     "\xe2\x89\xa1", "\xc2\xb1", "\xe2\x89\xa5", "\xe2\x89\xa4", "\xe2\x8c\xa0", "\xe2\x8c\xa1", "\xc3\xb7", "\xe2\x89\x88",  // F0
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",  // F8
 };
+// clang-format on
 
 char32_t decodeUtf8(std::string_view s) {
   const auto b0 = static_cast<unsigned char>(s[0]);
@@ -51,7 +53,9 @@ char32_t decodeUtf8(std::string_view s) {
 
 }  // namespace
 
-std::string_view glyphUtf8(std::uint8_t code) { return kGlyphs[code]; }
+std::string_view glyphUtf8(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 int codeForGlyph(char32_t glyph) {
   for (int code = 1; code < 256; ++code) {

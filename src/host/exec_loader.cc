@@ -40,7 +40,12 @@ class MemoryImage : public pc::ProgramImage {
   }
 
   int fd() const { return fd_; }
-  bool isElf() const { return head_.rfind("\x7f" "ELF", 0) == 0; }
+  bool isElf() const {
+    return head_.rfind(
+               "\x7f"
+               "ELF",
+               0) == 0;
+  }
   bool isScript() const { return head_.rfind("#!", 0) == 0; }
 
  private:

@@ -38,7 +38,9 @@ class Fd {
   int fd_;
 };
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -175,8 +177,8 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
     }
     Fd next(::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (next.get() < 0) {
-      error = errno == ENOENT || errno == ENOTDIR ? pc::DiskError::PathNotFound
-                                                  : diskErrorFor(errno);
+      error =
+          errno == ENOENT || errno == ENOTDIR ? pc::DiskError::PathNotFound : diskErrorFor(errno);
       return nullptr;
     }
     dir = std::move(next);

@@ -8,7 +8,8 @@ namespace host {
 namespace {
 
 double secondsBetween(const timespec& a, const timespec& b) {
-  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e9;
+  return static_cast<double>(b.tv_sec - a.tv_sec) +
+         static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e9;
 }
 
 timespec now() {
@@ -21,7 +22,9 @@ timespec now() {
 
 RealClock::RealClock() : start_(now()) {}
 
-double RealClock::elapsedSeconds() { return secondsBetween(start_, now()); }
+double RealClock::elapsedSeconds() {
+  return secondsBetween(start_, now());
+}
 
 std::uint32_t RealClock::tickCount() {
   return static_cast<std::uint32_t>(std::floor(elapsedSeconds() * pc::kTicksPerSecond));

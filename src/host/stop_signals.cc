@@ -9,7 +9,9 @@ namespace host {
 
 namespace {
 
-extern "C" void exitWithSignalStatus(int signal) { ::_exit(128 + signal); }
+extern "C" void exitWithSignalStatus(int signal) {
+  ::_exit(128 + signal);
+}
 
 struct sigaction pipeAtStart {};
 bool pipeIgnored = false;

@@ -16,7 +16,9 @@ constexpr int kFieldWidth = 2;
 constexpr int kShadowFg = 8;
 constexpr int kShadowBg = 0;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // First, n times fill, last.
 console::Text frameText(int first, int n, int fill, int last) {

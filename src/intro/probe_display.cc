@@ -12,7 +12,8 @@ void probeDisplay(Intro& intro) {
   auto& block = intro.block;
 
   const int equipment = display.peekLowMemory(0, 1040);
-  block.adapterBits = static_cast<std::int16_t>(roundToInt(static_cast<float>(equipment & 48) / 16.0f));
+  block.adapterBits =
+      static_cast<std::int16_t>(roundToInt(static_cast<float>(equipment & 48) / 16.0f));
   block.bestMode = 12;
 
   console::withErrorTrap(

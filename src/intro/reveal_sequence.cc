@@ -16,11 +16,8 @@ constexpr int kMediumShade = 177;
 // Six lines of 25 characters, trailing spaces included; "\x89" is the e with diaeresis.
 constexpr std::array<const char*, 6> kCopyWarning{
     "Op deze diskette rust het",  //
-    "auteursrecht. Kopi\x89ren,  ",
-    "lenen of ruilen zonder   ",
-    "toestemming van de maker ",
-    "is verboden. Wij zullen  ",
-    "overtreders vervolgen!   ",
+    "auteursrecht. Kopi\x89ren,  ", "lenen of ruilen zonder   ", "toestemming van de maker ",
+    "is verboden. Wij zullen  ",    "overtreders vervolgen!   ",
 };
 
 }  // namespace

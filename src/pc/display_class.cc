@@ -54,6 +54,8 @@ int equipmentVideoBits(DisplayClass displayClass) {
   return 0;
 }
 
-int startupHardwareMode(DisplayClass displayClass) { return isMonochrome(displayClass) ? 7 : 3; }
+int startupHardwareMode(DisplayClass displayClass) {
+  return isMonochrome(displayClass) ? 7 : 3;
+}
 
 }  // namespace pc

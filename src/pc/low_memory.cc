@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint32_t kAddressMask = 0xFFFFF;
 
-std::uint8_t lowByte(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+std::uint8_t lowByte(std::uint32_t v) {
+  return static_cast<std::uint8_t>(v & 0xFF);
+}
 
 }  // namespace
 
@@ -45,8 +47,8 @@ std::uint8_t LowMemory::readByte(std::uint32_t address) const {
     const bool columnByte = (address & 1) == 0;
     const int page = static_cast<int>((address - 0x450) / 2);
     if (page != video_.activePage()) return 0;
-    return lowByte(static_cast<std::uint32_t>(columnByte ? video_.cursorCol() - 1
-                                                         : video_.cursorRow() - 1));
+    return lowByte(
+        static_cast<std::uint32_t>(columnByte ? video_.cursorCol() - 1 : video_.cursorRow() - 1));
   }
   if (address >= 0x46C && address < 0x470) {
     return lowByte(clock_.tickCount() >> (8 * (address - 0x46C)));

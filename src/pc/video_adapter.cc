@@ -83,7 +83,9 @@ void VideoAdapter::setPages(int activePage, int visualPage) {
   if (flip) notifyScreen();
 }
 
-Cell VideoAdapter::cell(int row, int col) const { return pages_[activePage_][index(row, col)]; }
+Cell VideoAdapter::cell(int row, int col) const {
+  return pages_[activePage_][index(row, col)];
+}
 
 void VideoAdapter::setCell(int row, int col, Cell cell) {
   Cell& target = pages_[activePage_][index(row, col)];
@@ -142,7 +144,9 @@ void VideoAdapter::pauseBegins(int ticks) {
   for (auto* o : observers_) o->pauseBegins(*this, ticks);
 }
 
-void VideoAdapter::addObserver(ScreenObserver* observer) { observers_.push_back(observer); }
+void VideoAdapter::addObserver(ScreenObserver* observer) {
+  observers_.push_back(observer);
+}
 
 void VideoAdapter::removeObserver(ScreenObserver* observer) {
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());

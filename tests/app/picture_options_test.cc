@@ -45,8 +45,8 @@ std::vector<int> gifDelays(const std::string& path, int& width, int& height) {
 TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   TempDir dir;
   layOutDiskette(dir);
-  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png", "--gif", "intro.gif",
-                               "--record", "intro.cast"},
+  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png", "--gif",
+                               "intro.gif", "--record", "intro.cast"},
                               dir.dir());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos);  // no terminal: no escapes on stdout
@@ -82,8 +82,10 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
 TEST(PictureOptions, AFileThatCannotBeWrittenIsRefusedBeforeTheIntroStarts) {
   TempDir dir;
   layOutDiskette(dir);
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--screenshot", "no-such-folder/shot.png"}, {"--gif", "."}, {"--record", "/proc/x/y.cast"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--screenshot", "no-such-folder/shot.png"},
+                                             {"--gif", "."},
+                                             {"--record", "/proc/x/y.cast"}}) {
     std::vector<std::string> argv{kIntro, "--instant"};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto run = runProcess(argv, dir.dir());

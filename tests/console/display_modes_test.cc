@@ -20,6 +20,7 @@ using testing_support::errorOf;
 
 // The hardware mode each display mode 0-12 gives from the start-up mode, no colour switch.
 TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {
+  // clang-format off
   const std::map<DisplayClass, std::array<int, 13>> table{
       //                       0  1         2         3..6 refused                     7         8         9         10        11        12
       {DisplayClass::Vga, {2, 5, 6, kRefused, kRefused, kRefused, kRefused, 13, 14, 16, kRefused, 17, 18}},
@@ -30,6 +31,7 @@ TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {
       {DisplayClass::Hercules, {7, kRefused, kHgc, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused}},
       {DisplayClass::Mda, {7, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused, kRefused}},
   };
+  // clang-format on
   for (const auto& [cls, modes] : table) {
     for (int mode = 0; mode <= 12; ++mode) {
       TestPc pc(cls);
@@ -144,10 +146,11 @@ TEST(LowMemory, TheEquipmentByteCarriesTheVideoBitsAndTheCoprocessor) {
     bool coprocessor;
     int equipment;
   };
-  for (const Case c : {Case{DisplayClass::Vga, true, 0x03}, Case{DisplayClass::EgaMono, true, 0x03},
-                       Case{DisplayClass::EgaColour, false, 0x01}, Case{DisplayClass::Mcga, true, 0x23},
-                       Case{DisplayClass::Cga, true, 0x23}, Case{DisplayClass::Hercules, true, 0x33},
-                       Case{DisplayClass::Mda, false, 0x31}}) {
+  for (const Case c :
+       {Case{DisplayClass::Vga, true, 0x03}, Case{DisplayClass::EgaMono, true, 0x03},
+        Case{DisplayClass::EgaColour, false, 0x01}, Case{DisplayClass::Mcga, true, 0x23},
+        Case{DisplayClass::Cga, true, 0x23}, Case{DisplayClass::Hercules, true, 0x33},
+        Case{DisplayClass::Mda, false, 0x31}}) {
     TestPc pc(c.cls, c.coprocessor);
     EXPECT_EQ(pc.runtime.display.peekLowMemory(0, 1040), c.equipment) << pc::className(c.cls);
     EXPECT_EQ(pc.runtime.display.peekLowMemory(0x40, 0x10), c.equipment);

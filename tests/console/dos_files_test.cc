@@ -36,15 +36,20 @@ TEST(ReadLine, SplitsLinesAsTheRunTimeDoes) {
       {"one\r\ntwo\r\n", {"one", "two"}},
       {"one\rtwo", {"one", "two"}},
       {"last line without an end", {"last line without an end"}},
-      {"a\r\n\n\nb", {"a", "b"}},                // all line feeds after a return are dropped
-      {"a\nb\r\n", {"a\nb"}},                    // a lone line feed stays in the line
-      {"a\n\rb\r\n", {"a\n\rb"}},                // and so does a return right after it
-      {"\r\n\r\nx", {"", "", "x"}},              // empty lines keep their places
-      {"a\r\n\x1a" "after the mark", {"a"}},     // 26 ends the file
-      {"ab\x1a" "cd", {"ab"}},                   // and a line
+      {"a\r\n\n\nb", {"a", "b"}},    // all line feeds after a return are dropped
+      {"a\nb\r\n", {"a\nb"}},        // a lone line feed stays in the line
+      {"a\n\rb\r\n", {"a\n\rb"}},    // and so does a return right after it
+      {"\r\n\r\nx", {"", "", "x"}},  // empty lines keep their places
+      {"a\r\n\x1a"
+       "after the mark",
+       {"a"}},  // 26 ends the file
+      {"ab\x1a"
+       "cd",
+       {"ab"}},  // and a line
       {std::string("n\0ul\r", 5), {std::string("n\0ul", 4)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(readAllLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases)
+    EXPECT_EQ(readAllLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
 TEST(ReadLine, LongLinesAreReadWholeUpToTheTextLimit) {
@@ -71,10 +76,11 @@ TEST(OpenInput, HostFailuresBecomeTheRunTimesNumbers) {
     pc::DiskError error;
     int number;
   };
-  for (const Case c : {Case{pc::DiskError::FileNotFound, 53}, Case{pc::DiskError::PathNotFound, 76},
-                       Case{pc::DiskError::AccessDenied, 75}, Case{pc::DiskError::TooManyOpenFiles, 67},
-                       Case{pc::DiskError::DriveNotReady, 71}, Case{pc::DiskError::BadName, 64},
-                       Case{pc::DiskError::OutOfMemory, 7}}) {
+  for (const Case c :
+       {Case{pc::DiskError::FileNotFound, 53}, Case{pc::DiskError::PathNotFound, 76},
+        Case{pc::DiskError::AccessDenied, 75}, Case{pc::DiskError::TooManyOpenFiles, 67},
+        Case{pc::DiskError::DriveNotReady, 71}, Case{pc::DiskError::BadName, 64},
+        Case{pc::DiskError::OutOfMemory, 7}}) {
     TestPc pc;
     pc.disk.failOpen("F.TXT", c.error);
     EXPECT_EQ(errorOf([&] { pc.runtime.files.openInput(1, "F.TXT"); }), c.number);

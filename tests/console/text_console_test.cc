@@ -21,7 +21,8 @@ class TextConsoleTest : public ::testing::Test {
   pc::VideoAdapter& video() { return pc.machine.video; }
   // Marks every row with its own letter in column 1, so scrolling shows.
   void markRows() {
-    for (int row = 1; row <= 25; ++row) video().setCell(row, 1, {static_cast<std::uint8_t>('A' + row - 1), 7});
+    for (int row = 1; row <= 25; ++row)
+      video().setCell(row, 1, {static_cast<std::uint8_t>('A' + row - 1), 7});
   }
   char rowMark(int row) { return static_cast<char>(video().cell(row, 1).ch); }
 
@@ -52,7 +53,7 @@ TEST_F(TextConsoleTest, BottomRightCellScrollsNothingUntilTheNextCharacter) {
   EXPECT_EQ(video().cell(25, 80).ch, 'x');
 
   con().printText("y", false);
-  EXPECT_EQ(rowMark(1), 'B');   // rows 1-24 moved up one
+  EXPECT_EQ(rowMark(1), 'B');  // rows 1-24 moved up one
   EXPECT_EQ(rowMark(23), 'X');
   EXPECT_EQ(video().cell(24, 1).ch, 'y');
   EXPECT_EQ(rowMark(25), 'Y');  // row 25 never moves
@@ -140,16 +141,18 @@ TEST_F(TextConsoleTest, ControlCodesActInsteadOfShowing) {
     int row, col;
   };
   const Case cases[] = {
-      {1, "\t", 5, 9},     {16, "\t", 5, 17},  {17, "\t", 5, 25}, {80, "\t", 6, 1},
-      {10, "\x0b", 1, 1},  {10, "\x1c", 5, 11}, {80, "\x1c", 5, 80}, {10, "\x1d", 5, 9},
-      {1, "\x1d", 5, 1},   {10, "\x1e", 4, 10}, {10, "\x1f", 6, 10}, {10, "a\nb", 6, 2},
-      {10, "a\rb", 6, 2},  {10, "\x07", 5, 10},
+      {1, "\t", 5, 9},    {16, "\t", 5, 17},   {17, "\t", 5, 25},   {80, "\t", 6, 1},
+      {10, "\x0b", 1, 1}, {10, "\x1c", 5, 11}, {80, "\x1c", 5, 80}, {10, "\x1d", 5, 9},
+      {1, "\x1d", 5, 1},  {10, "\x1e", 4, 10}, {10, "\x1f", 6, 10}, {10, "a\nb", 6, 2},
+      {10, "a\rb", 6, 2}, {10, "\x07", 5, 10},
   };
   for (const auto& c : cases) {
     con().locate(5, c.startCol);
     con().printText(c.text, false);
-    EXPECT_EQ(con().cursorRow(), c.row) << "text " << static_cast<int>(c.text[0]) << " from " << c.startCol;
-    EXPECT_EQ(con().cursorCol(), c.col) << "text " << static_cast<int>(c.text[0]) << " from " << c.startCol;
+    EXPECT_EQ(con().cursorRow(), c.row)
+        << "text " << static_cast<int>(c.text[0]) << " from " << c.startCol;
+    EXPECT_EQ(con().cursorCol(), c.col)
+        << "text " << static_cast<int>(c.text[0]) << " from " << c.startCol;
   }
   EXPECT_EQ(video().cell(5, 17).ch, ' ');  // the tab wrote spaces, not code 9
 }

@@ -16,15 +16,15 @@ TEST(PanelField, ReadsANumberFromTwoCharacters) {
     float value;
   };
   const Case cases[] = {
-      {"02", 2},  {"00", 0},   {"5.", 5},  {"7S", 7},   {"4 ", 4},  {".5", 0.5f}, {"-3", -3},
-      {"", 0},    {"-", 0},    {"+", 0},   {".", 0},    {"S", 0},   {" 9", 9},    {"\t8", 8},
-      {"\n1", 1}, {"+6", 6},   {"1-", 1},  {"..", 0},   {"-.", 0},  {"99", 99},   {"x1", 0},
+      {"02", 2},  {"00", 0}, {"5.", 5}, {"7S", 7}, {"4 ", 4}, {".5", 0.5f}, {"-3", -3},
+      {"", 0},    {"-", 0},  {"+", 0},  {".", 0},  {"S", 0},  {" 9", 9},    {"\t8", 8},
+      {"\n1", 1}, {"+6", 6}, {"1-", 1}, {"..", 0}, {"-.", 0}, {"99", 99},   {"x1", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(intro::readPanelField(c.field + ",rest", 1), c.value) << '"' << c.field << '"';
   }
-  EXPECT_EQ(intro::readPanelField("12", 2), 2);   // the text ends inside the field
-  EXPECT_EQ(intro::readPanelField("12", 4), 0);   // and before it
+  EXPECT_EQ(intro::readPanelField("12", 2), 2);  // the text ends inside the field
+  EXPECT_EQ(intro::readPanelField("12", 4), 0);  // and before it
 }
 
 TEST(PanelField, TheShadowFlagIsACapitalSAsTheLastCharacter) {
@@ -55,7 +55,8 @@ class DrawPanelTest : public ::testing::Test {
   // Fills the screen with a pattern of characters in attribute 0x1E.
   void patternScreen() {
     for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= 80; ++c) video().setCell(r, c, {static_cast<std::uint8_t>('a' + (r + c) % 26), 0x1E});
+      for (int c = 1; c <= 80; ++c)
+        video().setCell(r, c, {static_cast<std::uint8_t>('a' + (r + c) % 26), 0x1E});
   }
   int error(const std::string& spec) {
     try {
@@ -79,7 +80,8 @@ TEST_F(DrawPanelTest, TheIntrosFirstPanelWithItsShadow) {
     for (int c = 1; c <= 80; ++c) {
       const auto cell = video().cell(r, c);
       const bool frame = r >= 2 && r <= 22 && c >= 13 && c <= 69;
-      const bool inShadow = (r >= 3 && r <= 22 && (c == 70 || c == 71)) || (r == 23 && c >= 15 && c <= 71);
+      const bool inShadow =
+          (r >= 3 && r <= 22 && (c == 70 || c == 71)) || (r == 23 && c >= 15 && c <= 71);
       if (frame) {
         EXPECT_EQ(cell.attr, 0x4B) << r << "," << c;
       } else if (inShadow) {
@@ -153,7 +155,7 @@ TEST_F(DrawPanelTest, BadSpecsAreError5AtTheFirstStepThatUsesThem) {
   EXPECT_EQ(error("10,20,05,10,32,01"), 5);  // fg out of range
   EXPECT_EQ(error("10,20,05,10,07,16"), 5);  // bg out of range
   EXPECT_EQ(error("10,20,05,10,-1,01"), 5);
-  EXPECT_EQ(video().visiblePage(), before);  // nothing drawn
+  EXPECT_EQ(video().visiblePage(), before);    // nothing drawn
   EXPECT_EQ(error("10,79,05,10,07,01,S"), 5);  // shadow beyond column 80
   EXPECT_EQ(error("10,20,05,25,07,01,S"), 5);  // shadow below row 25
   EXPECT_EQ(error("00,20,05,10,07,01"), 5);

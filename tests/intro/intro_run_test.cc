@@ -1,7 +1,8 @@
+#include "support/intro_run.h"
+
 #include <gtest/gtest.h>
 
 #include "intro/title_screen.h"
-#include "support/intro_run.h"
 #include "support/screen_dump.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST(HandOver, TheBlockOfEveryDisplayClass) {
     DisplayClass cls;
     pc::HandoverBytes bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {DisplayClass::Vga, {0x80, 0x02, 0xE0, 0x01, 0x00, 0x00, 0x40, 0x41, 0x00, 0x00, 0x01, 0x00, 0x43, 0x00}},
       {DisplayClass::Mcga, {0x80, 0x02, 0xE0, 0x01, 0x00, 0x00, 0x30, 0x41, 0x02, 0x00, 0x01, 0x00, 0x43, 0x00}},
@@ -70,6 +72,7 @@ TEST(HandOver, TheBlockOfEveryDisplayClass) {
       {DisplayClass::Hercules, {0xD0, 0x02, 0x5C, 0x01, 0x00, 0x00, 0x00, 0x40, 0x03, 0x00, 0x01, 0x00, 0x43, 0x00}},
       {DisplayClass::Mda, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x43, 0x00}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TestPc pc(c.cls);
     const auto outcome = runWholeIntro(pc, "hallo\r\n");
@@ -93,7 +96,8 @@ TEST(TitleScreen, OnAMonochromeDisplayItComesOutTheSameFromAnyRow) {
     TestPc pc(DisplayClass::Mda);
     auto& video = pc.machine.video;
     for (int r = 1; r <= 25; ++r)
-      for (int c = 1; c <= 80; ++c) video.setCell(r, c, {static_cast<std::uint8_t>('0' + r % 10), 0x70});
+      for (int c = 1; c <= 80; ++c)
+        video.setCell(r, c, {static_cast<std::uint8_t>('0' + r % 10), 0x70});
     pc.runtime.console.locate(row, 1);
     intro::Intro state(pc.runtime);
     intro::drawTitleScreen(state);

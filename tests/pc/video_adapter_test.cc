@@ -17,8 +17,10 @@ struct CountingObserver : pc::ScreenObserver {
 };
 
 TEST(VideoAdapter, StartsInTheClassesTextModeWithTheCursorShown) {
-  for (auto [cls, mode] : {std::pair{pc::DisplayClass::Vga, 3}, {pc::DisplayClass::Cga, 3},
-                           {pc::DisplayClass::Mda, 7}, {pc::DisplayClass::Hercules, 7},
+  for (auto [cls, mode] : {std::pair{pc::DisplayClass::Vga, 3},
+                           {pc::DisplayClass::Cga, 3},
+                           {pc::DisplayClass::Mda, 7},
+                           {pc::DisplayClass::Hercules, 7},
                            {pc::DisplayClass::EgaMono, 7}}) {
     pc::VideoAdapter video(cls);
     EXPECT_EQ(video.hardwareMode(), mode);

@@ -27,8 +27,8 @@ std::string sampleMainGlx();
 
 struct IntroOutcome {
   std::vector<int> pauses;
-  bool handedOver = false;             // the loader was asked to start MAIN.GLX
-  std::optional<int> error;            // the run-time error that ended the run instead
+  bool handedOver = false;   // the loader was asked to start MAIN.GLX
+  std::optional<int> error;  // the run-time error that ended the run instead
   std::optional<RecordingLoader::Started> started;
 };
 

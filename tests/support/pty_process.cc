@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/exec_args.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -45,13 +47,6 @@ std::vector<std::string> environmentFor(const std::vector<std::string>& extra) {
   if (!haveTerm) env.emplace_back("TERM=xterm-256color");
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 }  // namespace

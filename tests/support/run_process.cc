@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/exec_args.h"
+
 extern char** environ;
 
 namespace testing_support {
@@ -52,13 +54,6 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
   }
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 void waitFor(ProcessRun& run) {

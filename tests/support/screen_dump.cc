@@ -12,7 +12,8 @@ namespace testing_support {
 std::string dumpScreen(const pc::VideoAdapter& video) {
   std::string out;
   for (int row = 1; row <= pc::kRows; ++row) {
-    for (int col = 1; col <= pc::kColumns; ++col) out += host::glyphUtf8(video.visibleCell(row, col).ch);
+    for (int col = 1; col <= pc::kColumns; ++col)
+      out += host::glyphUtf8(video.visibleCell(row, col).ch);
     out += '\n';
   }
   out += '\n';
