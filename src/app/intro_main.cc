@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
       "the diskette's next program, MAIN.GLX, from the current directory.",
       "intro"};
   defineOptions(app, options);
+  app.footer(
+      "Files, in the current directory (letter case does not matter):\n"
+      "  K7.ASC    the intro text: lines 1-16 are shown\n"
+      "  MAIN.GLX  the next program, started in place of the intro\n"
+      "Exit status: that of the next program; 1 after a run-time error (reported on\n"
+      "standard error); 2 for a wrong command line; 128 + n after signal n.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
