@@ -90,8 +90,6 @@ class CursesObserver : public pc::ScreenObserver {
     }
     changed_ = true;
   }
-  void borderChanged(const pc::VideoAdapter&) override {}
-  void cursorChanged(const pc::VideoAdapter&) override {}
   void present(const pc::VideoAdapter&) override {
     if (!changed_) return;
     screen_.refresh();

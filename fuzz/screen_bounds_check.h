@@ -22,8 +22,6 @@ class ScreenBoundsCheck : public pc::ScreenObserver {
   ScreenBoundsCheck& operator=(const ScreenBoundsCheck&) = delete;
 
   void cellChanged(const pc::VideoAdapter& adapter, int row, int col) override;
-  void screenChanged(const pc::VideoAdapter&) override {}
-  void borderChanged(const pc::VideoAdapter&) override {}
   void cursorChanged(const pc::VideoAdapter& adapter) override;
   void present(const pc::VideoAdapter& adapter) override;
 

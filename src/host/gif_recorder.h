@@ -17,11 +17,6 @@ class GifRecorder : public pc::ScreenObserver {
  public:
   explicit GifRecorder(std::string path);
 
-  void cellChanged(const pc::VideoAdapter&, int, int) override {}
-  void screenChanged(const pc::VideoAdapter&) override {}
-  void borderChanged(const pc::VideoAdapter&) override {}
-  void cursorChanged(const pc::VideoAdapter&) override {}
-  void present(const pc::VideoAdapter&) override {}
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
   // Writes the file. When the screen now differs from the last frame (or nothing was

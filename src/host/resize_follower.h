@@ -14,10 +14,6 @@ class ResizeFollower : public pc::ScreenObserver {
 
   void check(const pc::VideoAdapter& video);
 
-  void cellChanged(const pc::VideoAdapter&, int, int) override {}
-  void screenChanged(const pc::VideoAdapter&) override {}
-  void borderChanged(const pc::VideoAdapter&) override {}
-  void cursorChanged(const pc::VideoAdapter&) override {}
   void present(const pc::VideoAdapter& video) override { check(video); }
 
  private:

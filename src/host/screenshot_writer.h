@@ -15,10 +15,6 @@ class ScreenshotWriter : public pc::ScreenObserver {
  public:
   explicit ScreenshotWriter(std::string path);
 
-  void cellChanged(const pc::VideoAdapter&, int, int) override {}
-  void screenChanged(const pc::VideoAdapter&) override {}
-  void borderChanged(const pc::VideoAdapter&) override {}
-  void cursorChanged(const pc::VideoAdapter&) override {}
   void present(const pc::VideoAdapter& video) override;
 
   // Writes the last frame shown, or the adapter's visible page when nothing has been shown

@@ -11,7 +11,6 @@ struct CountingObserver : pc::ScreenObserver {
   void cellChanged(const pc::VideoAdapter&, int, int) override { ++cells; }
   void screenChanged(const pc::VideoAdapter&) override { ++screens; }
   void borderChanged(const pc::VideoAdapter&) override { ++borders; }
-  void cursorChanged(const pc::VideoAdapter&) override {}
   void present(const pc::VideoAdapter&) override { ++presents; }
   int cells = 0, screens = 0, borders = 0, presents = 0;
 };

@@ -12,11 +12,6 @@ namespace testing_support {
 // Records each pause's length in ticks, in order.
 class PauseLog : public pc::ScreenObserver {
  public:
-  void cellChanged(const pc::VideoAdapter&, int, int) override {}
-  void screenChanged(const pc::VideoAdapter&) override {}
-  void borderChanged(const pc::VideoAdapter&) override {}
-  void cursorChanged(const pc::VideoAdapter&) override {}
-  void present(const pc::VideoAdapter&) override {}
   void pauseBegins(const pc::VideoAdapter&, int ticks) override { pauses.push_back(ticks); }
 
   std::vector<int> pauses;

@@ -65,6 +65,22 @@ void waitFor(ProcessRun& run) {
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
+// Starts `argp` in folder `dir` with `envp`; in the child, `wire` sets up the descriptors.
+// Only async-signal-safe calls may happen in the child, so `wire` makes only such calls.
+template <typename Wire>
+pid_t startChild(std::vector<char*>& argp, std::vector<char*>& envp, const std::string& dir,
+                 Wire&& wire) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    wire();
+    ::execve(argp[0], argp.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& dir,
@@ -77,19 +93,13 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
   auto envp = pointers(env);
 
   ProcessRun run;
-  run.pid = ::fork();
-  if (run.pid < 0) throw std::runtime_error("fork failed");
-  if (run.pid == 0) {
-    // Only async-signal-safe calls from here to the exec.
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+  run.pid = startChild(argp, envp, dir, [&] {
     ::dup2(in.fd(), 0);
     ::dup2(out.fd(), 1);
     ::dup2(err.fd(), 2);
     const int stray = ::open("/dev/null", O_RDONLY);
     if (stray >= 0 && stray != kStrayDescriptor) ::dup2(stray, kStrayDescriptor);
-    ::execve(argp[0], argp.data(), envp.data());
-    ::_exit(127);
-  }
+  });
   waitFor(run);
   run.out = out.readAll();
   run.err = err.readAll();
@@ -108,20 +118,14 @@ ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::st
   auto envp = pointers(env);
 
   ProcessRun run;
-  run.pid = ::fork();
-  if (run.pid < 0) throw std::runtime_error("fork failed");
-  if (run.pid == 0) {
-    // Only async-signal-safe calls from here to the exec.
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+  run.pid = startChild(argp, envp, dir, [&] {
     const int nothing = ::open("/dev/null", O_RDONLY);
     ::dup2(nothing, 0);
     ::dup2(pipeFds[1], 1);
     ::dup2(errorToo ? pipeFds[1] : err.fd(), 2);
     // A writer that meets a closed pipe gets SIGPIPE, as from a shell.
     ::signal(SIGPIPE, SIG_DFL);
-    ::execve(argp[0], argp.data(), envp.data());
-    ::_exit(127);
-  }
+  });
   ::close(pipeFds[1]);
   if (!readerGone) {
     char buffer[4096];
