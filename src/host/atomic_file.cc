@@ -7,7 +7,17 @@
 #include <string>
 #include <system_error>
 
+#include "host/posix_io.h"
+
 namespace host {
+
+namespace {
+
+std::string_view asChars(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   // Beside the target, so that the rename stays within one file system; created with
@@ -27,22 +37,11 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::write(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot write");
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
+  if (!writeAll(fd_, asChars(bytes), nullptr)) fail("cannot write");
 }
 
 void AtomicFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("cannot write");
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-    offset += static_cast<std::uint64_t>(n);
-  }
+  if (!writeAllAt(fd_, asChars(bytes), offset, nullptr)) fail("cannot write");
 }
 
 void AtomicFile::commit() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/handover_env.h"
+#include "host/posix_io.h"
 
 extern char** environ;
 
@@ -29,14 +30,7 @@ class MemoryImage : public pc::ProgramImage {
     if (head_.size() < kHeadBytes) {
       head_.append(reinterpret_cast<const char*>(data), std::min(size, kHeadBytes - head_.size()));
     }
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return writeAll(fd_, std::string_view(reinterpret_cast<const char*>(data), size), nullptr);
   }
 
   int fd() const { return fd_; }

@@ -6,19 +6,19 @@
 
 namespace host {
 
-// Output to a file descriptor, normally the terminal. When the terminal goes away (hung
-// up, closed pipe) the sink goes quiet instead of failing, so the program runs to its end.
+// Output to a file descriptor, normally the terminal. A terminal that goes away (hung up,
+// a closed pipe) is not a failure of the program: from then on the sink drops what it is
+// given, so that the program runs to its end and hands over as it would have.
 class FdSink : public OutputSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
 
   void write(std::string_view bytes) override;
-  bool broken() const { return broken_; }
   int fd() const { return fd_; }
 
  private:
   int fd_;
-  bool broken_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace host

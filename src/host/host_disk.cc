@@ -9,34 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "host/posix_io.h"
+
 namespace host {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(other.release()) {}
-  Fd& operator=(Fd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 char upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -87,7 +64,7 @@ std::vector<std::string> splitFolders(std::string_view name) {
 
 class HostFile : public pc::DiskFile {
  public:
-  HostFile(Fd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  HostFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
     for (;;) {
@@ -101,7 +78,7 @@ class HostFile : public pc::DiskFile {
   std::uint64_t size() const override { return size_; }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
   std::uint64_t size_;
 };
 
@@ -109,7 +86,7 @@ class HostFile : public pc::DiskFile {
 std::unique_ptr<pc::DiskFile> openRegularFile(int dir, const std::string& name,
                                               pc::DiskError& error) {
   // Non-blocking, so that a FIFO or a device cannot stall the open; such files are refused.
-  Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     error = diskErrorFor(errno);
     return nullptr;
@@ -159,7 +136,7 @@ pc::DiskError diskErrorFor(int errnoValue) {
 HostDisk::HostDisk(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskError& error) {
-  Fd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
     error = diskErrorFor(errno);
     return nullptr;
@@ -175,7 +152,7 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
       error = pc::DiskError::PathNotFound;
       return nullptr;
     }
-    Fd next(::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd next(::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (next.get() < 0) {
       error =
           errno == ENOENT || errno == ENOTDIR ? pc::DiskError::PathNotFound : diskErrorFor(errno);

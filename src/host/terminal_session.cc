@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/posix_io.h"
+
 namespace host {
 
 namespace {
@@ -27,19 +29,11 @@ struct SignalState {
 SignalState signalState;
 volatile sig_atomic_t resized = 0;
 
-// Async-signal-safe: only tcsetattr, write and _exit. The exit status is 128 + the
+// Async-signal-safe: only tcsetattr, write, poll and _exit. The exit status is 128 + the
 // signal's number, as a shell reports a program that a signal ended.
 extern "C" void onFatalSignal(int signal) {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.saved);
-  const char* bytes = kErrorRestore;
-  std::size_t left = sizeof kErrorRestore - 1;
-  while (left > 0) {
-    const ssize_t n = ::write(signalState.outFd, bytes, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  writeAllFromSignal(signalState.outFd, kErrorRestore, sizeof kErrorRestore - 1);
   ::_exit(128 + signal);
 }
 

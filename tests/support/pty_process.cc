@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/posix_io.h"
 #include "support/exec_args.h"
 
 extern char** environ;
@@ -104,11 +105,9 @@ void PtyProcess::runFor(double seconds) {
 
 void PtyProcess::type(std::string_view keys) {
   if (master_ < 0) return;
-  while (!keys.empty()) {
-    const ssize_t n = ::write(master_, keys.data(), keys.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("writing to the terminal failed");
-    keys.remove_prefix(static_cast<std::size_t>(n));
+  std::string why;
+  if (!host::writeAll(master_, keys, &why)) {
+    throw std::runtime_error("writing to the terminal failed: " + why);
   }
 }
 

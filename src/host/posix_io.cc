@@ -1,0 +1,85 @@
+#include "host/posix_io.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+// Waits until `fd` takes more bytes; false when waiting itself failed.
+bool waitWritable(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool wouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Shared by every form: writes until done, `write` being the one system call that moves
+// bytes. Returns 0, or the errno value of the failure (EIO for a write that took nothing).
+template <typename Write>
+int writeEach(int fd, const char* bytes, std::size_t size, Write write) {
+  while (size > 0) {
+    const ssize_t n = write(bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && wouldBlock(errno)) {
+      if (!waitWritable(fd)) return errno;
+      continue;
+    }
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+bool writeAll(int fd, std::string_view bytes, std::string* err) {
+  const int error =
+      writeEach(fd, bytes.data(), bytes.size(),
+                [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
+  if (error == 0) return true;
+  if (err) *err = std::strerror(error);
+  return false;
+}
+
+bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::string* err) {
+  const char* start = bytes.data();
+  const int error = writeEach(fd, bytes.data(), bytes.size(), [&](const char* data, std::size_t n) {
+    return ::pwrite(fd, data, n,
+                    static_cast<off_t>(offset + static_cast<std::uint64_t>(data - start)));
+  });
+  if (error == 0) return true;
+  if (err) *err = std::strerror(error);
+  return false;
+}
+
+bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
+  const int saved = errno;
+  const int error = writeEach(
+      fd, bytes, size, [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
+  errno = saved;
+  return error == 0;
+}
+
+std::string systemMessage(std::string_view what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+}  // namespace host
