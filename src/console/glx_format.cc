@@ -1,7 +1,5 @@
 #include "console/glx_format.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "console/runtime_error.h"
@@ -101,17 +99,6 @@ std::array<std::uint8_t, kGlxHeaderSize> encodeGlxHeader(const GlxHeader& header
   put32(&out[8], header.payloadLength);
   put32(&out[12], header.payloadCrc);
   return out;
-}
-
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-  // zlib takes lengths as uInt; feed it in pieces that always fit.
-  constexpr std::size_t kPiece = 1u << 30;
-  uLong value = crc;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    const std::size_t n = std::min(kPiece, bytes.size() - at);
-    value = ::crc32(value, bytes.data() + at, static_cast<uInt>(n));
-  }
-  return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace console

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/crc32.h"
+
 namespace console {
 
 // A GLX program file: a 16-byte little-endian header, then the payload.
@@ -57,8 +59,5 @@ GlxFault checkGlxFileSize(const GlxHeader& header, std::uint64_t fileSize);
 GlxHeader glxHeaderFor(std::uint32_t length, std::uint32_t crc, bool needsCoprocessor);
 
 std::array<std::uint8_t, kGlxHeaderSize> encodeGlxHeader(const GlxHeader& header);
-
-// CRC-32 as zlib computes it, continued from `crc` (0 to start).
-std::uint32_t crc32Of(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 }  // namespace console

@@ -1,7 +1,6 @@
 #include "intro/handover_block.h"
 
-#include <bit>
-#include <cstring>
+#include "pc/bit_cast.h"
 
 namespace intro {
 
@@ -23,7 +22,7 @@ pc::HandoverBytes HandoverBlock::toBytes() const {
   pc::HandoverBytes out{};
   put16(out, 0, graphicsWidth);
   put16(out, 2, graphicsHeight);
-  const auto mode = std::bit_cast<std::uint32_t>(bestMode);
+  const auto mode = pc::bitCast<std::uint32_t>(bestMode);
   for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(mode >> (8 * i));
   put16(out, 8, adapterBits);
   put16(out, 10, presetA);
@@ -37,7 +36,7 @@ HandoverBlock HandoverBlock::fromBytes(const pc::HandoverBytes& in) {
   block.graphicsHeight = get16(in, 2);
   std::uint32_t mode = 0;
   for (int i = 0; i < 4; ++i) mode |= static_cast<std::uint32_t>(in[4 + i]) << (8 * i);
-  block.bestMode = std::bit_cast<float>(mode);
+  block.bestMode = pc::bitCast<float>(mode);
   block.adapterBits = get16(in, 8);
   block.presetA = get16(in, 10);
   block.presetB = get16(in, 12);
