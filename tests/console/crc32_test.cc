@@ -19,7 +19,11 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 // Inputs that reach every table entry and both ends of the byte range, of lengths that are
 // not multiples of anything.
 std::vector<std::string> sampleInputs() {
-  std::vector<std::string> inputs{"", "a", "123456789", std::string(1, '\0'), std::string(7, '\xFF'),
+  std::vector<std::string> inputs{"",
+                                  "a",
+                                  "123456789",
+                                  std::string(1, '\0'),
+                                  std::string(7, '\xFF'),
                                   "The quick brown fox jumps over the lazy dog"};
   std::string all;
   for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
