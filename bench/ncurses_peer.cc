@@ -17,8 +17,8 @@
 
 #include "curses_screen.h"
 #include "host/colour_depth.h"
-#include "host/cp437.h"
 #include "host/pc_palette.h"
+#include "pc/code_page_437.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"
 
@@ -63,7 +63,7 @@ int cursesColour(PeerDepth depth, int pcColour) {
 
 // Decodes one UTF-8 glyph of code page 437 into the wide character curses stores.
 wchar_t wideGlyph(std::uint8_t code) {
-  const std::string_view utf8 = host::glyphUtf8(code);
+  const std::string_view utf8 = pc::glyphUtf8(code);
   std::mbstate_t state{};
   wchar_t wide = L' ';
   if (std::mbrtowc(&wide, utf8.data(), utf8.size(), &state) > utf8.size()) return L'?';

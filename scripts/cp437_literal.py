@@ -2,19 +2,24 @@
 """Turns a UTF-8 text into a C string literal of its code page 437 bytes.
 
 Usage: cp437_literal.py TEXT LENGTH
-Fails with a message when a character has no code page 437 form or the text does not
-have exactly LENGTH characters.
+Fails with a message when a character has no code page 437 form (codes below 32 are the
+console's control codes, so a picture of one is refused too) or the text does not have
+exactly LENGTH characters.
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cp437 import CODES  # noqa: E402
 
 
 def main() -> int:
     text, length = sys.argv[1], int(sys.argv[2])
-    try:
-        data = text.encode("cp437")
-    except UnicodeEncodeError as e:
-        print(f"character {text[e.start]!r} has no code page 437 form", file=sys.stderr)
-        return 1
+    for ch in text:
+        if CODES.get(ch, 0) < 32:
+            print(f"character {ch!r} has no code page 437 form", file=sys.stderr)
+            return 1
+    data = bytes(CODES[ch] for ch in text)
     if len(data) != length:
         print(f"{text!r} has {len(data)} characters, not {length}", file=sys.stderr)
         return 1

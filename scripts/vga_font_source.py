@@ -12,6 +12,9 @@ import gzip
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cp437 import GLYPHS  # noqa: E402
+
 PSF1_MAGIC = b"\x36\x04"
 PSF1_MODE512 = 0x01
 PSF1_MODEHASTAB = 0x02
@@ -23,29 +26,11 @@ PSF2_HAS_UNICODE_TABLE = 0x01
 PSF2_SEPARATOR = 0xFF
 PSF2_STARTSEQ = 0xFE
 
-# The pictures the PC shows for codes 1-31 and 127 (the same as src/host/cp437.cc).
-CONTROL_PICTURES = {
-    0x01: "\u263a", 0x02: "\u263b", 0x03: "\u2665", 0x04: "\u2666",
-    0x05: "\u2663", 0x06: "\u2660", 0x07: "\u2022", 0x08: "\u25d8",
-    0x09: "\u25cb", 0x0A: "\u25d9", 0x0B: "\u2642", 0x0C: "\u2640",
-    0x0D: "\u266a", 0x0E: "\u266b", 0x0F: "\u263c", 0x10: "\u25ba",
-    0x11: "\u25c4", 0x12: "\u2195", 0x13: "\u203c", 0x14: "\u00b6",
-    0x15: "\u00a7", 0x16: "\u25ac", 0x17: "\u21a8", 0x18: "\u2191",
-    0x19: "\u2193", 0x1A: "\u2192", 0x1B: "\u2190", 0x1C: "\u221f",
-    0x1D: "\u2194", 0x1E: "\u25b2", 0x1F: "\u25bc", 0x7F: "\u2302",
-}
-
 GLYPH_HEIGHT = 16
 
 
 class FontError(Exception):
     pass
-
-
-def cp437_character(code):
-    if code in CONTROL_PICTURES:
-        return CONTROL_PICTURES[code]
-    return bytes([code]).decode("cp437")
 
 
 def parse_psf1(data):
@@ -116,7 +101,7 @@ def load_font(path):
 def cp437_rows(glyphs, table):
     rows = [bytes(GLYPH_HEIGHT)]  # code 0 shows nothing
     for code in range(1, 256):
-        ch = cp437_character(code)
+        ch = GLYPHS[code]
         if ch not in table:
             raise FontError(f"no glyph for code {code:#04x} (U+{ord(ch):04X})")
         rows.append(glyphs[table[ch]])

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/cp437.h"
 #include "host/mono_attribute.h"
+#include "pc/code_page_437.h"
 
 namespace host {
 
@@ -165,7 +165,7 @@ void TerminalView::updateCell(const pc::VideoAdapter& video, int row, int col) {
   if (now == want) return;
   moveTo(row, col);
   setStyle(want.style);
-  out_ += glyphUtf8(want.ch);
+  out_ += pc::glyphUtf8(want.ch);
   now = want;
   // Autowrap is off: after the last column the cursor stays put, so count it as unknown.
   cursorCol_ = col + 1;
@@ -191,7 +191,7 @@ bool TerminalView::writeThroughGap(int row, int col) {
   for (int c = cursorCol_; c < col; ++c) {
     const Shown& cell = shown(row, c);
     if (!cell.known || !(cell.style == style_)) return false;
-    glyphs += glyphUtf8(cell.ch);
+    glyphs += pc::glyphUtf8(cell.ch);
   }
   if (glyphs.size() > cursorForward(col - cursorCol_).size()) return false;
   out_ += glyphs;

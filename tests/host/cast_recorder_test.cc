@@ -13,6 +13,7 @@
 
 #include "host/tee_sink.h"
 #include "support/temp_dir.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ struct Cast {
   std::string header;
   std::vector<Event> events;
 };
-
-void appendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // Decodes the JSON string that starts at s[pos] (a quote), the way a JSON reader would.
 std::string decodeJsonString(const std::string& s, std::size_t& pos) {
@@ -52,7 +40,8 @@ std::string decodeJsonString(const std::string& s, std::size_t& pos) {
     }
     const char e = s.at(++pos);
     if (e == 'u') {
-      appendUtf8(out, static_cast<unsigned>(std::stoul(s.substr(pos + 1, 4), nullptr, 16)));
+      testing_support::appendUtf8(
+          out, static_cast<char32_t>(std::stoul(s.substr(pos + 1, 4), nullptr, 16)));
       pos += 4;
     } else if (e == '"' || e == '\\' || e == '/') {
       out += e;

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "host/cp437.h"
 #include "host/pc_palette.h"
+#include "pc/code_page_437.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ void expectShowsInTrueColour(const MiniTerminal& term, const VideoAdapter& video
       std::string want;
       if (row < 25 && col < 80) {
         const Cell cell = video.visibleCell(row + 1, col + 1);
-        want = std::string(host::glyphUtf8(cell.ch)) + "|" + rgb(cell.attr & 15) + "|" +
+        want = std::string(pc::glyphUtf8(cell.ch)) + "|" + rgb(cell.attr & 15) + "|" +
                rgb((cell.attr >> 4) & 7) + "|" + (cell.attr & 0x80 ? "blink" : "");
       } else {
         want = " |" + rgb(7) + "|" + rgb(video.border()) + "|";
@@ -392,7 +392,7 @@ TEST(TerminalView, NoCellCodeReachesTheTerminalAsAControlByte) {
   EXPECT_EQ(f.term.faults, std::vector<std::string>{});
   for (std::size_t i = 0; i < codes.size(); ++i) {
     EXPECT_EQ(f.term.at(3, static_cast<int>(i)).text,
-              host::glyphUtf8(static_cast<std::uint8_t>(codes[i])));
+              pc::glyphUtf8(static_cast<std::uint8_t>(codes[i])));
   }
 }
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/cp437.h"
+#include "pc/code_page_437.h"
 
 namespace testing_support {
 
@@ -13,7 +13,7 @@ std::string dumpScreen(const pc::VideoAdapter& video) {
   std::string out;
   for (int row = 1; row <= pc::kRows; ++row) {
     for (int col = 1; col <= pc::kColumns; ++col)
-      out += host::glyphUtf8(video.visibleCell(row, col).ch);
+      out += pc::glyphUtf8(video.visibleCell(row, col).ch);
     out += '\n';
   }
   out += '\n';
