@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/run_observer.h"
 #include "curses_screen.h"
 #include "host/colour_depth.h"
 #include "host/pc_palette.h"
@@ -71,7 +72,7 @@ wchar_t wideGlyph(std::uint8_t code) {
 }
 
 // Shows the stand-in's visible page through curses, cell by cell.
-class CursesObserver : public pc::ScreenObserver {
+class CursesObserver : public pc::ScreenObserver, public console::RunObserver {
  public:
   CursesObserver(bench::CursesScreen& screen, PeerDepth depth) : screen_(screen) {
     for (int code = 0; code < 256; ++code) {
@@ -90,7 +91,7 @@ class CursesObserver : public pc::ScreenObserver {
     }
     changed_ = true;
   }
-  void present(const pc::VideoAdapter&) override {
+  void callEnded(const pc::VideoAdapter&) override {
     if (!changed_) return;
     screen_.refresh();
     changed_ = false;
@@ -135,7 +136,9 @@ int main(int argc, char** argv) {
     testing_support::TestPc pc;
     CursesObserver observer(screen, *depth);
     pc.machine.video.addObserver(&observer);
+    pc.runtime.addObserver(&observer);
     outcome = testing_support::runWholeIntro(pc, text);
+    pc.runtime.removeObserver(&observer);
     pc.machine.video.removeObserver(&observer);
   }
   if (colours < coloursNeeded(*depth)) {

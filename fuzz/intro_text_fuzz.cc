@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkTable(intro, read);
 
   // Any text at all must reveal without an error and without leaving the screen.
-  fuzzing::ScreenBoundsCheck check(pc.machine.video, pc.runtime.console);
+  fuzzing::ScreenBoundsCheck check(pc.runtime);
   intro::drawTitleScreen(intro);
   intro::runReveal(intro);
   fuzzing::checkConsole(pc.runtime.console, pc.machine.video);

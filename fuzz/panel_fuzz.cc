@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   testing_support::TestPc pc;
   intro::Intro intro(pc.runtime);
-  fuzzing::ScreenBoundsCheck check(pc.machine.video, pc.runtime.console);
+  fuzzing::ScreenBoundsCheck check(pc.runtime);
   intro::drawTitleScreen(intro);
   try {
     intro::drawPanel(intro, spec);

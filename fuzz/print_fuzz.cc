@@ -99,7 +99,7 @@ void setUp(testing_support::TestPc& pc, Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   testing_support::TestPc pc;
   auto& con = pc.runtime.console;
-  fuzzing::ScreenBoundsCheck check(pc.machine.video, con);
+  fuzzing::ScreenBoundsCheck check(pc.runtime);
   Input in(data, size);
   setUp(pc, in);
   while (!in.empty()) {

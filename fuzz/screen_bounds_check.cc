@@ -12,13 +12,14 @@ bool onScreen(int row, int col) {
 
 }  // namespace
 
-ScreenBoundsCheck::ScreenBoundsCheck(pc::VideoAdapter& video, const console::TextConsole& con)
-    : video_(video), console_(con) {
-  video_.addObserver(this);
+ScreenBoundsCheck::ScreenBoundsCheck(console::Runtime& runtime) : runtime_(runtime) {
+  runtime_.context.machine.video.addObserver(this);
+  runtime_.addObserver(this);
 }
 
 ScreenBoundsCheck::~ScreenBoundsCheck() {
-  video_.removeObserver(this);
+  runtime_.removeObserver(this);
+  runtime_.context.machine.video.removeObserver(this);
 }
 
 void ScreenBoundsCheck::cellChanged(const pc::VideoAdapter&, int row, int col) {
@@ -29,9 +30,9 @@ void ScreenBoundsCheck::cursorChanged(const pc::VideoAdapter& adapter) {
   require(onScreen(adapter.cursorRow(), adapter.cursorCol()), "cursor moved off the screen");
 }
 
-void ScreenBoundsCheck::present(const pc::VideoAdapter& adapter) {
+void ScreenBoundsCheck::callEnded(const pc::VideoAdapter& adapter) {
   cursorChanged(adapter);
-  checkConsole(console_, adapter);
+  checkConsole(runtime_.console, adapter);
 }
 
 void checkConsole(const console::TextConsole& con, const pc::VideoAdapter& video) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/run_observer.h"
+#include "console/runtime.h"
 #include "console/text_console.h"
 #include "pc/screen_observer.h"
 #include "pc/video_adapter.h"
@@ -12,22 +14,20 @@ void checkConsole(const console::TextConsole& con, const pc::VideoAdapter& video
 
 // Watches an adapter while a target runs: every changed cell and every cursor position
 // the adapter reports must lie on the 80 x 25 screen, and at the end of each console call
-// (the adapter's present) the console must pass checkConsole. Registers itself for its
-// lifetime.
-class ScreenBoundsCheck : public pc::ScreenObserver {
+// the console must pass checkConsole. Registers itself for its lifetime.
+class ScreenBoundsCheck : public pc::ScreenObserver, public console::RunObserver {
  public:
-  ScreenBoundsCheck(pc::VideoAdapter& video, const console::TextConsole& con);
+  explicit ScreenBoundsCheck(console::Runtime& runtime);
   ~ScreenBoundsCheck() override;
   ScreenBoundsCheck(const ScreenBoundsCheck&) = delete;
   ScreenBoundsCheck& operator=(const ScreenBoundsCheck&) = delete;
 
   void cellChanged(const pc::VideoAdapter& adapter, int row, int col) override;
   void cursorChanged(const pc::VideoAdapter& adapter) override;
-  void present(const pc::VideoAdapter& adapter) override;
+  void callEnded(const pc::VideoAdapter& adapter) override;
 
  private:
-  pc::VideoAdapter& video_;
-  const console::TextConsole& console_;
+  console::Runtime& runtime_;
 };
 
 }  // namespace fuzzing

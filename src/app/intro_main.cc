@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
         terminal.resume();
       });
   machine.emplace(displayClass, clock, disk, loader, !options.noCoprocessor);
-  pictures->attach(machine->video);
-  terminal.attach(machine->video, realClock);
   console::Runtime runtime(*machine);
+  pictures->attach(runtime);
+  terminal.attach(runtime, realClock);
   intro::Intro state(runtime, inheritedBlock());
 
   try {

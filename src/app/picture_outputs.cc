@@ -61,11 +61,13 @@ PictureOutputs::PictureOutputs(const PictureFiles& files, pc::TickClock& clock,
   }
 }
 
-void PictureOutputs::attach(pc::VideoAdapter& video) {
-  if (screenshot_) video.addObserver(&*screenshot_);
-  if (gif_) video.addObserver(&*gif_);
+void PictureOutputs::attach(console::Runtime& runtime) {
+  pc::VideoAdapter& video = runtime.context.machine.video;
+  if (screenshot_) runtime.addObserver(&*screenshot_);
+  if (gif_) runtime.addObserver(&*gif_);
   if (castView_) {
     video.addObserver(&*castView_);
+    runtime.addObserver(&*castView_);
     castView_->paintAll(video);
   }
 }

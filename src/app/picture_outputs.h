@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime.h"
 #include "host/cast_recorder.h"
 #include "host/colour_depth.h"
 #include "host/gif_recorder.h"
@@ -32,7 +33,7 @@ class PictureOutputs {
   // Opens the recording at once (it is written as the run goes); throws when it cannot.
   PictureOutputs(const PictureFiles& files, pc::TickClock& clock, host::ColourDepth depth);
 
-  void attach(pc::VideoAdapter& video);
+  void attach(console::Runtime& runtime);
   // Writes the pictures and closes the recording, once; returns what failed, a line each.
   std::vector<std::string> finish(const pc::VideoAdapter& video);
 

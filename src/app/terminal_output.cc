@@ -11,16 +11,19 @@ TerminalOutput::TerminalOutput() : session_(host::TerminalSession::begin()) {
   if (!session_) host::exitOnStopSignals();
 }
 
-void TerminalOutput::attach(pc::VideoAdapter& video, host::RealClock& clock) {
+void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
   if (!session_) return;
+  pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
   const host::WindowSize size = session_->windowSize();
   const auto depth = host::detectColourDepth(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
                                              std::getenv("TERM"));
   view_.emplace(session_->output(), depth, size.rows, size.columns);
   follower_.emplace(*session_, *view_);
-  video.addObserver(&*follower_);
   video.addObserver(&*view_);
+  // The follower first: a resized window is repainted before the view writes the call's cells.
+  runtime.addObserver(&*follower_);
+  runtime.addObserver(&*view_);
   clock.setWakeHook([this] { follower_->check(*video_); });
   view_->paintAll(video);
 }

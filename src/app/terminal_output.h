@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "console/runtime.h"
 #include "host/real_clock.h"
 #include "host/resize_follower.h"
 #include "host/terminal_session.h"
 #include "host/terminal_view.h"
-#include "pc/video_adapter.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ class TerminalOutput {
   TerminalOutput();
 
   bool active() const { return session_ != nullptr; }
-  void attach(pc::VideoAdapter& video, host::RealClock& clock);
+  void attach(console::Runtime& runtime, host::RealClock& clock);
   // The terminal for the next program: settings back, cursor at the PC's cursor.
   void handOver();
   // The next program did not start: the intro's terminal again, redrawn, for the report.

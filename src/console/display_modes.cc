@@ -78,13 +78,13 @@ void DisplayModes::setDisplayMode(int mode, std::optional<int> colourSwitch,
 
   if (!sameMode) switchHardwareMode(*target);
   video.setPages(active, visual);
-  video.present();
+  context_.callEnded();
 }
 
 void DisplayModes::restoreStartupMode() {
   if (context_.machine.video.hardwareMode() == context_.startupHardwareMode) return;
   switchHardwareMode(context_.startupHardwareMode);
-  context_.machine.video.present();
+  context_.callEnded();
 }
 
 void DisplayModes::switchHardwareMode(int hardwareMode) {

@@ -18,6 +18,9 @@ class Runtime {
   explicit Runtime(pc::Machine& machine)
       : context(machine), console(context), display(context, console), files(context) {}
 
+  void addObserver(RunObserver* observer) { context.addObserver(observer); }
+  void removeObserver(RunObserver* observer) { context.removeObserver(observer); }
+
   [[noreturn]] void chainTo(std::string_view name, const pc::HandoverBytes& handover);
 
   RunContext context;

@@ -39,7 +39,7 @@ void TextConsole::setColor(std::optional<int> fg, std::optional<int> bg,
   if (border) {
     if (*border < 0 || *border > 15) raise(err::kIllegalFunctionCall, "border colour out of range");
     video().setBorder(*border);
-    video().present();
+    context_.callEnded();
   }
 }
 
@@ -66,7 +66,7 @@ void TextConsole::printText(std::string_view text, bool endLine) {
   for (char c : text) putCode(static_cast<std::uint8_t>(c));
   if (endLine) lineEnd();
   syncCursor();
-  video().present();
+  context_.callEnded();
 }
 
 void TextConsole::pauseSeconds(double seconds) {
@@ -75,8 +75,8 @@ void TextConsole::pauseSeconds(double seconds) {
     raise(err::kIllegalFunctionCall, "pause out of range");
   }
   const auto ticks = static_cast<long>(std::nearbyint(seconds * pc::kTicksPerSecond));
-  video().present();
-  video().pauseBegins(static_cast<int>(ticks));
+  context_.callEnded();
+  context_.pauseBegins(static_cast<int>(ticks));
   auto& clock = context_.machine.clock;
   for (long i = 0; i < ticks; ++i) {
     const auto start = clock.tickCount() & 0xFFFF;

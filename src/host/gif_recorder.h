@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/run_observer.h"
 #include "host/screen_render.h"
-#include "pc/screen_observer.h"
 
 namespace host {
 
@@ -13,7 +13,7 @@ namespace host {
 // delays are rounded on the running time, so their sum is the total waiting time rounded
 // once (116 ticks make 637 centiseconds) and no error builds up. A wait on a screen equal
 // to the last frame lengthens that frame instead of adding one.
-class GifRecorder : public pc::ScreenObserver {
+class GifRecorder : public console::RunObserver {
  public:
   explicit GifRecorder(std::string path);
 

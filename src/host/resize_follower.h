@@ -1,20 +1,20 @@
 #pragma once
 
+#include "console/run_observer.h"
 #include "host/terminal_session.h"
 #include "host/terminal_view.h"
-#include "pc/screen_observer.h"
 
 namespace host {
 
 // Repaints the terminal view at its new size once the window was resized: at the end of
 // each console call, and from the clock whenever a signal wakes a pause.
-class ResizeFollower : public pc::ScreenObserver {
+class ResizeFollower : public console::RunObserver {
  public:
   ResizeFollower(TerminalSession& session, TerminalView& view) : session_(session), view_(view) {}
 
   void check(const pc::VideoAdapter& video);
 
-  void present(const pc::VideoAdapter& video) override { check(video); }
+  void callEnded(const pc::VideoAdapter& video) override { check(video); }
 
  private:
   TerminalSession& session_;

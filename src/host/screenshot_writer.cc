@@ -6,7 +6,7 @@ namespace host {
 
 ScreenshotWriter::ScreenshotWriter(std::string path) : path_(std::move(path)) {}
 
-void ScreenshotWriter::present(const pc::VideoAdapter& video) {
+void ScreenshotWriter::callEnded(const pc::VideoAdapter& video) {
   shown_ = captureFrame(video);
 }
 

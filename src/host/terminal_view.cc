@@ -91,12 +91,7 @@ void TerminalView::borderChanged(const pc::VideoAdapter&) {
   anyDirty_ = true;
 }
 
-// The terminal's cursor stays hidden while the intro runs; the hand-over places it.
-void TerminalView::cursorChanged(const pc::VideoAdapter&) {}
-
-void TerminalView::bell(const pc::VideoAdapter&) {}
-
-void TerminalView::present(const pc::VideoAdapter& video) {
+void TerminalView::callEnded(const pc::VideoAdapter& video) {
   update(video);
   flush();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/run_observer.h"
 #include "host/colour_depth.h"
 #include "host/output_sink.h"
 #include "pc/screen_observer.h"
@@ -15,8 +16,10 @@ namespace host {
 // Shows the stand-in's screen in a terminal window: PC row r, column c at the window's row r,
 // column c; the border colour right of and below the 80 x 25 cells in a larger window; a
 // smaller one clips. It keeps a copy of what the terminal shows, and at the end of each
-// console call writes only the cells that differ, in one write.
-class TerminalView : public pc::ScreenObserver {
+// console call writes only the cells that differ, in one write. The terminal's cursor stays
+// hidden while the intro runs (the hand-over places it), and a beep is silent: code 7
+// never reaches the terminal as its bell.
+class TerminalView : public pc::ScreenObserver, public console::RunObserver {
  public:
   TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns);
 
@@ -29,11 +32,7 @@ class TerminalView : public pc::ScreenObserver {
   void cellChanged(const pc::VideoAdapter& video, int row, int col) override;
   void screenChanged(const pc::VideoAdapter& video) override;
   void borderChanged(const pc::VideoAdapter& video) override;
-  void cursorChanged(const pc::VideoAdapter& video) override;
-  // The stand-in has no speaker on the terminal: a beep is silent (and code 7 never
-  // reaches the terminal as its bell).
-  void bell(const pc::VideoAdapter& video) override;
-  void present(const pc::VideoAdapter& video) override;
+  void callEnded(const pc::VideoAdapter& video) override;
 
  private:
   // What a terminal cell shows: colours are PC colours 0-15, -1 the terminal's default.

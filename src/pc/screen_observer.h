@@ -19,10 +19,6 @@ class ScreenObserver {
   virtual void cursorChanged(const VideoAdapter&) {}
   // The speaker beeped (character code 7 written).
   virtual void bell(const VideoAdapter&) {}
-  // The end of one console call: what changed should now be shown.
-  virtual void present(const VideoAdapter&) {}
-  // The program waits `ticks` clock ticks with the screen standing still.
-  virtual void pauseBegins(const VideoAdapter&, int /*ticks*/) {}
 };
 
 }  // namespace pc

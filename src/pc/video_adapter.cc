@@ -136,14 +136,6 @@ void VideoAdapter::bell() {
   for (auto* o : observers_) o->bell(*this);
 }
 
-void VideoAdapter::present() {
-  for (auto* o : observers_) o->present(*this);
-}
-
-void VideoAdapter::pauseBegins(int ticks) {
-  for (auto* o : observers_) o->pauseBegins(*this, ticks);
-}
-
 void VideoAdapter::addObserver(ScreenObserver* observer) {
   observers_.push_back(observer);
 }

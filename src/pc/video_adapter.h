@@ -79,10 +79,6 @@ class VideoAdapter {
   void setCursorVisible(bool visible);
 
   void bell();
-  // Tells observers that one console call ended: its changes should reach the screen now.
-  void present();
-  // Tells observers that the program now waits `ticks` clock ticks.
-  void pauseBegins(int ticks);
 
   void addObserver(ScreenObserver* observer);
   void removeObserver(ScreenObserver* observer);

@@ -83,7 +83,7 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
   testing_support::TempDir dir;
   testing_support::TestPc pc;
   host::GifRecorder recorder(dir.path("intro.gif"));
-  pc.machine.video.addObserver(&recorder);
+  pc.runtime.addObserver(&recorder);
   const auto outcome =
       testing_support::runWholeIntro(pc, testing_support::goldenFile("../../examples/K7.ASC"));
   ASSERT_TRUE(outcome.handedOver);
@@ -105,12 +105,11 @@ TEST(GifRecorder, AWaitOnAnUnchangedScreenLengthensTheLastFrame) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::GifRecorder recorder(dir.path("a.gif"));
-  video.addObserver(&recorder);
   video.setCell(1, 1, {0xDB, 0x0C});
-  video.pauseBegins(18);
-  video.pauseBegins(9);
+  recorder.pauseBegins(video, 18);
+  recorder.pauseBegins(video, 9);
   video.setCell(25, 80, {0xDB, 0x09});
-  video.pauseBegins(9);
+  recorder.pauseBegins(video, 9);
   recorder.finish(video);
 
   const ReadGif gif = readGif(dir.path("a.gif"));
@@ -136,8 +135,7 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
     testing_support::TempDir dir;
     pc::VideoAdapter video(pc::DisplayClass::Vga);
     host::GifRecorder recorder(dir.path("a.gif"));
-    video.addObserver(&recorder);
-    for (int i = 0; i < c.pausesBeforeChange; ++i) video.pauseBegins(18);
+    for (int i = 0; i < c.pausesBeforeChange; ++i) recorder.pauseBegins(video, 18);
     video.setCell(1, 1, {0xDB, 0x0E});
     recorder.finish(video);
 
@@ -152,9 +150,8 @@ TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Hercules);
   host::GifRecorder recorder(dir.path("a.gif"));
-  video.addObserver(&recorder);
   video.setCell(1, 1, {0xDB, 0x0F});
-  video.pauseBegins(1);
+  recorder.pauseBegins(video, 1);
   recorder.finish(video);
 
   const ReadGif gif = readGif(dir.path("a.gif"));
@@ -171,7 +168,7 @@ TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   const std::string path = dir.path("missing/a.gif");
   host::GifRecorder recorder(path);
-  video.pauseBegins(1);
+  recorder.pauseBegins(video, 1);
   try {
     recorder.finish(video);
     FAIL() << "no error";

@@ -14,9 +14,8 @@ TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::ScreenshotWriter shot(dir.path("shot.png"));
-  video.addObserver(&shot);
   video.setCell(1, 1, {0xDB, 0x0C});
-  video.present();
+  shot.callEnded(video);
   video.setCell(1, 1, {0xDB, 0x0A});  // never shown
 
   shot.finish(video);

@@ -143,7 +143,6 @@ TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsol
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::TerminalView view(session.output(), host::ColourDepth::Colours16, size.rows, size.columns);
   host::ResizeFollower follower(session, view);
-  video.addObserver(&follower);
   video.addObserver(&view);
   view.paintAll(video);
   EXPECT_FALSE(has(screenBytes(), "\x1b[11H"));
@@ -167,7 +166,8 @@ TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsol
 
   setWindow(14, 50);
   ::raise(SIGWINCH);
-  video.present();
+  follower.callEnded(video);  // a console call ends: the follower first, then the view
+  view.callEnded(video);
   EXPECT_TRUE(has(screenBytes(), "\x1b[14H"));
   EXPECT_FALSE(session.takeResize());
 }

@@ -232,7 +232,7 @@ struct ViewFixture {
   }
   std::string change(std::initializer_list<std::tuple<int, int, Cell>> cells) {
     for (const auto& [row, col, cell] : cells) video.setCell(row, col, cell);
-    video.present();
+    view.callEnded(video);
     return feedNew();
   }
 
@@ -256,7 +256,7 @@ TEST(TerminalView, TerminalEndsUpShowingTheAdapterAfterChangesScrollsBorderAndRe
     }
     if (call % 50 == 10) f.video.scrollUp(3, 20, 0x1e);
     if (call % 60 == 30) f.video.setBorder(static_cast<int>(next() % 16));
-    f.video.present();
+    f.view.callEnded(f.video);
     f.feedNew();
   }
   expectShowsInTrueColour(f.term, f.video, 28, 86);
@@ -275,11 +275,11 @@ TEST(TerminalView, WritesNothingWhenWhatTheTerminalShowsDidNotChange) {
   const auto writes = f.sink.writes.size();
   f.video.setCell(5, 5, Cell{'B', 0x1e});
   f.video.setCell(5, 5, Cell{'A', 0x1e});  // back as it was before the console call ended
-  f.video.present();
+  f.view.callEnded(f.video);
   f.video.fill(Cell{' ', 0x07});
   f.video.setCell(5, 5, Cell{'A', 0x1e});
-  f.video.present();
-  f.video.present();
+  f.view.callEnded(f.video);
+  f.view.callEnded(f.video);
   EXPECT_EQ(f.sink.writes.size(), writes);
 }
 
@@ -288,7 +288,7 @@ TEST(TerminalView, WritesEachConsoleCallInOneWrite) {
   const auto writes = f.sink.writes.size();
   for (int col = 1; col <= 80; col += 3) f.video.setCell(7, col, Cell{'x', 0x4f});
   f.video.setBorder(3);
-  f.video.present();
+  f.view.callEnded(f.video);
   EXPECT_EQ(f.sink.writes.size(), writes + 1);
 }
 
@@ -356,7 +356,7 @@ TEST(TerminalView, ShowsMonochromeStylesOnMonoClassesAndWithoutColours) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
       f.video.setCell(1, static_cast<int>(i) + 1, Cell{'X', cases[i].attr});
     }
-    f.video.present();
+    f.view.callEnded(f.video);
     f.feedNew();
     EXPECT_EQ(f.sink.all.find("38;"), std::string::npos);
     EXPECT_EQ(f.sink.all.find("48;"), std::string::npos);
@@ -386,7 +386,7 @@ TEST(TerminalView, NoCellCodeReachesTheTerminalAsAControlByte) {
     f.video.setCell(4, static_cast<int>(i) + 1, Cell{static_cast<std::uint8_t>(codes[i]), 0x07});
   }
   f.video.bell();
-  f.video.present();
+  f.view.callEnded(f.video);
   f.feedNew();
   // The mini terminal writes down every raw control byte outside an escape sequence.
   EXPECT_EQ(f.term.faults, std::vector<std::string>{});
@@ -400,7 +400,7 @@ TEST(TerminalView, PaintsTheBorderColourAroundTheScreenInALargerWindow) {
   ViewFixture f(ColourDepth::Colours16, 27, 83);
   const auto before = f.sink.writes.size();
   f.video.setBorder(12);
-  f.video.present();
+  f.view.callEnded(f.video);
   f.feedNew();
   EXPECT_EQ(f.sink.writes.size(), before + 1);
   EXPECT_EQ(f.term.at(0, 80).bg, "16:9");  // light red

@@ -11,8 +11,7 @@ struct CountingObserver : pc::ScreenObserver {
   void cellChanged(const pc::VideoAdapter&, int, int) override { ++cells; }
   void screenChanged(const pc::VideoAdapter&) override { ++screens; }
   void borderChanged(const pc::VideoAdapter&) override { ++borders; }
-  void present(const pc::VideoAdapter&) override { ++presents; }
-  int cells = 0, screens = 0, borders = 0, presents = 0;
+  int cells = 0, screens = 0, borders = 0;
 };
 
 TEST(VideoAdapter, StartsInTheClassesTextModeWithTheCursorShown) {

@@ -25,7 +25,7 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   if (k7) pc.disk.put("K7.ASC", *k7);
   pc.disk.put("MAIN.GLX", sampleMainGlx());
   PauseLog log;
-  pc.machine.video.addObserver(&log);
+  pc.runtime.addObserver(&log);
   intro::Intro state(pc.runtime);
   IntroOutcome outcome;
   try {
@@ -35,7 +35,7 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   } catch (const console::RuntimeError& e) {
     outcome.error = e.number();
   }
-  pc.machine.video.removeObserver(&log);
+  pc.runtime.removeObserver(&log);
   outcome.pauses = log.pauses;
   outcome.started = pc.loader.started;
   return outcome;

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "console/run_observer.h"
 #include "intro/intro_state.h"
 #include "support/test_pc.h"
 
 namespace testing_support {
 
 // Records each pause's length in ticks, in order.
-class PauseLog : public pc::ScreenObserver {
+class PauseLog : public console::RunObserver {
  public:
   void pauseBegins(const pc::VideoAdapter&, int ticks) override { pauses.push_back(ticks); }
 
