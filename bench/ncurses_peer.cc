@@ -18,8 +18,8 @@
 #include "console/run_observer.h"
 #include "curses_screen.h"
 #include "host/colour_depth.h"
-#include "host/pc_palette.h"
 #include "pc/code_page_437.h"
+#include "render/pc_palette.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"
 
@@ -49,7 +49,7 @@ int coloursNeeded(PeerDepth depth) {
 
 // The curses colour number of PC colour 0-15 at this depth.
 int cursesColour(PeerDepth depth, int pcColour) {
-  const host::Rgb rgb = host::kPcPalette[pcColour & 15];
+  const render::Rgb rgb = render::kPcPalette[pcColour & 15];
   switch (depth) {
     case PeerDepth::TrueColour:
       // Direct colour: the number is the RGB value itself.

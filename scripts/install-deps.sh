@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libgif-dev zlib1g-dev libncurses-dev
-  console-data tmux python3 asciinema time ncurses-term
+  fonts-pc python3-pil optipng gifsicle tmux python3 asciinema time ncurses-term
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/picture_outputs.h"
+#include "app/picture_style_options.h"
 #include "app/terminal_output.h"
 #include "console/fatal_report.h"
 #include "console/runtime.h"
@@ -51,7 +52,7 @@ void defineOptions(CLI::App& app, Options& options) {
   app.add_flag("--no-coprocessor", options.noCoprocessor,
                "The stand-in PC has no numeric coprocessor");
   app.add_option("--screenshot", options.pictures.screenshot,
-                 "Write the finished screen as a 720 x 400 PNG picture")
+                 "Write the finished screen as a PNG picture, as the adapter drew it")
       ->type_name("FILE.png");
   app.add_option("--gif", options.pictures.gif,
                  "Write the whole animation as a GIF, a frame each pause")
@@ -59,6 +60,7 @@ void defineOptions(CLI::App& app, Options& options) {
   app.add_option("--record", options.pictures.recording,
                  "Write an asciicast v2 recording with the intro's own timing")
       ->type_name("FILE.cast");
+  app::addPictureStyleOptions(app, options.pictures.style);
 }
 
 intro::HandoverBlock inheritedBlock() {

@@ -53,8 +53,8 @@ std::string checkPictureFiles(const PictureFiles& files) {
 
 PictureOutputs::PictureOutputs(const PictureFiles& files, pc::TickClock& clock,
                                host::ColourDepth depth) {
-  if (!files.screenshot.empty()) screenshot_.emplace(files.screenshot);
-  if (!files.gif.empty()) gif_.emplace(files.gif);
+  if (!files.screenshot.empty()) screenshot_.emplace(files.screenshot, files.style);
+  if (!files.gif.empty()) gif_.emplace(files.gif, files.style);
   if (!files.recording.empty()) {
     cast_.emplace(files.recording, clock, pc::kRows, pc::kColumns);
     castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);

@@ -12,14 +12,16 @@
 #include "host/terminal_view.h"
 #include "pc/tick_clock.h"
 #include "pc/video_adapter.h"
+#include "render/picture_style.h"
 
 namespace app {
 
 // Where pictures and recordings of the run go; an empty name: not asked for.
 struct PictureFiles {
-  std::string screenshot;  // PNG of the finished screen
-  std::string gif;         // the whole animation, a frame a pause
-  std::string recording;   // asciicast v2 of an 80 x 25 terminal
+  std::string screenshot;      // PNG of the finished screen
+  std::string gif;             // the whole animation, a frame a pause
+  std::string recording;       // asciicast v2 of an 80 x 25 terminal
+  render::PictureStyle style;  // how the screenshot and the GIF are drawn
 };
 
 // A message for the first file that cannot be written where it is asked for (its folder

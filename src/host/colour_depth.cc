@@ -14,7 +14,7 @@ constexpr int kFirstCube = 16;
 constexpr int kFirstGrey = 232;
 constexpr int kGreySteps = 24;
 
-Rgb xterm256Rgb(int index) {
+render::Rgb xterm256Rgb(int index) {
   if (index >= kFirstGrey) {
     const auto level = static_cast<std::uint8_t>(8 + 10 * (index - kFirstGrey));
     return {level, level, level};
@@ -25,7 +25,7 @@ Rgb xterm256Rgb(int index) {
           static_cast<std::uint8_t>(kCubeLevels[n % 6])};
 }
 
-int distance(Rgb a, Rgb b) {
+int distance(render::Rgb a, render::Rgb b) {
   const int dr = a.r - b.r;
   const int dg = a.g - b.g;
   const int db = a.b - b.b;
@@ -45,12 +45,12 @@ int coloursByName(const char* term) {
 }  // namespace
 
 std::string trueColourParams(int colour, bool background) {
-  const Rgb rgb = kPcPalette[colour & 15];
+  const render::Rgb rgb = render::kPcPalette[colour & 15];
   return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.r) + ";" +
          std::to_string(rgb.g) + ";" + std::to_string(rgb.b);
 }
 
-int nearestXterm256(Rgb rgb) {
+int nearestXterm256(render::Rgb rgb) {
   int best = kFirstCube;
   for (int i = kFirstCube; i < kFirstGrey + kGreySteps; ++i) {
     if (distance(xterm256Rgb(i), rgb) < distance(xterm256Rgb(best), rgb)) best = i;
@@ -62,7 +62,7 @@ std::string colours256Params(int colour, bool background) {
   // The search runs over 240 entries; a view asks for these at every change of colour.
   static const std::array<int, 16> nearest = [] {
     std::array<int, 16> table{};
-    for (int c = 0; c < 16; ++c) table[c] = nearestXterm256(kPcPalette[c]);
+    for (int c = 0; c < 16; ++c) table[c] = nearestXterm256(render::kPcPalette[c]);
     return table;
   }();
   return std::string(background ? "48;5;" : "38;5;") + std::to_string(nearest[colour & 15]);

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/pc_palette.h"
+#include "render/pc_palette.h"
 
 namespace host {
 
@@ -18,7 +18,7 @@ std::string colours16Params(int colour, bool background);
 std::string colourParams(ColourDepth depth, int colour, bool background);
 
 // The xterm 256-colour palette entry (16-255) nearest to `rgb`.
-int nearestXterm256(Rgb rgb);
+int nearestXterm256(render::Rgb rgb);
 // The ANSI colour number (red = 1, green = 2, blue = 4) of a PC colour's low three bits
 // (blue = 1, green = 2, red = 4).
 int ansiColourNumber(int pcColour);

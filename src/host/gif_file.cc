@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kMaxColours = 256;
 
 // A GIF colour table has a power-of-two size; unused entries stay black.
-ColorMapObject* makeColourMap(const std::vector<Rgb>& palette) {
+ColorMapObject* makeColourMap(const std::vector<render::Rgb>& palette) {
   int size = 2;
   while (size < static_cast<int>(palette.size())) size *= 2;
   std::vector<GifColorType> colours(static_cast<std::size_t>(size), GifColorType{0, 0, 0});
@@ -37,7 +37,8 @@ int onGifWrite(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-GifFile::GifFile(const std::string& path, int width, int height, const std::vector<Rgb>& palette)
+GifFile::GifFile(const std::string& path, int width, int height,
+                 const std::vector<render::Rgb>& palette)
     : path_(path), width_(width), height_(height) {
   if (palette.empty() || palette.size() > kMaxColours || width <= 0 || height <= 0) {
     throw std::runtime_error(path + ": bad picture size or palette");
@@ -57,7 +58,7 @@ GifFile::~GifFile() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
 }
 
-void GifFile::addFrame(const IndexedImage& image, int delayCentiseconds) {
+void GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds) {
   if (gif_ == nullptr) throw std::runtime_error(path_ + ": the GIF is closed");
   if (image.width != width_ || image.height != height_) {
     throw std::runtime_error(path_ + ": a frame of another size");
@@ -84,7 +85,7 @@ void GifFile::close() {
 
 // The bounding box of the pixels that differ from the previous frame; the whole picture
 // for the first frame, one pixel when nothing changed (a frame must hold some pixels).
-GifFile::Rect GifFile::changedRect(const IndexedImage& image) const {
+GifFile::Rect GifFile::changedRect(const render::IndexedImage& image) const {
   if (previous_.empty()) return {0, 0, width_, height_};
   int left = width_, top = height_, right = -1, bottom = -1;
   for (int y = 0; y < height_; ++y) {
@@ -115,7 +116,7 @@ void GifFile::putGraphicsControl(int delayCentiseconds) {
   }
 }
 
-void GifFile::putPixels(const IndexedImage& image, Rect rect) {
+void GifFile::putPixels(const render::IndexedImage& image, Rect rect) {
   // giflib masks the line in place, so it gets a copy.
   std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width));
   for (int y = rect.top; y < rect.top + rect.height; ++y) {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pc_palette.h"
-#include "host/screen_render.h"
+#include "render/image.h"
 
 struct GifFileType;
 
@@ -17,22 +16,22 @@ namespace host {
 // only replaces `path` in close(). Errors throw std::runtime_error naming the file.
 class GifFile {
  public:
-  GifFile(const std::string& path, int width, int height, const std::vector<Rgb>& palette);
+  GifFile(const std::string& path, int width, int height, const std::vector<render::Rgb>& palette);
   ~GifFile();
   GifFile(const GifFile&) = delete;
   GifFile& operator=(const GifFile&) = delete;
 
   // The image must have the file's size and use indices of its palette.
-  void addFrame(const IndexedImage& image, int delayCentiseconds);
+  void addFrame(const render::IndexedImage& image, int delayCentiseconds);
   void close();
 
  private:
   struct Rect {
     int left, top, width, height;
   };
-  Rect changedRect(const IndexedImage& image) const;
+  Rect changedRect(const render::IndexedImage& image) const;
   void putGraphicsControl(int delayCentiseconds);
-  void putPixels(const IndexedImage& image, Rect rect);
+  void putPixels(const render::IndexedImage& image, Rect rect);
   [[noreturn]] void fail(int gifError);
 
   std::string path_;

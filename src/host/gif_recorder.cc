@@ -4,6 +4,7 @@
 
 #include "host/gif_file.h"
 #include "pc/tick_clock.h"
+#include "render/rasterizer.h"
 
 namespace host {
 
@@ -15,14 +16,15 @@ long centisecondsAt(long tick) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {}
+GifRecorder::GifRecorder(std::string path, render::PictureStyle style)
+    : path_(std::move(path)), style_(style) {}
 
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
   return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
 }
 
 void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
-  ScreenFrame frame = captureFrame(video);
+  render::ScreenFrame frame = render::captureFrame(video);
   const long end = ticks_ + ticks;
   if (!stills_.empty() && stills_.back().frame == frame) {
     stills_.back().endTick = end;
@@ -33,13 +35,16 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
 }
 
 void GifRecorder::finish(const pc::VideoAdapter& video) {
-  ScreenFrame last = captureFrame(video);
+  render::ScreenFrame last = render::captureFrame(video);
   if (stills_.empty() || !(stills_.back().frame == last)) {
     stills_.push_back({std::move(last), ticks_, ticks_});
   }
-  GifFile gif(path_, kScreenWidth, kScreenHeight, screenPalette(stills_.front().frame.monochrome));
+  const pc::DisplayClass displayClass = stills_.front().frame.displayClass;
+  const render::PictureSize size = render::pictureSize(displayClass, style_);
+  GifFile gif(path_, size.width, size.height, render::screenPalette(displayClass, style_.monitor));
   for (const Still& still : stills_) {
-    gif.addFrame(rasterizeFrame(still.frame), delayCentiseconds(still.startTick, still.endTick));
+    gif.addFrame(render::drawPicture(still.frame, style_),
+                 delayCentiseconds(still.startTick, still.endTick));
   }
   gif.close();
 }

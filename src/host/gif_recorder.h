@@ -4,18 +4,19 @@
 #include <vector>
 
 #include "console/run_observer.h"
-#include "host/screen_render.h"
+#include "render/picture_style.h"
+#include "render/screen_frame.h"
 
 namespace host {
 
-// Records the whole animation as an animated GIF: a frame each time the program starts
-// waiting with the screen standing still, shown for exactly as long as that wait. The
-// delays are rounded on the running time, so their sum is the total waiting time rounded
+// Records the whole animation as an animated GIF, drawn in the style asked for: a frame each time
+// the program starts waiting with the screen standing still, shown for exactly as long as that
+// wait. The delays are rounded on the running time, so their sum is the total waiting time rounded
 // once (116 ticks make 637 centiseconds) and no error builds up. A wait on a screen equal
 // to the last frame lengthens that frame instead of adding one.
 class GifRecorder : public console::RunObserver {
  public:
-  explicit GifRecorder(std::string path);
+  explicit GifRecorder(std::string path, render::PictureStyle style = {});
 
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
@@ -31,12 +32,13 @@ class GifRecorder : public console::RunObserver {
 
  private:
   struct Still {
-    ScreenFrame frame;
+    render::ScreenFrame frame;
     long startTick;
     long endTick;
   };
 
   std::string path_;
+  render::PictureStyle style_;
   std::vector<Still> stills_;
   long ticks_ = 0;
 };

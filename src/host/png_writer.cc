@@ -1,15 +1,24 @@
 #include "host/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <stdexcept>
 
 #include "host/atomic_file.h"
+#include "host/used_colours.h"
 
 namespace host {
 
 namespace {
+
+// One way of compressing the image data.
+struct PngChoice {
+  int filters;   // PNG_FILTER_* mask; more than one bit lets libpng choose a row at a time
+  int strategy;  // zlib strategy
+  int memLevel;
+};
 
 struct PngOutput {
   std::vector<std::uint8_t> bytes;
@@ -33,8 +42,16 @@ void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
   }
 }
 
+// PNG allows 1, 2, 4 and 8 bits a palette index.
+int bitDepthFor(std::size_t colours) {
+  int bits = 1;
+  while (bits < 8 && (std::size_t{1} << bits) < colours) bits *= 2;
+  return bits;
+}
+
 // libpng reports errors by longjmp, so this function holds no object with a destructor.
-bool encodeInto(PngOutput& out, const Image& image) {
+bool encodeInto(PngOutput& out, const render::IndexedImage& image, const png_color* palette,
+                PngChoice choice) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
@@ -47,37 +64,77 @@ bool encodeInto(PngOutput& out, const Image& image) {
     return false;
   }
   png_set_write_fn(png, &out, onPngWrite, nullptr);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, choice.filters);
+  png_set_compression_level(png, Z_BEST_COMPRESSION);
+  png_set_compression_strategy(png, choice.strategy);
+  png_set_compression_mem_level(png, choice.memLevel);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(image.height), bitDepthFor(image.palette.size()),
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, static_cast<int>(image.palette.size()));
   png_write_info(png, info);
+  png_set_packing(png);  // rows are given one index a byte
   for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, &image.rgb[static_cast<std::size_t>(y * image.width * 3)]);
+    png_write_row(
+        png, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)]);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encodePng(const Image& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<std::size_t>(image.width * image.height * 3)) {
-    throw std::runtime_error("PNG: the image has no pixels or the wrong number of them");
+// The filters and zlib settings tried; a text screen's rows are mostly runs and repeats,
+// so which one wins depends on the picture.
+std::vector<PngChoice> choices() {
+  std::vector<PngChoice> all;
+  for (const int filters : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                            PNG_FILTER_PAETH, PNG_ALL_FILTERS}) {
+    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
+      for (const int memLevel : {8, 9}) all.push_back({filters, strategy, memLevel});
+    }
   }
-  PngOutput out;
-  if (!encodeInto(out, image)) throw std::runtime_error(std::string("PNG: ") + out.error);
-  return std::move(out.bytes);
+  return all;
 }
 
-void writePng(const std::string& path, const Image& image) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = encodePng(image);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(path + ": " + e.what());
+}  // namespace
+
+bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+               std::string* err) {
+  if (source.width <= 0 || source.height <= 0 ||
+      source.pixels.size() !=
+          static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) ||
+      source.palette.empty() || source.palette.size() > 256) {
+    *err = "PNG: the image has no pixels, the wrong number of them or a bad palette";
+    return false;
   }
+  for (const std::uint8_t index : source.pixels) {
+    if (index >= source.palette.size()) {
+      *err = "PNG: a pixel outside the palette";
+      return false;
+    }
+  }
+  const render::IndexedImage image = withUsedColoursOnly(source);
+  std::vector<png_color> palette;
+  for (const render::Rgb c : image.palette) palette.push_back({c.r, c.g, c.b});
+
+  bool found = false;
+  for (const PngChoice choice : choices()) {
+    PngOutput out;
+    if (!encodeInto(out, image, palette.data(), choice)) {
+      *err = std::string("PNG: ") + out.error;
+      return false;
+    }
+    if (!found || out.bytes.size() < png->size()) *png = std::move(out.bytes);
+    found = true;
+  }
+  return true;
+}
+
+void writePng(const std::string& path, const render::IndexedImage& image) {
+  std::vector<std::uint8_t> bytes;
+  std::string err;
+  if (!encodePng(image, &bytes, &err)) throw std::runtime_error(path + ": " + err);
   AtomicFile file(path);
   file.write(bytes);
   file.commit();

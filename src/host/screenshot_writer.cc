@@ -4,15 +4,16 @@
 
 namespace host {
 
-ScreenshotWriter::ScreenshotWriter(std::string path) : path_(std::move(path)) {}
+ScreenshotWriter::ScreenshotWriter(std::string path, render::PictureStyle style)
+    : path_(std::move(path)), style_(style) {}
 
 void ScreenshotWriter::callEnded(const pc::VideoAdapter& video) {
-  shown_ = captureFrame(video);
+  shown_ = render::captureFrame(video);
 }
 
 void ScreenshotWriter::finish(const pc::VideoAdapter& video) {
-  const ScreenFrame frame = shown_ ? *shown_ : captureFrame(video);
-  writePng(path_, toRgb(rasterizeFrame(frame)));
+  const render::ScreenFrame frame = shown_ ? *shown_ : render::captureFrame(video);
+  writePng(path_, render::drawPicture(frame, style_));
 }
 
 }  // namespace host

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "console/run_observer.h"
-#include "host/screen_render.h"
+#include "render/picture_style.h"
+#include "render/screen_frame.h"
 
 namespace host {
 
 // Takes a PNG picture of the screen the program finished with. It keeps the frame shown
-// at the end of each console call, so the picture is what the user last saw even if the
-// cells change later without being shown.
+// at the end of each console call, drawn in the style asked for, so the picture is what the
+// user last saw even if the cells change later without being shown.
 class ScreenshotWriter : public console::RunObserver {
  public:
-  explicit ScreenshotWriter(std::string path);
+  explicit ScreenshotWriter(std::string path, render::PictureStyle style = {});
 
   void callEnded(const pc::VideoAdapter& video) override;
 
@@ -23,7 +24,8 @@ class ScreenshotWriter : public console::RunObserver {
 
  private:
   std::string path_;
-  std::optional<ScreenFrame> shown_;
+  render::PictureStyle style_;
+  std::optional<render::ScreenFrame> shown_;
 };
 
 }  // namespace host

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/mono_attribute.h"
 #include "pc/code_page_437.h"
+#include "render/mono_attribute.h"
 
 namespace host {
 
@@ -114,7 +114,7 @@ TerminalView::Shown TerminalView::wanted(const pc::VideoAdapter& video, int row,
         ch, Style{.fg = cell.attr & 15, .bg = (cell.attr >> 4) & 7, .blink = cell.attr >= 0x80},
         true};
   }
-  const MonoStyle monoStyle = decodeMonoAttribute(cell.attr);
+  const render::MonoStyle monoStyle = render::decodeMonoAttribute(cell.attr);
   if (monoStyle.hidden) return Shown{' ', Style{}, true};
   return Shown{ch,
                Style{.bold = monoStyle.bright,

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/screen_render.h"
 #include "support/read_png.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/pc_palette.h"
+#include "render/pc_palette.h"
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/run_process.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using host::Rgb;
+using render::Rgb;
 using testing_support::ProcessRun;
 using testing_support::runProcess;
 
@@ -136,8 +136,8 @@ Screen goldenScreen(const std::string& name) {
     for (int col = 0; col < kColumns; ++col) {
       const std::size_t length = utf8Length(text[row][at]);
       const int attr = std::stoi(attributes[row].substr(col * 2, 2), nullptr, 16);
-      screen[row].push_back(Cell{text[row].substr(at, length), host::kPcPalette[attr & 15],
-                                 host::kPcPalette[(attr >> 4) & 7]});
+      screen[row].push_back(Cell{text[row].substr(at, length), render::kPcPalette[attr & 15],
+                                 render::kPcPalette[(attr >> 4) & 7]});
       at += length;
     }
   }
@@ -148,7 +148,7 @@ Screen goldenScreen(const std::string& name) {
 // below `columns` of both, or of the border beyond the 80 x 25 screen (a space on black);
 // empty when none does.
 std::string firstDifference(const Screen& expected, const Screen& actual, int rows, int columns) {
-  const Cell border{" ", host::kPcPalette[7], host::kPcPalette[0]};
+  const Cell border{" ", render::kPcPalette[7], render::kPcPalette[0]};
   if (static_cast<int>(actual.size()) < rows) {
     return "only " + std::to_string(actual.size()) + " rows captured";
   }

@@ -7,15 +7,16 @@
 #include <numeric>
 #include <stdexcept>
 
-#include "host/mono_palette.h"
-#include "host/pc_palette.h"
+#include "render/monitor.h"
+#include "render/pc_palette.h"
 #include "support/intro_run.h"
+#include "support/screen_picture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using host::kPcPalette;
-using host::Rgb;
+using render::kPcPalette;
+using render::Rgb;
 
 // A GIF read back with giflib: its size, palette, frame delays, and each frame composited
 // over the frames before it (every frame leaves the earlier ones in place).
@@ -58,7 +59,7 @@ ReadGif readGif(const std::string& path) {
 }
 
 std::vector<Rgb> screenPixels(const pc::VideoAdapter& video) {
-  const host::Image image = host::renderScreen(video);
+  const render::Image image = testing_support::screenPicture(video);
   std::vector<Rgb> pixels;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) pixels.push_back(image.pixel(x, y));
@@ -155,12 +156,13 @@ TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
   recorder.finish(video);
 
   const ReadGif gif = readGif(dir.path("a.gif"));
+  const auto& kGreen = render::monochromeLevels(render::Monitor::Green);
   ASSERT_EQ(gif.palette.size(), 4u);  // GIF tables come in powers of two
-  for (std::size_t i = 0; i < host::kMonoPalette.size(); ++i) {
-    EXPECT_EQ(gif.palette[i], host::kMonoPalette[i]) << i;
+  for (std::size_t i = 0; i < kGreen.size(); ++i) {
+    EXPECT_EQ(gif.palette[i], kGreen[i]) << i;
   }
-  EXPECT_EQ(at(gif.frames[0], 0, 0), host::kMonoPalette[host::kMonoBright]);
-  EXPECT_EQ(at(gif.frames[0], 0, 16), host::kMonoPalette[host::kMonoDark]);
+  EXPECT_EQ(at(gif.frames[0], 0, 0), kGreen[render::kMonoBright]);
+  EXPECT_EQ(at(gif.frames[0], 0, 16), kGreen[render::kMonoDark]);
 }
 
 TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {

@@ -10,35 +10,59 @@
 
 namespace {
 
-// A small image whose every pixel differs from its neighbours, so any mix-up shows.
-host::Image gradient(int width, int height) {
-  host::Image image{width, height, {}};
+// An indexed image of `colours` palette entries whose neighbouring pixels differ, so any
+// mix-up of pixels, rows or palette entries shows.
+render::IndexedImage pattern(int width, int height, int colours) {
+  render::IndexedImage image{width, height, {}, {}};
+  for (int i = 0; i < colours; ++i) {
+    image.palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 13)});
+  }
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.rgb.insert(image.rgb.end(),
-                       {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
-                        static_cast<std::uint8_t>(x + y)});
+      image.pixels.push_back(static_cast<std::uint8_t>((y * width + x) * 7 % colours));
     }
   }
   return image;
 }
 
-TEST(PngWriter, WritesAnRgbFileThatReadsBackPixelForPixel) {
+TEST(PngWriter, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPixel) {
+  struct Case {
+    int colours;
+    int bitDepth;
+  };
+  for (const Case c :
+       {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
+    testing_support::TempDir dir;
+    const render::IndexedImage image = pattern(37, 23, c.colours);
+    host::writePng(dir.path("shot.png"), image);
+
+    const auto read = testing_support::readPng(dir.path("shot.png"));
+    EXPECT_EQ(read.colourType, 3) << c.colours;
+    EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
+    EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
+    EXPECT_EQ(read.image.width, 37);
+    EXPECT_EQ(read.image.height, 23);
+    EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << c.colours;
+  }
+}
+
+TEST(PngWriter, PaletteEntriesNoPixelUsesAreLeftOut) {
   testing_support::TempDir dir;
-  const host::Image image = gradient(37, 23);
+  render::IndexedImage image = pattern(9, 4, 16);
+  for (auto& pixel : image.pixels) pixel = pixel % 2 == 0 ? 14 : 3;  // 2 of 16 colours
   host::writePng(dir.path("shot.png"), image);
 
   const auto read = testing_support::readPng(dir.path("shot.png"));
-  EXPECT_TRUE(read.storedAsRgb8);
-  EXPECT_EQ(read.image.width, 37);
-  EXPECT_EQ(read.image.height, 23);
-  EXPECT_EQ(read.image.rgb, image.rgb);
+  EXPECT_EQ(read.bitDepth, 1);
+  EXPECT_EQ(read.paletteSize, 2);
+  EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb);
 }
 
 TEST(PngWriter, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   testing_support::TempDir dir;
-  host::writePng(dir.path("shot.png"), gradient(5, 5));
-  host::writePng(dir.path("shot.png"), gradient(8, 3));
+  host::writePng(dir.path("shot.png"), pattern(5, 5, 3));
+  host::writePng(dir.path("shot.png"), pattern(8, 3, 3));
 
   EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.width, 8);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1);
@@ -48,19 +72,27 @@ TEST(PngWriter, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
   testing_support::TempDir dir;
   const std::string path = dir.path("missing/shot.png");
   try {
-    host::writePng(path, gradient(4, 4));
+    host::writePng(path, pattern(4, 4, 2));
     FAIL() << "no error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
 }
 
-TEST(PngWriter, AnImageWithTooFewPixelsIsRefusedBeforeAnythingIsWritten) {
-  testing_support::TempDir dir;
-  host::Image image = gradient(4, 4);
-  image.rgb.pop_back();
-  EXPECT_THROW(host::writePng(dir.path("shot.png"), image), std::runtime_error);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.dir()));
+TEST(PngWriter, AMalformedImageIsRefusedBeforeAnythingIsWritten) {
+  render::IndexedImage tooFew = pattern(4, 4, 2);
+  tooFew.pixels.pop_back();
+  render::IndexedImage outsidePalette = pattern(4, 4, 2);
+  outsidePalette.pixels[5] = 2;
+  for (const auto& image : {tooFew, outsidePalette}) {
+    testing_support::TempDir dir;
+    std::vector<std::uint8_t> bytes;
+    std::string err;
+    EXPECT_FALSE(host::encodePng(image, &bytes, &err));
+    EXPECT_NE(err, "");
+    EXPECT_THROW(host::writePng(dir.path("shot.png"), image), std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.dir()));
+  }
 }
 
 }  // namespace

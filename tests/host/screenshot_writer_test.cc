@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "host/pc_palette.h"
+#include "render/pc_palette.h"
 #include "support/read_png.h"
+#include "support/screen_picture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using host::kPcPalette;
+using render::kPcPalette;
 
 TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
   testing_support::TempDir dir;
@@ -25,7 +26,7 @@ TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
   ASSERT_EQ(read.image.height, 400);
   EXPECT_EQ(read.image.pixel(4, 4), kPcPalette[12]);
   video.setCell(1, 1, {0xDB, 0x0C});
-  EXPECT_EQ(read.image.rgb, host::renderScreen(video).rgb);
+  EXPECT_EQ(read.image.rgb, testing_support::screenPicture(video).rgb);
 }
 
 TEST(ScreenshotWriter, WithNothingShownYetWritesTheVisiblePage) {

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "host/pc_palette.h"
 #include "pc/code_page_437.h"
+#include "render/pc_palette.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ class MiniTerminal {
 };
 
 std::string rgb(int pcColour) {
-  const host::Rgb c = host::kPcPalette[pcColour];
+  const render::Rgb c = render::kPcPalette[pcColour];
   return "rgb:" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 

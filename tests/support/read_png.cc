@@ -3,17 +3,45 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 namespace testing_support {
+
+namespace {
+
+// Bit depth and colour type follow the signature and the IHDR chunk's length, type, width
+// and height; the palette is the PLTE chunk, three bytes a colour.
+void readHeader(const std::string& path, ReadPng& out) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+  if (bytes.size() < 33) return;
+  out.bitDepth = bytes[24];
+  out.colourType = bytes[25];
+  for (std::size_t at = 8; at + 8 <= bytes.size();) {
+    const std::size_t length =
+        std::size_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    if (std::equal(bytes.begin() + static_cast<long>(at) + 4,
+                   bytes.begin() + static_cast<long>(at) + 8, "PLTE")) {
+      out.paletteSize = static_cast<int>(length / 3);
+    }
+    at += length + 12;
+  }
+}
+
+}  // namespace
 
 ReadPng readPng(const std::string& path) {
   ReadPng out;
+  readHeader(path, out);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) {
     ADD_FAILURE() << path << ": " << png.message;
     return out;
   }
-  out.storedAsRgb8 = png.format == PNG_FORMAT_RGB && (png.flags & PNG_IMAGE_FLAG_16BIT_sRGB) == 0;
   png.format = PNG_FORMAT_RGB;
   out.image.width = static_cast<int>(png.width);
   out.image.height = static_cast<int>(png.height);

@@ -2,15 +2,17 @@
 
 #include <string>
 
-#include "host/screen_render.h"
+#include "render/image.h"
 
 namespace testing_support {
 
 // Reads a PNG file back as 8-bit RGB with libpng; fails the test when it cannot, and
-// reports whether the file itself was stored as 8-bit RGB.
+// reports how the file itself stores its pixels (from its header).
 struct ReadPng {
-  host::Image image;
-  bool storedAsRgb8 = false;
+  render::Image image;
+  int bitDepth = 0;
+  int colourType = -1;  // 3: palette indices
+  int paletteSize = 0;
 };
 ReadPng readPng(const std::string& path);
 

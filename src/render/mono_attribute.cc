@@ -1,6 +1,6 @@
-#include "host/mono_attribute.h"
+#include "render/mono_attribute.h"
 
-namespace host {
+namespace render {
 
 MonoStyle decodeMonoAttribute(std::uint8_t attr) {
   MonoStyle style;
@@ -17,4 +17,4 @@ MonoStyle decodeMonoAttribute(std::uint8_t attr) {
   return style;
 }
 
-}  // namespace host
+}  // namespace render

@@ -1,15 +1,15 @@
-#include "host/cell_ink.h"
+#include "render/cell_ink.h"
 
 #include <gtest/gtest.h>
 
-#include "host/mono_palette.h"
+#include "render/monitor.h"
 
 namespace {
 
-using host::CellInk;
-using host::kMonoBright;
-using host::kMonoDark;
-using host::kMonoNormal;
+using render::CellInk;
+using render::kMonoBright;
+using render::kMonoDark;
+using render::kMonoNormal;
 
 TEST(CellInk, ColourAttributesSplitIntoForegroundAndBackground) {
   struct Case {
@@ -22,7 +22,7 @@ TEST(CellInk, ColourAttributesSplitIntoForegroundAndBackground) {
       {0xF0, {0, 7, false}},                           // bit 7 is blink, not a bright background
       {0x01, {1, 0, false}},                           // blue, never underlined in colour
   };
-  for (const auto& c : cases) EXPECT_EQ(host::cellInk(c.attr, false), c.ink) << int(c.attr);
+  for (const auto& c : cases) EXPECT_EQ(render::cellInk(c.attr, false), c.ink) << int(c.attr);
 }
 
 TEST(CellInk, MonochromeAttributesUseTheGreenLevels) {
@@ -42,7 +42,7 @@ TEST(CellInk, MonochromeAttributesUseTheGreenLevels) {
       {0x08, {kMonoDark, kMonoDark, false}},
       {0x1F, {kMonoBright, kMonoDark, false}},  // background bits other than reverse: normal
   };
-  for (const auto& c : cases) EXPECT_EQ(host::cellInk(c.attr, true), c.ink) << int(c.attr);
+  for (const auto& c : cases) EXPECT_EQ(render::cellInk(c.attr, true), c.ink) << int(c.attr);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace host {
+namespace render {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -21,4 +21,4 @@ inline constexpr std::array<Rgb, 16> kPcPalette{{
 }};
 // clang-format on
 
-}  // namespace host
+}  // namespace render

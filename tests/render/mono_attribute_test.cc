@@ -1,10 +1,10 @@
-#include "host/mono_attribute.h"
+#include "render/mono_attribute.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host::MonoStyle;
+using render::MonoStyle;
 
 TEST(MonoAttribute, DecodesAsTheMonochromeAdapterDoes) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(MonoAttribute, DecodesAsTheMonochromeAdapterDoes) {
       {0x40, {false, false, false, false, false}}, {0x4B, {false, false, false, true, false}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host::decodeMonoAttribute(c.attr), c.style) << std::hex << int{c.attr};
+    EXPECT_EQ(render::decodeMonoAttribute(c.attr), c.style) << std::hex << int{c.attr};
   }
 }
 

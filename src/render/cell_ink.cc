@@ -1,9 +1,9 @@
-#include "host/cell_ink.h"
+#include "render/cell_ink.h"
 
-#include "host/mono_attribute.h"
-#include "host/mono_palette.h"
+#include "render/monitor.h"
+#include "render/mono_attribute.h"
 
-namespace host {
+namespace render {
 
 namespace {
 
@@ -21,4 +21,4 @@ CellInk cellInk(std::uint8_t attr, bool monochrome) {
   return {attr & 0x0F, (attr >> 4) & 0x07, false};
 }
 
-}  // namespace host
+}  // namespace render

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace render {
 
 // How a monochrome adapter shows an attribute byte.
 struct MonoStyle {
@@ -16,4 +16,4 @@ struct MonoStyle {
 
 MonoStyle decodeMonoAttribute(std::uint8_t attr);
 
-}  // namespace host
+}  // namespace render

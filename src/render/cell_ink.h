@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace host {
+namespace render {
 
 // How one cell is painted in a picture: palette indices of the glyph's pixels and of the
 // rest, and whether the bottom row is lit as an underline.
@@ -14,9 +14,9 @@ struct CellInk {
 };
 
 // Colour screens: indices into kPcPalette, foreground bits 0-3, background bits 4-6.
-// Monochrome screens: indices into kMonoPalette from the monochrome decoding of the
-// attribute (hidden all dark, reverse dark on normal, bright foreground, underline).
-// Blinking cells are painted in their visible phase, so bit 7 changes nothing.
+// Monochrome screens: the levels kMonoDark, kMonoNormal, kMonoBright from the monochrome
+// decoding of the attribute (hidden all dark, reverse dark on normal, bright foreground,
+// underline). Blinking cells are painted in their visible phase, so bit 7 changes nothing.
 CellInk cellInk(std::uint8_t attr, bool monochrome);
 
-}  // namespace host
+}  // namespace render

@@ -1,0 +1,26 @@
+#include "app/picture_style_options.h"
+
+#include <map>
+#include <string>
+
+namespace app {
+
+void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
+  std::map<std::string, render::Monitor> monitors;
+  for (const auto monitor :
+       {render::Monitor::Green, render::Monitor::Amber, render::Monitor::White}) {
+    monitors.emplace(std::string(render::monitorName(monitor)), monitor);
+  }
+  app.add_option("--monitor", style.monitor,
+                 "Phosphor of the monochrome monitor in pictures of mda, hercules and ega-mono")
+      ->transform(CLI::CheckedTransformer(monitors))
+      ->default_str("green");
+  app.add_flag("--aspect", style.aspect,
+               "Stretch pictures to the monitor's 4:3 (720 x 400 to 720 x 540, ...)");
+  app.add_option("--scale", style.scale, "Enlarge pictures N times, by whole pixels")
+      ->check(CLI::Range(1, render::kMaxScale))
+      ->type_name("N")
+      ->default_val(1);
+}
+
+}  // namespace app
