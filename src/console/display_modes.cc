@@ -7,6 +7,7 @@
 namespace console {
 
 using pc::DisplayClass;
+using pc::HardwareMode;
 
 namespace {
 
@@ -21,37 +22,43 @@ bool isEgaColourOrVga(DisplayClass c) {
 
 }  // namespace
 
-std::optional<int> hardwareModeFor(DisplayClass c, int current, int mode,
-                                   std::optional<int> colourSwitch) {
+std::optional<HardwareMode> hardwareModeFor(DisplayClass c, HardwareMode current, int mode,
+                                            std::optional<int> colourSwitch) {
   const bool colourOn = colourSwitch.value_or(0) != 0;
+  const auto onlyIf = [](bool accepted, HardwareMode m) {
+    return accepted ? std::optional<HardwareMode>(m) : std::nullopt;
+  };
   switch (mode) {
     case 0:
-      if (pc::isMonochrome(c)) return 7;
-      if (current == 0 || current == 1) return colourOn ? 1 : 0;
-      return colourOn ? 3 : 2;
+      if (pc::isMonochrome(c)) return HardwareMode::MonoText;
+      if (current == HardwareMode::Text40Grey || current == HardwareMode::Text40) {
+        return colourOn ? HardwareMode::Text40 : HardwareMode::Text40Grey;
+      }
+      return colourOn ? HardwareMode::Text80 : HardwareMode::Text80Grey;
     case 1:
       if (!isColourGraphicsClass(c)) return std::nullopt;
-      return (!colourSwitch || colourOn) ? 5 : 4;
+      return (!colourSwitch || colourOn) ? HardwareMode::Cga320x200Grey : HardwareMode::Cga320x200;
     case 2:
       if (c == DisplayClass::Hercules) {
-        if (current == 7 || current == pc::kHerculesGraphicsMode) return pc::kHerculesGraphicsMode;
-        return std::nullopt;
+        // The Hercules card reaches its graphics mode only from its own modes.
+        return onlyIf(
+            current == HardwareMode::MonoText || current == HardwareMode::HerculesGraphics,
+            HardwareMode::HerculesGraphics);
       }
-      if (!isColourGraphicsClass(c)) return std::nullopt;
-      return 6;
+      return onlyIf(isColourGraphicsClass(c), HardwareMode::Cga640x200);
     case 7:
-      return isEgaColourOrVga(c) ? std::optional<int>(13) : std::nullopt;
+      return onlyIf(isEgaColourOrVga(c), HardwareMode::Ega320x200);
     case 8:
-      return isEgaColourOrVga(c) ? std::optional<int>(14) : std::nullopt;
+      return onlyIf(isEgaColourOrVga(c), HardwareMode::Ega640x200);
     case 9:
-      return isEgaColourOrVga(c) ? std::optional<int>(16) : std::nullopt;
+      return onlyIf(isEgaColourOrVga(c), HardwareMode::Ega640x350);
     case 10:
-      return c == DisplayClass::EgaMono ? std::optional<int>(15) : std::nullopt;
+      return onlyIf(c == DisplayClass::EgaMono, HardwareMode::EgaMono640x350);
     case 11:
-      return (c == DisplayClass::Mcga || c == DisplayClass::Vga) ? std::optional<int>(17)
-                                                                 : std::nullopt;
+      return onlyIf(c == DisplayClass::Mcga || c == DisplayClass::Vga,
+                    HardwareMode::Vga640x480Mono);
     case 12:
-      return c == DisplayClass::Vga ? std::optional<int>(18) : std::nullopt;
+      return onlyIf(c == DisplayClass::Vga, HardwareMode::Vga640x480);
     default:
       return std::nullopt;
   }
@@ -69,7 +76,7 @@ void DisplayModes::setDisplayMode(int mode, std::optional<int> colourSwitch,
   if (!target) raise(err::kIllegalFunctionCall, "display mode refused");
 
   const bool sameMode = *target == video.hardwareMode();
-  const int pages = pc::pageCountFor(video.displayClass(), *target);
+  const int pages = pc::pageCount(video.displayClass(), *target);
   const int active = activePage.value_or(sameMode ? video.activePage() : 0);
   const int visual = visualPage.value_or(activePage ? active : (sameMode ? video.visualPage() : 0));
   if (active < 0 || active >= pages || visual < 0 || visual >= pages) {
@@ -87,7 +94,7 @@ void DisplayModes::restoreStartupMode() {
   context_.callEnded();
 }
 
-void DisplayModes::switchHardwareMode(int hardwareMode) {
+void DisplayModes::switchHardwareMode(HardwareMode hardwareMode) {
   context_.machine.video.setHardwareMode(hardwareMode);
   console_.resetAfterModeChange();
   window_.reset();

@@ -11,8 +11,9 @@ enum class Axis { X, Y };
 
 // The hardware mode that a display mode number gives on a display class, with the
 // hardware mode now in force; nothing when the class refuses it. `colourSwitch` as passed.
-std::optional<int> hardwareModeFor(pc::DisplayClass displayClass, int currentHardwareMode, int mode,
-                                   std::optional<int> colourSwitch);
+std::optional<pc::HardwareMode> hardwareModeFor(pc::DisplayClass displayClass,
+                                                pc::HardwareMode currentHardwareMode, int mode,
+                                                std::optional<int> colourSwitch);
 
 // Display mode switching, the world window of the graphics modes, and low memory.
 class DisplayModes {
@@ -38,7 +39,7 @@ class DisplayModes {
     double xMin, xMax, yMin, yMax;
     bool screenOrientation;
   };
-  void switchHardwareMode(int hardwareMode);
+  void switchHardwareMode(pc::HardwareMode hardwareMode);
   pc::PixelSize requireGraphics();
 
   RunContext& context_;

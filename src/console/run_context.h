@@ -34,7 +34,7 @@ struct RunContext {
   }
 
   pc::Machine& machine;
-  int startupHardwareMode;
+  pc::HardwareMode startupHardwareMode;
   std::uint16_t programCounter = 0;
   bool errorTrapInstalled = false;
   TextSpace textSpace;

@@ -2,6 +2,7 @@
 
 #include "console/error_trap.h"
 #include "console/numbers.h"
+#include "pc/low_memory.h"
 
 namespace intro {
 
@@ -11,7 +12,7 @@ void probeDisplay(Intro& intro) {
   auto& display = intro.runtime.display;
   auto& block = intro.block;
 
-  const int equipment = display.peekLowMemory(0, 1040);
+  const int equipment = display.peekLowMemory(0, pc::bios::kEquipmentWord);
   block.adapterBits =
       static_cast<std::int16_t>(roundToInt(static_cast<float>(equipment & 48) / 16.0f));
   block.bestMode = 12;

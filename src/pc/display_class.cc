@@ -54,8 +54,4 @@ int equipmentVideoBits(DisplayClass displayClass) {
   return 0;
 }
 
-int startupHardwareMode(DisplayClass displayClass) {
-  return isMonochrome(displayClass) ? 7 : 3;
-}
-
 }  // namespace pc

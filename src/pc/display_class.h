@@ -22,8 +22,4 @@ std::optional<DisplayClass> parseClassName(std::string_view name);
 //   3  monochrome 80 x 25: MDA and Hercules
 int equipmentVideoBits(DisplayClass displayClass);
 
-// The hardware mode the adapter is in when the machine starts: 3 (colour text 80 x 25)
-// on the colour classes, 7 (monochrome text) on the others.
-int startupHardwareMode(DisplayClass displayClass);
-
 }  // namespace pc

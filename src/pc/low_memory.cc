@@ -27,31 +27,30 @@ LowMemory::LowMemory(const VideoAdapter& video, TickClock& clock, std::uint16_t 
 
 std::uint8_t LowMemory::readByte(std::uint32_t address) const {
   address &= kAddressMask;
-  const int mode = video_.hardwareMode() == kHerculesGraphicsMode ? 7 : video_.hardwareMode();
+  const HardwareMode mode = video_.hardwareMode();
   switch (address) {
-    case 0x410:
+    case bios::kEquipmentWord:
       return lowByte(equipment_);
-    case 0x411:
+    case bios::kEquipmentWord + 1:
       return lowByte(equipment_ >> 8);
-    case 0x449:
-      return lowByte(static_cast<std::uint32_t>(mode));
-    case 0x44A:
-      return (mode == 0 || mode == 1 || mode == 4 || mode == 5 || mode == 13) ? 40 : 80;
-    case 0x462:
+    case bios::kVideoMode:
+      return biosModeNumber(mode);
+    case bios::kScreenColumns:
+      return lowByte(static_cast<std::uint32_t>(modeFacts(mode).columns));
+    case bios::kActivePage:
       return lowByte(static_cast<std::uint32_t>(video_.activePage()));
     default:
       break;
   }
-  // Cursor position of page 0-7: column then row, counted from 0.
-  if (address >= 0x450 && address < 0x460) {
+  if (address >= bios::kCursorPositions && address < bios::kCursorPositions + 16) {
     const bool columnByte = (address & 1) == 0;
-    const int page = static_cast<int>((address - 0x450) / 2);
+    const int page = static_cast<int>((address - bios::kCursorPositions) / 2);
     if (page != video_.activePage()) return 0;
     return lowByte(
         static_cast<std::uint32_t>(columnByte ? video_.cursorCol() - 1 : video_.cursorRow() - 1));
   }
-  if (address >= 0x46C && address < 0x470) {
-    return lowByte(clock_.tickCount() >> (8 * (address - 0x46C)));
+  if (address >= bios::kTickCount && address < bios::kTickCount + 4) {
+    return lowByte(clock_.tickCount() >> (8 * (address - bios::kTickCount)));
   }
   return 0;
 }

@@ -7,7 +7,7 @@ namespace pc {
 VideoAdapter::VideoAdapter(DisplayClass displayClass)
     : displayClass_(displayClass), hardwareMode_(startupHardwareMode(displayClass)) {}
 
-void VideoAdapter::setHardwareMode(int mode) {
+void VideoAdapter::setHardwareMode(HardwareMode mode) {
   hardwareMode_ = mode;
   for (auto& page : pages_) page.fill(Cell{});
   activePage_ = 0;
@@ -20,59 +20,6 @@ void VideoAdapter::setHardwareMode(int mode) {
   for (auto* o : observers_) {
     o->borderChanged(*this);
     o->cursorChanged(*this);
-  }
-}
-
-bool VideoAdapter::isTextMode() const {
-  return hardwareMode_ == 0 || hardwareMode_ == 1 || hardwareMode_ == 2 || hardwareMode_ == 3 ||
-         hardwareMode_ == 7;
-}
-
-std::optional<PixelSize> VideoAdapter::graphicsResolution() const {
-  switch (hardwareMode_) {
-    case 4:
-    case 5:
-    case 13:
-      return PixelSize{320, 200};
-    case 6:
-    case 14:
-      return PixelSize{640, 200};
-    case 15:
-    case 16:
-      return PixelSize{640, 350};
-    case 17:
-    case 18:
-      return PixelSize{640, 480};
-    case kHerculesGraphicsMode:
-      return PixelSize{720, 348};
-    default:
-      return std::nullopt;
-  }
-}
-
-// Pages by mode, as the adapters' video memory holds them: CGA has 16 KiB (four 80-column
-// text pages), EGA, MCGA and VGA eight text pages; the MDA and the Hercules text mode one;
-// the graphics modes as many as fit in the adapter's memory.
-int pageCountFor(DisplayClass displayClass, int hardwareMode) {
-  switch (hardwareMode) {
-    case 0:
-    case 1:
-      return 8;
-    case 2:
-    case 3:
-      return displayClass == DisplayClass::Cga ? 4 : 8;
-    case 7:
-      return displayClass == DisplayClass::EgaMono ? 8 : 1;
-    case 13:
-      return 8;
-    case 14:
-      return 4;
-    case 15:
-    case 16:
-    case kHerculesGraphicsMode:
-      return 2;
-    default:
-      return 1;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/display_class.h"
+#include "pc/hardware_mode.h"
 #include "pc/screen_observer.h"
 
 namespace pc {
@@ -18,17 +19,6 @@ struct Cell {
   std::uint8_t attr = 0x07;
   bool operator==(const Cell&) const = default;
 };
-
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-};
-
-// The Hercules card's graphics mode has no BIOS mode number; this stands for it.
-inline constexpr int kHerculesGraphicsMode = 0x100;
-
-// Display pages of a hardware mode on a class (page 0 always exists).
-int pageCountFor(DisplayClass displayClass, int hardwareMode);
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
@@ -43,18 +33,17 @@ class VideoAdapter {
 
   DisplayClass displayClass() const { return displayClass_; }
 
-  int hardwareMode() const { return hardwareMode_; }
+  HardwareMode hardwareMode() const { return hardwareMode_; }
   // Switches to another hardware mode: every page blank (spaces in attribute 7), pages 0,
   // border 0, cursor hidden at row 1, column 1.
-  void setHardwareMode(int mode);
-  bool isTextMode() const;
+  void setHardwareMode(HardwareMode mode);
+  bool isTextMode() const { return pc::isTextMode(hardwareMode_); }
   // Pixel size of the graphics mode in force; nothing in a text mode.
-  std::optional<PixelSize> graphicsResolution() const;
-  int pageCount() const { return pageCountFor(displayClass_, hardwareMode_); }
+  std::optional<PixelSize> graphicsResolution() const { return modeFacts(hardwareMode_).graphics; }
 
   int activePage() const { return activePage_; }
   int visualPage() const { return visualPage_; }
-  // Pages must be below pageCount(); the caller checks.
+  // Pages must be below the mode's pageCount(); the caller checks.
   void setPages(int activePage, int visualPage);
 
   // Cells of the active page, row and column from 1.
@@ -94,7 +83,7 @@ class VideoAdapter {
   void notifyScreen();
 
   DisplayClass displayClass_;
-  int hardwareMode_;
+  HardwareMode hardwareMode_;
   std::array<Page, kMaxPages> pages_{};
   int activePage_ = 0;
   int visualPage_ = 0;

@@ -13,8 +13,15 @@ namespace {
 using pc::DisplayClass;
 using testing_support::TestPc;
 
+using M = pc::HardwareMode;
+
 constexpr int kRefused = -1;
-constexpr int kHgc = pc::kHerculesGraphicsMode;
+constexpr int kHgc = static_cast<int>(M::HerculesGraphics);
+
+// The BIOS number of a hardware mode, as the table below lists them.
+int number(M mode) {
+  return static_cast<int>(mode);
+}
 
 using testing_support::errorOf;
 
@@ -36,7 +43,7 @@ TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {
     for (int mode = 0; mode <= 12; ++mode) {
       TestPc pc(cls);
       auto& video = pc.machine.video;
-      const int before = video.hardwareMode();
+      const M before = video.hardwareMode();
       const int error = errorOf([&] { pc.runtime.display.setDisplayMode(mode); });
       const std::string where = std::string(pc::className(cls)) + " mode " + std::to_string(mode);
       if (modes[mode] == kRefused) {
@@ -44,7 +51,7 @@ TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {
         EXPECT_EQ(video.hardwareMode(), before) << where;
       } else {
         EXPECT_EQ(error, 0) << where;
-        EXPECT_EQ(video.hardwareMode(), modes[mode]) << where;
+        EXPECT_EQ(number(video.hardwareMode()), modes[mode]) << where;
       }
     }
     TestPc pc(cls);
@@ -56,14 +63,17 @@ TEST(DisplayModeTable, EachClassAcceptsItsModesAndRefusesTheRest) {
 
 TEST(DisplayModeTable, TheColourSwitchAndThe40ColumnRule) {
   struct Case {
-    int start;
+    M start;
     int mode;
     std::optional<int> colourSwitch;
-    int hardware;
+    M hardware;
   };
-  for (const Case c : {Case{3, 0, 1, 3}, Case{3, 0, 0, 2}, Case{3, 0, std::nullopt, 2},
-                       Case{0, 0, 0, 0}, Case{0, 0, 1, 1}, Case{1, 0, 0, 0}, Case{3, 1, 0, 4},
-                       Case{3, 1, 1, 5}, Case{3, 1, std::nullopt, 5}}) {
+  for (const Case c :
+       {Case{M::Text80, 0, 1, M::Text80}, Case{M::Text80, 0, 0, M::Text80Grey},
+        Case{M::Text80, 0, std::nullopt, M::Text80Grey}, Case{M::Text40Grey, 0, 0, M::Text40Grey},
+        Case{M::Text40Grey, 0, 1, M::Text40}, Case{M::Text40, 0, 0, M::Text40Grey},
+        Case{M::Text80, 1, 0, M::Cga320x200}, Case{M::Text80, 1, 1, M::Cga320x200Grey},
+        Case{M::Text80, 1, std::nullopt, M::Cga320x200Grey}}) {
     TestPc pc(DisplayClass::Cga);
     pc.machine.video.setHardwareMode(c.start);
     pc.runtime.display.setDisplayMode(c.mode, c.colourSwitch);
@@ -71,7 +81,7 @@ TEST(DisplayModeTable, TheColourSwitchAndThe40ColumnRule) {
   }
   TestPc mono(DisplayClass::Mda);
   mono.runtime.display.setDisplayMode(0, 1);
-  EXPECT_EQ(mono.machine.video.hardwareMode(), 7);
+  EXPECT_EQ(mono.machine.video.hardwareMode(), M::MonoText);
 }
 
 TEST(DisplayModeTable, PagesBeyondTheModesLastAreRefused) {
@@ -86,7 +96,7 @@ TEST(DisplayModeTable, PagesBeyondTheModesLastAreRefused) {
     TestPc pc(c.cls);
     pc.runtime.display.setDisplayMode(c.mode, 0, c.lastPage, c.lastPage);
     EXPECT_EQ(pc.machine.video.activePage(), c.lastPage);
-    const int before = pc.machine.video.hardwareMode();
+    const M before = pc.machine.video.hardwareMode();
     EXPECT_EQ(errorOf([&] { pc.runtime.display.setDisplayMode(c.mode, 0, c.lastPage + 1); }), 5);
     EXPECT_EQ(errorOf([&] { pc.runtime.display.setDisplayMode(c.mode, 0, 0, c.lastPage + 1); }), 5);
     EXPECT_EQ(pc.machine.video.hardwareMode(), before);

@@ -37,7 +37,7 @@ TEST(FatalReport, TheStartUpModeIsSetAgainWhichClearsTheScreen) {
   auto& rt = pc.runtime;
   rt.display.setDisplayMode(0);  // hardware mode 2, not the start-up 3
   console::reportFatalError(rt, console::RuntimeError(5));
-  EXPECT_EQ(pc.machine.video.hardwareMode(), 3);
+  EXPECT_EQ(pc.machine.video.hardwareMode(), pc::HardwareMode::Text80);
   EXPECT_EQ(pc.machine.video.cell(2, 1), (pc::Cell{' ', 0x07}));
 }
 

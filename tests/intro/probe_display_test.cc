@@ -7,6 +7,7 @@
 namespace {
 
 using pc::DisplayClass;
+using M = pc::HardwareMode;
 
 TEST(ProbeDisplay, FindsTheBestModeAndItsSizeOnEveryClass) {
   struct Case {
@@ -15,16 +16,16 @@ TEST(ProbeDisplay, FindsTheBestModeAndItsSizeOnEveryClass) {
     int refusals;
     int width, height;
     int adapterBits;
-    int hardwareModeAfter;
+    pc::HardwareMode hardwareModeAfter;
   };
   const Case cases[] = {
-      {DisplayClass::Vga, 12, 0, 640, 480, 0, 18},
-      {DisplayClass::Mcga, 11, 1, 640, 480, 2, 17},
-      {DisplayClass::EgaMono, 10, 2, 640, 350, 0, 15},
-      {DisplayClass::EgaColour, 9, 3, 640, 350, 0, 16},
-      {DisplayClass::Cga, 2, 10, 640, 200, 2, 6},
-      {DisplayClass::Hercules, 2, 10, 720, 348, 3, pc::kHerculesGraphicsMode},
-      {DisplayClass::Mda, 0, 12, 0, 0, 3, 7},
+      {DisplayClass::Vga, 12, 0, 640, 480, 0, M::Vga640x480},
+      {DisplayClass::Mcga, 11, 1, 640, 480, 2, M::Vga640x480Mono},
+      {DisplayClass::EgaMono, 10, 2, 640, 350, 0, M::EgaMono640x350},
+      {DisplayClass::EgaColour, 9, 3, 640, 350, 0, M::Ega640x350},
+      {DisplayClass::Cga, 2, 10, 640, 200, 2, M::Cga640x200},
+      {DisplayClass::Hercules, 2, 10, 720, 348, 3, M::HerculesGraphics},
+      {DisplayClass::Mda, 0, 12, 0, 0, 3, M::MonoText},
   };
   for (const auto& c : cases) {
     testing_support::TestPc pc(c.cls);

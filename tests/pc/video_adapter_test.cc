@@ -15,11 +15,12 @@ struct CountingObserver : pc::ScreenObserver {
 };
 
 TEST(VideoAdapter, StartsInTheClassesTextModeWithTheCursorShown) {
-  for (auto [cls, mode] : {std::pair{pc::DisplayClass::Vga, 3},
-                           {pc::DisplayClass::Cga, 3},
-                           {pc::DisplayClass::Mda, 7},
-                           {pc::DisplayClass::Hercules, 7},
-                           {pc::DisplayClass::EgaMono, 7}}) {
+  using M = pc::HardwareMode;
+  for (auto [cls, mode] : {std::pair{pc::DisplayClass::Vga, M::Text80},
+                           {pc::DisplayClass::Cga, M::Text80},
+                           {pc::DisplayClass::Mda, M::MonoText},
+                           {pc::DisplayClass::Hercules, M::MonoText},
+                           {pc::DisplayClass::EgaMono, M::MonoText}}) {
     pc::VideoAdapter video(cls);
     EXPECT_EQ(video.hardwareMode(), mode);
     EXPECT_TRUE(video.isTextMode());
@@ -57,7 +58,7 @@ TEST(VideoAdapter, AModeSwitchBlanksEveryPageAndHidesTheCursor) {
   video.setPages(3, 3);
   video.setCell(5, 5, {'x', 0x4F});
   video.setBorder(2);
-  video.setHardwareMode(18);
+  video.setHardwareMode(pc::HardwareMode::Vga640x480);
   EXPECT_EQ(video.activePage(), 0);
   video.setPages(3, 3);
   EXPECT_EQ(video.cell(5, 5), (pc::Cell{' ', 0x07}));
