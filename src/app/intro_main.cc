@@ -21,6 +21,7 @@
 #include "host/real_clock.h"
 #include "host/stop_signals.h"
 #include "intro/run_intro.h"
+#include "pc/display_class.h"
 
 namespace {
 
@@ -44,8 +45,10 @@ int usageExit(const CLI::App& app, const CLI::ParseError& e) {
 
 void defineOptions(CLI::App& app, Options& options) {
   app.set_version_flag("--version", std::string("intro ") + INTRO_VERSION);
+  std::vector<std::string> classNames;
+  for (const auto& c : pc::kClassNames) classNames.emplace_back(c.name);
   app.add_option("--display", options.display, "Display adapter of the stand-in PC")
-      ->check(CLI::IsMember({"vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"}))
+      ->check(CLI::IsMember(classNames))
       ->default_val("vga");
   app.add_flag("--instant", options.instant,
                "Run on a virtual clock: no waiting, the same ticks counted");

@@ -1,23 +1,6 @@
 #include "pc/display_class.h"
 
-#include <array>
-#include <utility>
-
 namespace pc {
-
-namespace {
-
-constexpr std::array<std::pair<DisplayClass, std::string_view>, 7> kNames{{
-    {DisplayClass::Vga, "vga"},
-    {DisplayClass::Mcga, "mcga"},
-    {DisplayClass::EgaColour, "ega"},
-    {DisplayClass::EgaMono, "ega-mono"},
-    {DisplayClass::Cga, "cga"},
-    {DisplayClass::Hercules, "hercules"},
-    {DisplayClass::Mda, "mda"},
-}};
-
-}  // namespace
 
 bool isMonochrome(DisplayClass displayClass) {
   return displayClass == DisplayClass::Mda || displayClass == DisplayClass::Hercules ||
@@ -25,14 +8,14 @@ bool isMonochrome(DisplayClass displayClass) {
 }
 
 std::string_view className(DisplayClass displayClass) {
-  for (const auto& [cls, name] : kNames) {
+  for (const auto& [cls, name] : kClassNames) {
     if (cls == displayClass) return name;
   }
   return "?";
 }
 
 std::optional<DisplayClass> parseClassName(std::string_view name) {
-  for (const auto& [cls, clsName] : kNames) {
+  for (const auto& [cls, clsName] : kClassNames) {
     if (clsName == name) return cls;
   }
   return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +12,21 @@ enum class DisplayClass { Mda, Hercules, Cga, Mcga, EgaMono, EgaColour, Vga };
 
 // True for the classes that drive a monochrome monitor (text mode 7).
 bool isMonochrome(DisplayClass displayClass);
+
+// The option name of each class, in the order they are listed for the user.
+struct ClassName {
+  DisplayClass displayClass;
+  std::string_view name;
+};
+inline constexpr std::array<ClassName, 7> kClassNames{{
+    {DisplayClass::Vga, "vga"},
+    {DisplayClass::Mcga, "mcga"},
+    {DisplayClass::EgaColour, "ega"},
+    {DisplayClass::EgaMono, "ega-mono"},
+    {DisplayClass::Cga, "cga"},
+    {DisplayClass::Hercules, "hercules"},
+    {DisplayClass::Mda, "mda"},
+}};
 
 // The option name of a class ("vga", "ega-mono", ...) and back.
 std::string_view className(DisplayClass displayClass);
