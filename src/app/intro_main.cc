@@ -32,6 +32,7 @@ struct Options {
   std::string display = "vga";
   bool instant = false;
   bool noCoprocessor = false;
+  std::string charset;
   app::PictureFiles pictures;
 };
 
@@ -54,6 +55,10 @@ void defineOptions(CLI::App& app, Options& options) {
                "Run on a virtual clock: no waiting, the same ticks counted");
   app.add_flag("--no-coprocessor", options.noCoprocessor,
                "The stand-in PC has no numeric coprocessor");
+  app.add_option("--charset", options.charset,
+                 "How characters reach the terminal: " + host::charsetNames() +
+                     " (the terminal's line drawing and ASCII); by default from the locale")
+      ->check(CLI::IsMember({"utf-8", "acs", "ascii"}, CLI::ignore_case));
   app.add_option("--screenshot", options.pictures.screenshot,
                  "Write the finished screen as a PNG picture, as the adapter drew it")
       ->type_name("FILE.png");
@@ -71,13 +76,14 @@ intro::HandoverBlock inheritedBlock() {
   return bytes ? intro::HandoverBlock::fromBytes(*bytes) : intro::HandoverBlock{};
 }
 
-// The colours of a recording: those of the user's terminal when there is one, otherwise
-// exact colours unless NO_COLOR asks for none.
-host::ColourDepth recordingDepth(bool terminal) {
-  const char* noColor = std::getenv("NO_COLOR");
-  if (terminal)
-    return host::detectColourDepth(noColor, std::getenv("COLORTERM"), std::getenv("TERM"));
-  return host::detectColourDepth(noColor, "truecolor", "xterm-256color");
+// The colours of a recording: those of the user's terminal when the intro draws on one,
+// otherwise exact colours unless NO_COLOR asks for none.
+host::ColourDepth recordingDepth(const app::TerminalOutput& terminal) {
+  return terminal.draws() ? terminal.depth() : host::exactColourDepth(std::getenv("NO_COLOR"));
+}
+
+void reportTerminal(bool done, const std::string& err) {
+  if (!done) std::cerr << "intro: " << err << "\n";
 }
 
 void reportProblems(const std::vector<std::string>& problems) {
@@ -90,7 +96,8 @@ int main(int argc, char** argv) {
   Options options;
   CLI::App app{
       "Plays the diskette's start-up intro on a stand-in PC in this terminal, then starts\n"
-      "the diskette's next program, MAIN.GLX, from the current directory.",
+      "the diskette's next program, MAIN.GLX, from the current directory. The intro needs\n"
+      "a terminal of 80 x 25: a smaller window is asked to grow, or shows what fits.",
       "intro"};
   defineOptions(app, options);
   app.footer(
@@ -109,18 +116,20 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  host::ignoreBrokenPipes();
+  host::ignoreWriteFailureSignals();
   const auto displayClass = *pc::parseClassName(options.display);
   pc::VirtualClock virtualClock;
   host::RealClock realClock;
   pc::TickClock& clock = options.instant ? static_cast<pc::TickClock&>(virtualClock) : realClock;
   host::HostDisk disk(".");
   std::optional<app::PictureOutputs> pictures;
-  app::TerminalOutput terminal;
+  app::TerminalOutput terminal(options.charset.empty() ? std::nullopt
+                                                       : host::parseCharset(options.charset));
+  std::string terminalErr;
   try {
-    pictures.emplace(options.pictures, clock, recordingDepth(terminal.active()));
+    pictures.emplace(options.pictures, clock, recordingDepth(terminal));
   } catch (const std::exception& e) {
-    terminal.restore();
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
     std::cerr << "intro: " << e.what() << "\n";
     return kFatalError;
   }
@@ -130,13 +139,13 @@ int main(int argc, char** argv) {
   host::ExecLoader loader(
       [&] {
         const auto problems = finishPictures();
-        terminal.handOver();
+        reportTerminal(terminal.handOver(&terminalErr), terminalErr);
         reportProblems(problems);
-        host::restoreBrokenPipes();
+        host::restoreWriteFailureSignals();
       },
       [&] {
-        host::ignoreBrokenPipes();
-        terminal.resume();
+        host::ignoreWriteFailureSignals();
+        reportTerminal(terminal.resume(&terminalErr), terminalErr);
       });
   machine.emplace(displayClass, clock, disk, loader, !options.noCoprocessor);
   console::Runtime runtime(*machine);
@@ -155,14 +164,14 @@ int main(int argc, char** argv) {
     const auto problems = finishPictures();
     const std::string line = console::reportFatalError(runtime, e);
     // The terminal is given back before the report is repeated, so that it shows.
-    terminal.restore();
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
     std::cerr << line << "\n"
               << "intro: " << console::errorDescription(e.number())
               << (e.detail().empty() ? "" : " (" + e.detail() + ")") << "\n";
     reportProblems(problems);
     return kFatalError;
   } catch (const std::exception& e) {
-    terminal.restore();
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
     std::cerr << "intro: " << e.what() << "\n";
     return kFatalError;
   }

@@ -1,24 +1,63 @@
 #include "app/terminal_output.h"
 
-#include <cstdlib>
+#include <unistd.h>
 
-#include "host/colour_depth.h"
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
 #include "host/stop_signals.h"
+#include "host/terminal_codes.h"
+#include "host/terminal_type.h"
 
 namespace app {
 
-TerminalOutput::TerminalOutput() : session_(host::TerminalSession::begin()) {
-  if (!session_) host::exitOnStopSignals();
+namespace {
+
+// The stand-in's screen; a smaller window is asked to grow to it.
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+}  // namespace
+
+TerminalOutput::TerminalOutput(std::optional<host::Charset> charset) {
+  if (!::isatty(STDOUT_FILENO)) {
+    host::exitOnEndingSignals();
+    return;
+  }
+  const char* term = std::getenv("TERM");
+  std::string why;
+  const auto type = host::lookUpTerminalType(term, &why);
+  draws_ = type && type->addressesCursor;
+  if (type && !draws_) why = std::string("the terminal type '") + term + "' cannot move the cursor";
+  if (!draws_) std::cerr << "intro: the screen is not drawn: " << why << "\n";
+
+  const host::TerminalType known = type.value_or(host::TerminalType{});
+  depth_ = host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known);
+  glyphs_ = host::GlyphSet::forCharset(charset.value_or(host::localeCharset()), known);
+  boldBrightens_ = known.bold;
+  session_ = std::make_unique<host::TerminalSession>(STDIN_FILENO, STDOUT_FILENO, draws_,
+                                                     glyphs_.exitLineDrawing());
+  std::string err;
+  if (!session_->begin(&err)) {
+    std::cerr << "intro: the screen is not drawn: " << err << "\n";
+    session_.reset();
+    draws_ = false;
+    host::exitOnEndingSignals();
+  }
 }
 
 void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
-  if (!session_) return;
   pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
+  if (!session_ || !draws_) return;
   const host::WindowSize size = session_->windowSize();
-  const auto depth = host::detectColourDepth(std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
-                                             std::getenv("TERM"));
-  view_.emplace(session_->output(), depth, size.rows, size.columns);
+  if (size.rows < kScreenRows || size.columns < kScreenColumns) {
+    // An xterm-style terminal grows and answers with SIGWINCH; the follower repaints then.
+    session_->output().write(host::codes::windowSizeRequest(
+        std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
+  }
+  view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
   follower_.emplace(*session_, *view_);
   video.addObserver(&*view_);
   // The follower first: a resized window is repainted before the view writes the call's cells.
@@ -28,18 +67,21 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
   view_->paintAll(video);
 }
 
-void TerminalOutput::handOver() {
-  if (session_) session_->handOver(video_->cursorRow(), video_->cursorCol());
+bool TerminalOutput::handOver(std::string* err) {
+  if (!session_) return true;
+  return session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
 }
 
-void TerminalOutput::resume() {
-  if (!session_) return;
-  session_->resume();
-  view_->paintAll(*video_);
+bool TerminalOutput::resume(std::string* err) {
+  if (!session_) return true;
+  if (!session_->resume(err)) return false;
+  if (view_) view_->paintAll(*video_);
+  return true;
 }
 
-void TerminalOutput::restore() {
-  if (session_) session_->restore();
+bool TerminalOutput::restore(std::string* err) {
+  if (!session_) return true;
+  return session_->restore(err);
 }
 
 }  // namespace app

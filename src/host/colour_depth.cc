@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "host/terminfo_colours.h"
-
 namespace host {
 
 namespace {
@@ -32,14 +30,8 @@ int distance(render::Rgb a, render::Rgb b) {
   return dr * dr + dg * dg + db * db;
 }
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
-// What the terminal's name says when terminfo does not know it.
-int coloursByName(const char* term) {
-  if (term == nullptr || *term == '\0' || std::string_view(term) == "dumb") return 0;
-  return contains(term, "256color") ? 256 : 16;
+bool isSet(const char* value) {
+  return value != nullptr && *value != '\0';
 }
 
 }  // namespace
@@ -78,6 +70,10 @@ std::string colours16Params(int colour, bool background) {
   return std::to_string(base + ansiColourNumber(colour));
 }
 
+std::string colours8Params(int colour, bool background) {
+  return std::to_string((background ? 40 : 30) + ansiColourNumber(colour & 7));
+}
+
 std::string colourParams(ColourDepth depth, int colour, bool background) {
   switch (depth) {
     case ColourDepth::TrueColour:
@@ -86,27 +82,28 @@ std::string colourParams(ColourDepth depth, int colour, bool background) {
       return colours256Params(colour, background);
     case ColourDepth::Colours16:
       return colours16Params(colour, background);
+    case ColourDepth::Colours8:
+      return colours8Params(colour, background);
     case ColourDepth::Monochrome:
       break;
   }
   return {};
 }
 
-ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const char* term,
-                           std::optional<int> terminfoColours) {
-  if (noColor != nullptr && *noColor != '\0') return ColourDepth::Monochrome;
-  if (colorTerm != nullptr) {
+ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type) {
+  if (isSet(noColor)) return ColourDepth::Monochrome;
+  if (colorTerm != nullptr && type.addressesCursor) {
     const std::string_view value(colorTerm);
     if (value == "truecolor" || value == "24bit") return ColourDepth::TrueColour;
   }
-  const int colours = terminfoColours ? *terminfoColours : coloursByName(term);
-  if (colours >= 256) return ColourDepth::Colours256;
-  if (colours >= 8) return ColourDepth::Colours16;
+  if (type.colours >= 256) return ColourDepth::Colours256;
+  if (type.colours >= 16) return ColourDepth::Colours16;
+  if (type.colours >= 8) return ColourDepth::Colours8;
   return ColourDepth::Monochrome;
 }
 
-ColourDepth detectColourDepth(const char* noColor, const char* colorTerm, const char* term) {
-  return colourDepthFor(noColor, colorTerm, term, terminfoColours(term));
+ColourDepth exactColourDepth(const char* noColor) {
+  return isSet(noColor) ? ColourDepth::Monochrome : ColourDepth::TrueColour;
 }
 
 }  // namespace host

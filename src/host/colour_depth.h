@@ -3,18 +3,21 @@
 #include <optional>
 #include <string>
 
+#include "host/terminal_type.h"
 #include "render/pc_palette.h"
 
 namespace host {
 
 // How many colours the terminal shows, and so how PC colours are written to it.
-enum class ColourDepth { TrueColour, Colours256, Colours16, Monochrome };
+enum class ColourDepth { TrueColour, Colours256, Colours16, Colours8, Monochrome };
 
 // SGR parameters selecting PC colour `colour` (0-15) as foreground or background, one
-// function a depth. Monochrome has no colours.
+// function a depth. Eight colours have no bright ones (a view shows a bright foreground as
+// bold where the type has it); monochrome has no colours.
 std::string trueColourParams(int colour, bool background);
 std::string colours256Params(int colour, bool background);
 std::string colours16Params(int colour, bool background);
+std::string colours8Params(int colour, bool background);
 std::string colourParams(ColourDepth depth, int colour, bool background);
 
 // The xterm 256-colour palette entry (16-255) nearest to `rgb`.
@@ -23,11 +26,11 @@ int nearestXterm256(render::Rgb rgb);
 // (blue = 1, green = 2, red = 4).
 int ansiColourNumber(int pcColour);
 
-// The depth for these environment values (null when unset) and the terminfo colour count
-// of TERM (nothing when terminfo does not know TERM).
-ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const char* term,
-                           std::optional<int> terminfoColours);
-// The same, asking the terminfo database about `term`.
-ColourDepth detectColourDepth(const char* noColor, const char* colorTerm, const char* term);
+// The depth for a terminal of type `type` and these environment values (null when unset):
+// none with NO_COLOR, terminfo's colour count otherwise, raised to 24-bit colour by
+// COLORTERM=truecolor or 24bit on a type that addresses the cursor.
+ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type);
+// Pictures and recordings made without a terminal: exact colours unless NO_COLOR asks for none.
+ColourDepth exactColourDepth(const char* noColor);
 
 }  // namespace host

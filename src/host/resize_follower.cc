@@ -3,9 +3,14 @@
 namespace host {
 
 void ResizeFollower::check(const pc::VideoAdapter& video) {
-  if (!session_.takeResize()) return;
-  const WindowSize size = session_.windowSize();
-  view_.resize(video, size.rows, size.columns);
+  const bool resized = session_.takeResize();
+  const bool continued = session_.takeRepaint();
+  if (resized) {
+    const WindowSize size = session_.windowSize();
+    view_.resize(video, size.rows, size.columns);
+  } else if (continued) {
+    view_.paintAll(video);
+  }
 }
 
 }  // namespace host

@@ -6,8 +6,9 @@
 
 namespace host {
 
-// Repaints the terminal view at its new size once the window was resized: at the end of
-// each console call, and from the clock whenever a signal wakes a pause.
+// Repaints the terminal view once the window was resized (at its new size) or the program
+// was continued after a stop (all of it, since the terminal showed other things meanwhile):
+// at the end of each console call, and from the clock whenever a signal wakes a pause.
 class ResizeFollower : public console::RunObserver {
  public:
   ResizeFollower(TerminalSession& session, TerminalView& view) : session_(session), view_(view) {}

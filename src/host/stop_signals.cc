@@ -1,9 +1,6 @@
 #include "host/stop_signals.h"
 
-#include <signal.h>
 #include <unistd.h>
-
-#include <initializer_list>
 
 namespace host {
 
@@ -13,13 +10,14 @@ extern "C" void exitWithSignalStatus(int signal) {
   ::_exit(128 + signal);
 }
 
-struct sigaction pipeAtStart {};
-bool pipeIgnored = false;
+constexpr std::array<int, 2> kWriteFailureSignals{SIGPIPE, SIGXFSZ};
+std::array<struct sigaction, kWriteFailureSignals.size()> writeFailureAtStart{};
+bool writeFailuresIgnored = false;
 
 }  // namespace
 
-void exitOnStopSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+void exitOnEndingSignals() {
+  for (const int signal : kEndingSignals) {
     struct sigaction old {};
     ::sigaction(signal, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
@@ -30,18 +28,23 @@ void exitOnStopSignals() {
   }
 }
 
-void ignoreBrokenPipes() {
-  if (pipeIgnored) return;
+void ignoreWriteFailureSignals() {
+  if (writeFailuresIgnored) return;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  pipeIgnored = ::sigaction(SIGPIPE, &ignore, &pipeAtStart) == 0;
+  for (std::size_t i = 0; i < kWriteFailureSignals.size(); ++i) {
+    ::sigaction(kWriteFailureSignals[i], &ignore, &writeFailureAtStart[i]);
+  }
+  writeFailuresIgnored = true;
 }
 
-void restoreBrokenPipes() {
-  if (!pipeIgnored) return;
-  ::sigaction(SIGPIPE, &pipeAtStart, nullptr);
-  pipeIgnored = false;
+void restoreWriteFailureSignals() {
+  if (!writeFailuresIgnored) return;
+  for (std::size_t i = 0; i < kWriteFailureSignals.size(); ++i) {
+    ::sigaction(kWriteFailureSignals[i], &writeFailureAtStart[i], nullptr);
+  }
+  writeFailuresIgnored = false;
 }
 
 }  // namespace host

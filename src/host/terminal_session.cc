@@ -3,38 +3,113 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <string>
-#include <string_view>
+#include <cstring>
 
-#include "host/posix_io.h"
+#include "host/terminal_codes.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::string_view kIntroModes = "\x1b[?25l\x1b[?7l";
-constexpr std::string_view kHandOverModes = "\x1b[0m\x1b[?7h";
-// Colours reset, autowrap on, cursor shown on the line below the 25 rows (a window of 25
-// rows or fewer scrolls up one line for it).
-constexpr char kErrorRestore[] = "\x1b[0m\x1b[?7h\x1b[25;1H\r\n\x1b[?25h";
-
-// What the signal handlers need, set up before they are installed.
+// What the signal handlers need, set up before they are installed: they may only call
+// async-signal-safe functions, so every byte they write is ready beforehand.
 struct SignalState {
   int termFd = -1;
   int outFd = -1;
   termios saved{};
+  termios intro{};
   bool haveSettings = false;
+  // Colours reset, line-drawing off, autowrap on, cursor shown below the screen.
+  std::array<char, 64> giveBack{};
+  std::size_t giveBackSize = 0;
+  // Cursor hidden, autowrap off.
+  std::array<char, 32> takeBack{};
+  std::size_t takeBackSize = 0;
 };
 SignalState signalState;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
 
-// Async-signal-safe: only tcsetattr, write, poll and _exit. The exit status is 128 + the
-// signal's number, as a shell reports a program that a signal ended.
-extern "C" void onFatalSignal(int signal) {
+template <std::size_t N>
+std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
+  const std::size_t size = std::min(bytes.size(), N);
+  std::memcpy(to.data(), bytes.data(), size);
+  return size;
+}
+
+// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
+// one line for it), so that the shell's lines start under the screen.
+std::string giveBackBytes(std::string_view exitLineDrawing) {
+  std::string bytes(codes::kResetStyle);
+  bytes += exitLineDrawing;
+  bytes += codes::kAutowrapOn;
+  bytes += codes::cursorPosition(24, 0);
+  bytes += "\r\n";
+  bytes += codes::kShowCursor;
+  return bytes;
+}
+
+std::string takeBackBytes() {
+  return std::string(codes::kHideCursor) + std::string(codes::kAutowrapOff);
+}
+
+// Async-signal-safe: write and nothing else; a terminal that went away is not waited on.
+void writeFromSignal(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(signalState.outFd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void giveTerminalBack() {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.saved);
-  writeAllFromSignal(signalState.outFd, kErrorRestore, sizeof kErrorRestore - 1);
+  writeFromSignal(signalState.giveBack.data(), signalState.giveBackSize);
+}
+
+void takeTerminal() {
+  if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.intro);
+  writeFromSignal(signalState.takeBack.data(), signalState.takeBackSize);
+  continued = 1;
+}
+
+extern "C" void onEndingSignal(int signal) {
+  giveTerminalBack();
   ::_exit(128 + signal);
+}
+
+// Ctrl-Z: the terminal back, then the stop the default action would have made. The
+// handler goes on once the program is continued, or at once when the kernel drops the stop
+// (a process group no shell controls).
+extern "C" void onStop(int) {
+  const int savedErrno = errno;
+  giveTerminalBack();
+  struct sigaction stop {
+  }, mine{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  takeTerminal();
+  errno = savedErrno;
+}
+
+// A continue after any stop (SIGSTOP cannot be caught): the terminal may have been used
+// meanwhile, so it is taken again and repainted.
+extern "C" void onContinue(int) {
+  const int savedErrno = errno;
+  takeTerminal();
+  errno = savedErrno;
 }
 
 extern "C" void onResize(int) {
@@ -42,8 +117,8 @@ extern "C" void onResize(int) {
 }
 
 void setHandler(int signal, void (*handler)(int), struct sigaction* old) {
-  // A signal ignored from the start (nohup, a background job) stays ignored.
   ::sigaction(signal, nullptr, old);
+  // A signal ignored from the start (nohup, a background job) stays ignored.
   if (old->sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
@@ -53,29 +128,58 @@ void setHandler(int signal, void (*handler)(int), struct sigaction* old) {
   ::sigaction(signal, &action, nullptr);
 }
 
-std::string cursorPosition(int row, int col) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+struct Handler {
+  int signal;
+  void (*handler)(int);
+};
+
+std::array<Handler, 3> otherHandlers() {
+  return {{{SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
+}
+
+std::string settingsError(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::begin() {
-  if (!::isatty(STDOUT_FILENO)) return nullptr;
-  return std::make_unique<TerminalSession>(STDIN_FILENO, STDOUT_FILENO);
-}
-
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
 // terminal, and a descriptor of our own would be closed before the next program starts.
-TerminalSession::TerminalSession(int inFd, int outFd)
-    : sink_(outFd), termFd_(::isatty(inFd) ? inFd : outFd) {
-  haveSettings_ = ::tcgetattr(termFd_, &saved_) == 0;
-  signalState = SignalState{termFd_, outFd, saved_, haveSettings_};
-  installSignals();
-  enterIntroMode();
+TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing)
+    : sink_(outFd),
+      termFd_(::isatty(inFd) ? inFd : outFd),
+      draws_(draws),
+      exitLineDrawing_(exitLineDrawing) {}
+
+// Nothing is left to report here: a failure to give the settings back has no one to tell.
+TerminalSession::~TerminalSession() {
+  std::string ignored;
+  restore(&ignored);
 }
 
-TerminalSession::~TerminalSession() {
-  restore();
+bool TerminalSession::begin(std::string* err) {
+  if (::tcgetattr(termFd_, &saved_) != 0) {
+    *err = settingsError("cannot read the terminal's settings");
+    return false;
+  }
+  haveSettings_ = true;
+  intro_ = saved_;
+  intro_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  signalState.termFd = termFd_;
+  signalState.outFd = sink_.fd();
+  signalState.saved = saved_;
+  signalState.intro = intro_;
+  signalState.haveSettings = true;
+  signalState.giveBackSize =
+      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_)) : 0;
+  signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
+  continued = 0;
+  installSignals();
+  state_ = State::Running;
+  if (enterIntroMode(err)) return true;
+  std::string ignored;
+  restore(&ignored);
+  return false;
 }
 
 WindowSize TerminalSession::windowSize() const {
@@ -92,57 +196,76 @@ bool TerminalSession::takeResize() {
   return true;
 }
 
-void TerminalSession::handOver(int cursorRow, int cursorCol) {
-  if (haveSettings_) ::tcsetattr(termFd_, TCSANOW, &saved_);
-  sink_.write(std::string(kHandOverModes) + cursorPosition(cursorRow, cursorCol));
+bool TerminalSession::takeRepaint() {
+  if (continued == 0) return false;
+  continued = 0;
+  return true;
+}
+
+bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
+  if (state_ != State::Running) return true;
+  const bool given = setSettings(saved_, err);
+  write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
+        codes::cursorPosition(cursorRow - 1, cursorCol - 1));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;
+  return given;
 }
 
-void TerminalSession::resume() {
-  if (state_ == State::Running) return;
+bool TerminalSession::resume(std::string* err) {
+  if (state_ != State::HandedOver) return true;
   installSignals();
-  enterIntroMode();
   state_ = State::Running;
+  return enterIntroMode(err);
 }
 
-void TerminalSession::restore() {
-  if (state_ == State::Restored) return;
-  if (haveSettings_) ::tcsetattr(termFd_, TCSANOW, &saved_);
-  sink_.write(kErrorRestore);
+bool TerminalSession::restore(std::string* err) {
+  if (state_ == State::Restored || state_ == State::Idle) {
+    if (state_ == State::Idle && signalsInstalled_) uninstallSignals();
+    return true;
+  }
+  std::string problem;
+  const bool given = setSettings(saved_, &problem);
+  write(giveBackBytes(exitLineDrawing_));
   uninstallSignals();
   state_ = State::Restored;
+  if (!given) *err = problem;
+  return given;
 }
 
-void TerminalSession::enterIntroMode() {
-  if (haveSettings_) {
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    // TCSANOW, not TCSAFLUSH: keys typed now stay queued for the next program.
-    ::tcsetattr(termFd_, TCSANOW, &raw);
-  }
-  sink_.write(kIntroModes);
+bool TerminalSession::setSettings(const termios& settings, std::string* err) {
+  if (!haveSettings_) return true;
+  // TCSANOW, not TCSAFLUSH: keys typed now stay queued for the next program.
+  if (::tcsetattr(termFd_, TCSANOW, &settings) == 0) return true;
+  *err = settingsError(&settings == &saved_ ? "cannot give the terminal its settings back"
+                                            : "cannot turn the terminal's echo off");
+  return false;
+}
+
+bool TerminalSession::enterIntroMode(std::string* err) {
+  const bool set = setSettings(intro_, err);
+  write(takeBackBytes());
+  return set;
+}
+
+void TerminalSession::write(std::string_view bytes) {
+  if (draws_) sink_.write(bytes);
 }
 
 void TerminalSession::installSignals() {
   if (signalsInstalled_) return;
-  setHandler(SIGINT, onFatalSignal, &oldInt_);
-  setHandler(SIGTERM, onFatalSignal, &oldTerm_);
-  setHandler(SIGHUP, onFatalSignal, &oldHup_);
-  setHandler(SIGWINCH, onResize, &oldWinch_);
-  // A vanished terminal shows as a failed write, which the sink absorbs.
-  setHandler(SIGPIPE, SIG_IGN, &oldPipe_);
+  std::size_t i = 0;
+  for (const int signal : kEndingSignals) setHandler(signal, onEndingSignal, &oldActions_[i++]);
+  for (const Handler& h : otherHandlers()) setHandler(h.signal, h.handler, &oldActions_[i++]);
   signalsInstalled_ = true;
 }
 
 void TerminalSession::uninstallSignals() {
   if (!signalsInstalled_) return;
-  ::sigaction(SIGINT, &oldInt_, nullptr);
-  ::sigaction(SIGTERM, &oldTerm_, nullptr);
-  ::sigaction(SIGHUP, &oldHup_, nullptr);
-  ::sigaction(SIGWINCH, &oldWinch_, nullptr);
-  ::sigaction(SIGPIPE, &oldPipe_, nullptr);
+  std::size_t i = 0;
+  for (const int signal : kEndingSignals) ::sigaction(signal, &oldActions_[i++], nullptr);
+  for (const Handler& h : otherHandlers()) ::sigaction(h.signal, &oldActions_[i++], nullptr);
   signalsInstalled_ = false;
 }
 

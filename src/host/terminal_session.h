@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <termios.h>
 
-#include <memory>
+#include <array>
+#include <string>
+#include <string_view>
 
 #include "host/fd_sink.h"
+#include "host/stop_signals.h"
 
 namespace host {
 
@@ -16,47 +19,60 @@ struct WindowSize {
 
 // The terminal while the intro runs on it: keys neither echoed nor line-edited (but left
 // queued for the next program), cursor hidden, autowrap off. Every way out gives the
-// terminal back: the hand-over, a fatal error, SIGINT / SIGTERM / SIGHUP, and destruction.
-// Only one session exists at a time, because the signal handlers share its state.
+// terminal back: the hand-over, a fatal error, each ending signal, and destruction. Ctrl-Z
+// (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again and asks for a
+// repaint. Only one session exists at a time, because the signal handlers share its state.
 class TerminalSession {
  public:
-  // A session on this process's terminal; nothing when standard output is not a terminal.
-  static std::unique_ptr<TerminalSession> begin();
-
   // `outFd` is a terminal; its settings are changed through `inFd` when that is one too.
-  TerminalSession(int inFd, int outFd);
+  // With `draws` false (a type that cannot address the cursor) not one byte is written to
+  // it; the settings are still changed. `exitLineDrawing` is the type's shift out of its
+  // line-drawing set, written on every way out when the view uses that set.
+  TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Puts the terminal in the intro's settings and the signal handlers in place.
+  bool begin(std::string* err);
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
   // True once after the window changed size (SIGWINCH).
   bool takeResize();
+  // True once after the program was continued: the terminal may show anything now.
+  bool takeRepaint();
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
-  void handOver(int cursorRow, int cursorCol);
+  bool handOver(int cursorRow, int cursorCol, std::string* err);
   // The next program did not start: the intro's settings again, for the fatal report.
-  void resume();
+  bool resume(std::string* err);
   // After a fatal error: settings back, colours reset, autowrap on, cursor shown below the
   // 80 x 25 screen so the shell prompt does not cover it.
-  void restore();
+  bool restore(std::string* err);
 
  private:
-  enum class State { Running, HandedOver, Restored };
-  void enterIntroMode();
+  enum class State { Idle, Running, HandedOver, Restored };
+  bool setSettings(const termios& settings, std::string* err);
+  bool enterIntroMode(std::string* err);
+  void write(std::string_view bytes);
   void installSignals();
   void uninstallSignals();
 
+  // The ending signals, then the stop, the continue and the window-size change.
+  static constexpr std::size_t kHandledSignals = kEndingSignals.size() + 3;
+
   FdSink sink_;
   int termFd_;
+  bool draws_;
+  std::string exitLineDrawing_;
   termios saved_{};
+  termios intro_{};
   bool haveSettings_ = false;
   bool signalsInstalled_ = false;
-  State state_ = State::Running;
-  struct sigaction oldInt_ {
-  }, oldTerm_{}, oldHup_{}, oldWinch_{}, oldPipe_{};
+  State state_ = State::Idle;
+  std::array<struct sigaction, kHandledSignals> oldActions_{};
 };
 
 }  // namespace host

@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
-#include "pc/code_page_437.h"
+#include "host/terminal_codes.h"
 #include "render/mono_attribute.h"
 
 namespace host {
 
 namespace {
 
-// Autowrap off, so writing the last column never wraps or scrolls; cursor hidden.
-constexpr std::string_view kViewModes = "\x1b[?7l\x1b[?25l";
-constexpr std::string_view kClear = "\x1b[0m\x1b[2J";
 // Writing through a gap of cells costs their glyphs; a move forward costs this much.
 constexpr int kLongestGap = 3;
 
@@ -21,14 +18,17 @@ void addParam(std::string& params, std::string_view part) {
   params += part;
 }
 
-std::string cursorForward(int n) {
-  return n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C";
-}
-
-std::string cursorPosition(int row, int col) {
-  if (col == 0) return row == 0 ? "\x1b[H" : "\x1b[" + std::to_string(row + 1) + "H";
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-}
+// The attributes a style switches, each with its SGR codes.
+struct AttributeSwitch {
+  bool TerminalView::Style::*member;
+  codes::Switch codes;
+};
+constexpr AttributeSwitch kAttributes[] = {
+    {&TerminalView::Style::bold, codes::kBold},
+    {&TerminalView::Style::underline, codes::kUnderline},
+    {&TerminalView::Style::blink, codes::kBlink},
+    {&TerminalView::Style::reverse, codes::kReverse},
+};
 
 bool isPcCell(int row, int col) {
   return row < pc::kRows && col < pc::kColumns;
@@ -36,21 +36,27 @@ bool isPcCell(int row, int col) {
 
 }  // namespace
 
-TerminalView::TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns)
+TerminalView::TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns,
+                           GlyphSet glyphs, bool boldBrightens)
     : sink_(sink),
       depth_(depth),
+      glyphs_(std::move(glyphs)),
+      boldBrightens_(boldBrightens),
       rows_(std::max(rows, 0)),
       columns_(std::max(columns, 0)),
       shadow_(static_cast<std::size_t>(rows_ * columns_)),
       dirty_(pc::kRows * pc::kColumns, false) {}
 
+// Autowrap off, so writing the last column never wraps or scrolls; cursor hidden.
 void TerminalView::paintAll(const pc::VideoAdapter& video) {
-  out_ += kViewModes;
+  out_ += codes::kAutowrapOff;
+  out_ += codes::kHideCursor;
   if (painted_) {
     forgetTerminal();
   } else {
     // A cleared terminal shows spaces in its default colours everywhere.
-    out_ += kClear;
+    out_ += codes::kResetStyle;
+    out_ += codes::kClearScreen;
     std::fill(shadow_.begin(), shadow_.end(), Shown{' ', Style{}, true});
     style_ = Style{};
     styleKnown_ = true;
@@ -67,7 +73,8 @@ void TerminalView::resize(const pc::VideoAdapter& video, int rows, int columns) 
   columns_ = std::max(columns, 0);
   shadow_.assign(static_cast<std::size_t>(rows_ * columns_), Shown{});
   painted_ = true;
-  out_ += kViewModes;
+  out_ += codes::kAutowrapOff;
+  out_ += codes::kHideCursor;
   forgetTerminal();
   markAllDirty();
   update(video);
@@ -105,14 +112,15 @@ TerminalView::Shown TerminalView::wanted(const pc::VideoAdapter& video, int row,
   if (!isPcCell(row, col)) {
     // A monochrome monitor shows no border; a colour one the border colour.
     return mono ? Shown{' ', Style{}, true}
-                : Shown{' ', Style{.fg = 7, .bg = video.border() & 15}, true};
+                : Shown{' ', inDepth(Style{.fg = 7, .bg = video.border() & 15}), true};
   }
   const pc::Cell cell = video.visiblePage()[static_cast<std::size_t>(row * pc::kColumns + col)];
   const std::uint8_t ch = cell.ch == 0 ? ' ' : cell.ch;
   if (!mono) {
-    return Shown{
-        ch, Style{.fg = cell.attr & 15, .bg = (cell.attr >> 4) & 7, .blink = cell.attr >= 0x80},
-        true};
+    return Shown{ch,
+                 inDepth(Style{
+                     .fg = cell.attr & 15, .bg = (cell.attr >> 4) & 7, .blink = cell.attr >= 0x80}),
+                 true};
   }
   const render::MonoStyle monoStyle = render::decodeMonoAttribute(cell.attr);
   if (monoStyle.hidden) return Shown{' ', Style{}, true};
@@ -124,10 +132,21 @@ TerminalView::Shown TerminalView::wanted(const pc::VideoAdapter& video, int row,
                true};
 }
 
+// Eight colours have no bright ones: a bright foreground becomes bold, where that
+// brightens, and its dark colour.
+TerminalView::Style TerminalView::inDepth(Style style) const {
+  if (depth_ != ColourDepth::Colours8) return style;
+  style.bold = boldBrightens_ && style.fg >= 8;
+  style.fg &= 7;
+  style.bg &= 7;
+  return style;
+}
+
 void TerminalView::forgetTerminal() {
   std::fill(shadow_.begin(), shadow_.end(), Shown{});
   cursorRow_ = -1;
   styleKnown_ = false;
+  inLineDrawing_.reset();
 }
 
 void TerminalView::markAllDirty() {
@@ -160,7 +179,7 @@ void TerminalView::updateCell(const pc::VideoAdapter& video, int row, int col) {
   if (now == want) return;
   moveTo(row, col);
   setStyle(want.style);
-  out_ += pc::glyphUtf8(want.ch);
+  writeGlyph(want.ch);
   now = want;
   // Autowrap is off: after the last column the cursor stays put, so count it as unknown.
   cursorCol_ = col + 1;
@@ -170,27 +189,40 @@ void TerminalView::updateCell(const pc::VideoAdapter& video, int row, int col) {
 void TerminalView::moveTo(int row, int col) {
   if (cursorRow_ == row && cursorCol_ == col) return;
   if (cursorRow_ == row && col > cursorCol_) {
-    if (!writeThroughGap(row, col)) out_ += cursorForward(col - cursorCol_);
+    if (!writeThroughGap(row, col)) out_ += codes::cursorForward(col - cursorCol_);
   } else {
-    out_ += cursorPosition(row, col);
+    out_ += codes::cursorPosition(row, col);
   }
   cursorRow_ = row;
   cursorCol_ = col;
 }
 
 // Rewrites the cells between the cursor and `col` as the terminal already shows them, when
-// that is shorter than a move and needs no change of style.
+// that is shorter than a move and needs no change of style or character set.
 bool TerminalView::writeThroughGap(int row, int col) {
-  if (col - cursorCol_ > kLongestGap || !styleKnown_) return false;
+  if (col - cursorCol_ > kLongestGap || !styleKnown_ || !inLineDrawing_) return false;
   std::string glyphs;
   for (int c = cursorCol_; c < col; ++c) {
     const Shown& cell = shown(row, c);
     if (!cell.known || !(cell.style == style_)) return false;
-    glyphs += pc::glyphUtf8(cell.ch);
+    const GlyphSet::Glyph glyph = glyphs_.glyph(cell.ch);
+    if (glyph.lineDrawing != *inLineDrawing_) return false;
+    glyphs += glyph.bytes;
   }
-  if (glyphs.size() > cursorForward(col - cursorCol_).size()) return false;
+  if (glyphs.size() > codes::cursorForward(col - cursorCol_).size()) return false;
   out_ += glyphs;
   return true;
+}
+
+// A terminal with a line-drawing set is shifted into it and out again only where the glyph
+// needs it.
+void TerminalView::writeGlyph(std::uint8_t code) {
+  const GlyphSet::Glyph glyph = glyphs_.glyph(code);
+  if (!glyphs_.enterLineDrawing().empty() && inLineDrawing_ != glyph.lineDrawing) {
+    out_ += glyph.lineDrawing ? glyphs_.enterLineDrawing() : glyphs_.exitLineDrawing();
+  }
+  inLineDrawing_ = glyph.lineDrawing;
+  out_ += glyph.bytes;
 }
 
 void TerminalView::setStyle(const Style& style) {
@@ -202,7 +234,7 @@ void TerminalView::setStyle(const Style& style) {
     const std::string changed = changedParams(style_, style);
     if (changed.size() <= params.size()) params = changed;
   }
-  out_ += "\x1b[" + params + "m";
+  out_ += codes::selectGraphics(params);
   style_ = style;
   styleKnown_ = true;
 }
@@ -210,10 +242,9 @@ void TerminalView::setStyle(const Style& style) {
 // The parameters that set `style` on top of a reset.
 std::string TerminalView::styleParams(const Style& style) const {
   std::string params;
-  if (style.bold) addParam(params, "1");
-  if (style.underline) addParam(params, "4");
-  if (style.blink) addParam(params, "5");
-  if (style.reverse) addParam(params, "7");
+  for (const AttributeSwitch& a : kAttributes) {
+    if (style.*a.member) addParam(params, a.codes.on);
+  }
   if (style.fg >= 0) addParam(params, colourParams(depth_, style.fg, false));
   if (style.bg >= 0) addParam(params, colourParams(depth_, style.bg, true));
   return params;
@@ -222,12 +253,15 @@ std::string TerminalView::styleParams(const Style& style) const {
 // The parameters that change only what differs between the two styles.
 std::string TerminalView::changedParams(const Style& from, const Style& to) const {
   std::string params;
-  if (from.bold != to.bold) addParam(params, to.bold ? "1" : "22");
-  if (from.underline != to.underline) addParam(params, to.underline ? "4" : "24");
-  if (from.blink != to.blink) addParam(params, to.blink ? "5" : "25");
-  if (from.reverse != to.reverse) addParam(params, to.reverse ? "7" : "27");
-  if (from.fg != to.fg) addParam(params, to.fg < 0 ? "39" : colourParams(depth_, to.fg, false));
-  if (from.bg != to.bg) addParam(params, to.bg < 0 ? "49" : colourParams(depth_, to.bg, true));
+  for (const AttributeSwitch& a : kAttributes) {
+    if (from.*a.member != to.*a.member) addParam(params, to.*a.member ? a.codes.on : a.codes.off);
+  }
+  if (from.fg != to.fg) {
+    addParam(params, to.fg < 0 ? codes::kDefaultForeground : colourParams(depth_, to.fg, false));
+  }
+  if (from.bg != to.bg) {
+    addParam(params, to.bg < 0 ? codes::kDefaultBackground : colourParams(depth_, to.bg, true));
+  }
   return params;
 }
 

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/run_observer.h"
 #include "host/colour_depth.h"
+#include "host/glyph_set.h"
 #include "host/output_sink.h"
 #include "pc/screen_observer.h"
 #include "pc/video_adapter.h"
@@ -18,10 +20,24 @@ namespace host {
 // smaller one clips. It keeps a copy of what the terminal shows, and at the end of each
 // console call writes only the cells that differ, in one write. The terminal's cursor stays
 // hidden while the intro runs (the hand-over places it), and a beep is silent: code 7
-// never reaches the terminal as its bell.
+// never reaches the terminal as its bell. Glyphs come from `glyphs`; with eight colours a
+// bright foreground is shown bold when `boldBrightens` (the type has a bold mode),
+// otherwise as its dark colour.
 class TerminalView : public pc::ScreenObserver, public console::RunObserver {
  public:
-  TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns);
+  // What a terminal cell shows: colours are PC colours 0-15, -1 the terminal's default.
+  struct Style {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool underline = false;
+    bool blink = false;
+    bool reverse = false;
+    bool operator==(const Style&) const = default;
+  };
+
+  TerminalView(OutputSink& sink, ColourDepth depth, int rows, int columns,
+               GlyphSet glyphs = GlyphSet::utf8(), bool boldBrightens = true);
 
   // Writes every cell of the window anew (the first time on a cleared terminal), without
   // trusting anything the terminal was thought to show.
@@ -35,16 +51,6 @@ class TerminalView : public pc::ScreenObserver, public console::RunObserver {
   void callEnded(const pc::VideoAdapter& video) override;
 
  private:
-  // What a terminal cell shows: colours are PC colours 0-15, -1 the terminal's default.
-  struct Style {
-    int fg = -1;
-    int bg = -1;
-    bool bold = false;
-    bool underline = false;
-    bool blink = false;
-    bool reverse = false;
-    bool operator==(const Style&) const = default;
-  };
   struct Shown {
     std::uint8_t ch = ' ';
     Style style;
@@ -53,6 +59,7 @@ class TerminalView : public pc::ScreenObserver, public console::RunObserver {
   };
 
   bool monochrome(const pc::VideoAdapter& video) const;
+  Style inDepth(Style style) const;
   Shown wanted(const pc::VideoAdapter& video, int row, int col) const;
   Shown& shown(int row, int col) { return shadow_[row * columns_ + col]; }
   void forgetTerminal();
@@ -62,12 +69,15 @@ class TerminalView : public pc::ScreenObserver, public console::RunObserver {
   void moveTo(int row, int col);
   bool writeThroughGap(int row, int col);
   void setStyle(const Style& style);
+  void writeGlyph(std::uint8_t code);
   std::string styleParams(const Style& style) const;
   std::string changedParams(const Style& from, const Style& to) const;
   void flush();
 
   OutputSink& sink_;
   ColourDepth depth_;
+  GlyphSet glyphs_;
+  bool boldBrightens_;
   int rows_;
   int columns_;
   std::vector<Shown> shadow_;
@@ -82,6 +92,8 @@ class TerminalView : public pc::ScreenObserver, public console::RunObserver {
   int cursorCol_ = -1;
   Style style_;
   bool styleKnown_ = false;
+  // Whether the terminal is in its line-drawing set; unknown until a glyph sets it.
+  std::optional<bool> inLineDrawing_;
   std::string out_;
 };
 

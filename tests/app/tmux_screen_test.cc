@@ -196,7 +196,7 @@ class TmuxWindow : public testing::Test {
   void start(const std::string& options, int columns, int rows) {
     const ProcessRun run = tmux({"new-session", "-d", "-s", "intro", "-x", std::to_string(columns),
                                  "-y", std::to_string(rows), "-e", "COLORTERM=truecolor", "-e",
-                                 "NO_COLOR=", kIntro + " " + options});
+                                 "LC_ALL=C.UTF-8", "-e", "NO_COLOR=", kIntro + " " + options});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     started_ = true;
   }

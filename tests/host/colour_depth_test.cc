@@ -11,38 +11,46 @@ using host::ColourDepth;
 struct DepthCase {
   const char* noColor;
   const char* colorTerm;
-  const char* term;
-  std::optional<int> terminfoColours;
+  bool addressesCursor;
+  int colours;
   ColourDepth want;
 };
 
-TEST(ColourDepth, FollowsNoColorThenColortermThenTerminfoThenTheTerminalName) {
+TEST(ColourDepth, FollowsNoColorThenColortermOnACursorAddressingTypeThenTerminfo) {
   const DepthCase cases[] = {
-      {"1", "truecolor", "xterm-256color", 256, ColourDepth::Monochrome},
-      {"", nullptr, "xterm", 8, ColourDepth::Colours16},
-      {nullptr, "truecolor", "xterm", 8, ColourDepth::TrueColour},
-      {nullptr, "24bit", "dumb", 0, ColourDepth::TrueColour},
-      {nullptr, "yes", "xterm", 256, ColourDepth::Colours256},
-      {nullptr, nullptr, "xterm", 16, ColourDepth::Colours16},
-      {nullptr, nullptr, "vt100", 0, ColourDepth::Monochrome},
-      {nullptr, nullptr, "vt52", 2, ColourDepth::Monochrome},
-      // Unknown to terminfo: the name decides.
-      {nullptr, nullptr, "foo-256color", std::nullopt, ColourDepth::Colours256},
-      {nullptr, nullptr, "foo", std::nullopt, ColourDepth::Colours16},
-      {nullptr, nullptr, "dumb", std::nullopt, ColourDepth::Monochrome},
-      {nullptr, nullptr, nullptr, std::nullopt, ColourDepth::Monochrome},
+      {"1", "truecolor", true, 256, ColourDepth::Monochrome},
+      {"", nullptr, true, 8, ColourDepth::Colours8},
+      {nullptr, "truecolor", true, 8, ColourDepth::TrueColour},
+      {nullptr, "24bit", true, 0, ColourDepth::TrueColour},
+      // COLORTERM does not raise a type that cannot address the cursor (dumb).
+      {nullptr, "truecolor", false, 0, ColourDepth::Monochrome},
+      {nullptr, "yes", true, 256, ColourDepth::Colours256},
+      {nullptr, nullptr, true, 16, ColourDepth::Colours16},
+      {nullptr, nullptr, true, 88, ColourDepth::Colours16},
+      {nullptr, nullptr, true, 8, ColourDepth::Colours8},
+      {nullptr, nullptr, true, 0, ColourDepth::Monochrome},
+      {nullptr, nullptr, true, 2, ColourDepth::Monochrome},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.term ? c.term : "(no TERM)") + " " +
-                 (c.colorTerm ? c.colorTerm : "") + " " + (c.noColor ? c.noColor : "-"));
-    EXPECT_EQ(host::colourDepthFor(c.noColor, c.colorTerm, c.term, c.terminfoColours), c.want);
+    SCOPED_TRACE(std::to_string(c.colours) + " colours " + (c.colorTerm ? c.colorTerm : "") + " " +
+                 (c.noColor ? c.noColor : "-"));
+    host::TerminalType type;
+    type.addressesCursor = c.addressesCursor;
+    type.colours = c.colours;
+    EXPECT_EQ(host::colourDepthFor(c.noColor, c.colorTerm, type), c.want);
   }
 }
 
-TEST(ColourDepth, AsksTerminfoAboutKnownTerminals) {
-  EXPECT_EQ(host::detectColourDepth(nullptr, nullptr, "dumb"), ColourDepth::Monochrome);
-  EXPECT_EQ(host::detectColourDepth(nullptr, nullptr, "xterm-256color"), ColourDepth::Colours256);
-  EXPECT_EQ(host::detectColourDepth(nullptr, nullptr, "no-such-terminal"), ColourDepth::Colours16);
+TEST(ColourDepth, PicturesWithoutATerminalGetExactColoursUnlessNoColor) {
+  EXPECT_EQ(host::exactColourDepth(nullptr), ColourDepth::TrueColour);
+  EXPECT_EQ(host::exactColourDepth(""), ColourDepth::TrueColour);
+  EXPECT_EQ(host::exactColourDepth("1"), ColourDepth::Monochrome);
+}
+
+TEST(ColourDepth, EightColoursHaveNoBrightOnes) {
+  EXPECT_EQ(host::colours8Params(4, false), "31");
+  EXPECT_EQ(host::colours8Params(12, false), "31");
+  EXPECT_EQ(host::colours8Params(9, true), "44");
 }
 
 TEST(ColourDepth, SixteenColoursSwapPcBitOrderToAnsi) {

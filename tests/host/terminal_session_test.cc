@@ -70,6 +70,8 @@ class TerminalSessionTest : public ::testing::Test {
 
 TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued) {
   TerminalSession session(slave, slave);
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
   EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
   const std::string start = screenBytes();
   EXPECT_TRUE(has(start, "\x1b[?25l"));
@@ -78,10 +80,10 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
   ASSERT_EQ(::write(master, "abc\n", 4), 4);  // keys typed during the intro
   EXPECT_EQ(screenBytes(), "");               // not echoed
 
-  session.handOver(20, 1);
+  ASSERT_TRUE(session.handOver(20, 1, &err)) << err;
   EXPECT_EQ(localFlags(), original.c_lflag);
   const std::string handOver = screenBytes();
-  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[20;1H");  // nothing cleared, cursor stays hidden
+  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[20H");  // nothing cleared, cursor stays hidden
 
   char typed[8] = {};
   pollfd ready{slave, POLLIN, 0};
@@ -93,35 +95,43 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
 TEST_F(TerminalSessionTest, RestoresAfterAFatalErrorWithTheCursorShownBelowTheScreen) {
   {
     TerminalSession session(slave, slave);
+    std::string err;
+    ASSERT_TRUE(session.begin(&err)) << err;
     screenBytes();
-    session.handOver(20, 1);
-    session.resume();  // the next program did not start
+    ASSERT_TRUE(session.handOver(20, 3, &err)) << err;
+    ASSERT_TRUE(session.resume(&err)) << err;  // the next program did not start
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[20;1H\x1b[?25l\x1b[?7l");
+    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[20;3H\x1b[?25l\x1b[?7l");
 
-    session.restore();
+    ASSERT_TRUE(session.restore(&err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
     const std::string restore = screenBytes();
     EXPECT_TRUE(has(restore, "\x1b[0m"));
     EXPECT_TRUE(has(restore, "\x1b[?7h"));
     EXPECT_TRUE(has(restore, "\x1b[?25h"));
-    EXPECT_TRUE(has(restore, "\x1b[25;1H"));
+    EXPECT_TRUE(has(restore, "\x1b[25H"));
   }
   EXPECT_EQ(screenBytes(), "");  // the destructor has nothing left to do
 }
 
 TEST_F(TerminalSessionTest, DestructionGivesTheTerminalBack) {
-  { TerminalSession session(slave, slave); }
+  {
+    TerminalSession session(slave, slave);
+    std::string err;
+    ASSERT_TRUE(session.begin(&err)) << err;
+  }
   EXPECT_EQ(localFlags(), original.c_lflag);
   EXPECT_TRUE(has(screenBytes(), "\x1b[?25h"));
 }
 
-TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(signal);
+TEST_F(TerminalSessionTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
+  for (const int signal : host::kEndingSignals) {
+    SCOPED_TRACE(sigabbrev_np(signal));
     EXPECT_EXIT(
         {
           TerminalSession session(slave, slave);
+          std::string err;
+          if (!session.begin(&err)) ::_exit(1);
           ::raise(signal);
           ::_exit(0);
         },
@@ -137,6 +147,8 @@ TEST_F(TerminalSessionTest, FatalSignalsRestoreTheTerminalAndExitWith128PlusTheS
 TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
   setWindow(10, 40);
   TerminalSession session(slave, slave);
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
   const host::WindowSize size = session.windowSize();
   ASSERT_EQ(size.rows, 10);
   ASSERT_EQ(size.columns, 40);

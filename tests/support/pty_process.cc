@@ -32,9 +32,11 @@ std::string nameOf(const std::string& entry) {
 }
 
 // This process's environment without the variables that would change what the program
-// writes, then `extra` (which also replaces any variable of the same name).
+// writes, then `extra` (which also replaces any variable of the same name; a name alone
+// unsets it).
 std::vector<std::string> environmentFor(const std::vector<std::string>& extra) {
-  std::vector<std::string> names{"GLX_HANDOVER", "TERM", "COLORTERM", "NO_COLOR"};
+  std::vector<std::string> names{"GLX_HANDOVER", "TERM",     "COLORTERM", "NO_COLOR",
+                                 "LC_ALL",       "LC_CTYPE", "LANG"};
   for (const auto& e : extra) names.push_back(nameOf(e));
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -44,9 +46,16 @@ std::vector<std::string> environmentFor(const std::vector<std::string>& extra) {
     if (!dropped) env.push_back(entry);
   }
   bool haveTerm = false;
-  for (const auto& e : extra) haveTerm = haveTerm || nameOf(e) == "TERM";
+  bool haveLocale = false;
+  for (const auto& e : extra) {
+    haveTerm = haveTerm || nameOf(e) == "TERM";
+    haveLocale = haveLocale || nameOf(e) == "LC_ALL";
+  }
   if (!haveTerm) env.emplace_back("TERM=xterm-256color");
-  env.insert(env.end(), extra.begin(), extra.end());
+  if (!haveLocale) env.emplace_back("LC_ALL=C.UTF-8");
+  for (const auto& e : extra) {
+    if (e.find('=') != std::string::npos) env.push_back(e);
+  }
   return env;
 }
 
@@ -109,6 +118,13 @@ void PtyProcess::type(std::string_view keys) {
   if (!host::writeAll(master_, keys, &why)) {
     throw std::runtime_error("writing to the terminal failed: " + why);
   }
+}
+
+void PtyProcess::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
 }
 
 void PtyProcess::sendSignal(int signal) {

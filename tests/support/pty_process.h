@@ -18,8 +18,9 @@ struct ProcessEnd {
 };
 
 struct PtyOptions {
-  // Added to this process's environment, which loses GLX_HANDOVER, TERM, COLORTERM and
-  // NO_COLOR first; TERM is xterm-256color unless given here.
+  // Added to this process's environment, which loses GLX_HANDOVER, TERM, COLORTERM,
+  // NO_COLOR and the locale variables first; TERM is xterm-256color and LC_ALL C.UTF-8
+  // unless given here. A name without a value leaves that variable unset.
   std::vector<std::string> extraEnv;
   int rows = 25;
   int columns = 80;
@@ -44,6 +45,8 @@ class PtyProcess {
   // Keys typed on the terminal.
   void type(std::string_view keys);
   void sendSignal(int signal);
+  // The window gets a new size; the program is told by SIGWINCH.
+  void resize(int rows, int columns);
   // The terminal goes away: its controlling side is closed.
   void hangUp();
   // Collects output until the program ends; at `limitSeconds` it is killed.

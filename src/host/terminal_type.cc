@@ -1,0 +1,58 @@
+#include "host/terminal_type.h"
+
+#include <unistd.h>
+
+// term.h defines macros with everyday names (lines, columns, ...): it stays in this file.
+#include <curses.h>
+#include <term.h>
+
+namespace host {
+
+namespace {
+
+// A string capability without its padding (`$<5>`): the intro never needs the delay, and
+// the padding is not meant for the terminal.
+std::string stringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  std::string text;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = p + 2;
+      while (*end != '\0' && *end != '>') ++end;
+      if (*end == '>') {
+        p = end;
+        continue;
+      }
+    }
+    text += *p;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err) {
+  if (term == nullptr || *term == '\0') {
+    *err = "TERM is not set";
+    return std::nullopt;
+  }
+  int error = 0;
+  // With an error pointer, setupterm reports failure there instead of printing it.
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    *err = std::string("the terminal type '") + term + "' is not in the terminfo database";
+    return std::nullopt;
+  }
+  TerminalType type;
+  type.addressesCursor = !stringCapability("cup").empty();
+  const int colours = tigetnum("colors");
+  type.colours = colours > 0 ? colours : 0;
+  type.bold = !stringCapability("bold").empty();
+  type.lineDrawingPairs = stringCapability("acsc");
+  type.enterLineDrawing = stringCapability("smacs");
+  type.exitLineDrawing = stringCapability("rmacs");
+  del_curterm(cur_term);
+  return type;
+}
+
+}  // namespace host
