@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/posix_io.h"
 #include "host/terminal_codes.h"
 
 namespace host {
 
 namespace {
 
-// What the signal handlers need, set up before they are installed: they may only call
-// async-signal-safe functions, so every byte they write is ready beforehand.
+// What the signal handlers need, set up before they are installed: they call only
+// async-signal-safe functions (tcsetattr, write, poll, sigaction, raise, _exit), so every
+// byte they write is ready beforehand.
 struct SignalState {
   int termFd = -1;
   int outFd = -1;
@@ -55,25 +57,14 @@ std::string takeBackBytes() {
   return std::string(codes::kHideCursor) + std::string(codes::kAutowrapOff);
 }
 
-// Async-signal-safe: write and nothing else; a terminal that went away is not waited on.
-void writeFromSignal(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(signalState.outFd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 void giveTerminalBack() {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.saved);
-  writeFromSignal(signalState.giveBack.data(), signalState.giveBackSize);
+  writeAllFromSignal(signalState.outFd, signalState.giveBack.data(), signalState.giveBackSize);
 }
 
 void takeTerminal() {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.intro);
-  writeFromSignal(signalState.takeBack.data(), signalState.takeBackSize);
+  writeAllFromSignal(signalState.outFd, signalState.takeBack.data(), signalState.takeBackSize);
   continued = 1;
 }
 
@@ -137,10 +128,6 @@ std::array<Handler, 3> otherHandlers() {
   return {{{SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
 }
 
-std::string settingsError(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
 }  // namespace
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
@@ -159,7 +146,7 @@ TerminalSession::~TerminalSession() {
 
 bool TerminalSession::begin(std::string* err) {
   if (::tcgetattr(termFd_, &saved_) != 0) {
-    *err = settingsError("cannot read the terminal's settings");
+    *err = systemMessage("cannot read the terminal's settings", errno);
     return false;
   }
   haveSettings_ = true;
@@ -238,8 +225,9 @@ bool TerminalSession::setSettings(const termios& settings, std::string* err) {
   if (!haveSettings_) return true;
   // TCSANOW, not TCSAFLUSH: keys typed now stay queued for the next program.
   if (::tcsetattr(termFd_, TCSANOW, &settings) == 0) return true;
-  *err = settingsError(&settings == &saved_ ? "cannot give the terminal its settings back"
-                                            : "cannot turn the terminal's echo off");
+  *err = systemMessage(&settings == &saved_ ? "cannot give the terminal its settings back"
+                                            : "cannot turn the terminal's echo off",
+                       errno);
   return false;
 }
 

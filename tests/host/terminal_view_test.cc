@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -215,10 +216,28 @@ void expectShowsInTrueColour(const MiniTerminal& term, const VideoAdapter& video
   }
 }
 
+// The bright colour codes (90-97, 100-107) in the SGR sequences of `bytes`.
+std::string brightColourCodes(const std::string& bytes) {
+  std::string found;
+  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const auto end = bytes.find_first_of("ABCDHJKmhl", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::istringstream params(bytes.substr(at + 2, end - at - 2));
+    for (std::string p; std::getline(params, p, ';');) {
+      const int n = p.empty() ? 0 : std::stoi(p);
+      if ((n >= 90 && n <= 97) || (n >= 100 && n <= 107)) found += p + " ";
+    }
+  }
+  return found;
+}
+
 struct ViewFixture {
   ViewFixture(ColourDepth depth, int rows, int columns,
-              DisplayClass displayClass = DisplayClass::Vga)
-      : video(displayClass), view(sink, depth, rows, columns), term(rows, columns) {
+              DisplayClass displayClass = DisplayClass::Vga,
+              host::GlyphSet glyphs = host::GlyphSet::utf8(), bool boldBrightens = true)
+      : video(displayClass),
+        view(sink, depth, rows, columns, std::move(glyphs), boldBrightens),
+        term(rows, columns) {
     video.addObserver(&view);
     view.paintAll(video);
     feedNew();
@@ -316,6 +335,45 @@ TEST(TerminalView, ShowsSixteenColoursWithAnsiBitOrder) {
   EXPECT_EQ(f.change({{2, 1, Cell{'R', 0x14}}}), "\x1b[2H\x1b[31;44mR");
   EXPECT_EQ(f.term.at(1, 0).fg, "16:1");
   EXPECT_EQ(f.term.at(1, 0).bg, "16:4");
+}
+
+TEST(TerminalView, ShowsEightColoursWithBrightForegroundsAsBoldWhereTheTypeHasBold) {
+  ViewFixture bold(ColourDepth::Colours8, 25, 80);
+  // Yellow (bright brown) on blue, then brown on blue, then bright white on red.
+  EXPECT_EQ(
+      bold.change({{2, 1, Cell{'Y', 0x1e}}, {2, 2, Cell{'b', 0x16}}, {2, 3, Cell{'W', 0x4f}}}),
+      "\x1b[2H\x1b[1;33;44mY\x1b[22mb\x1b[1;37;41mW");
+  EXPECT_EQ(bold.term.at(1, 0).fg, "16:3");
+  EXPECT_TRUE(bold.term.at(1, 0).bold);
+
+  ViewFixture plain(ColourDepth::Colours8, 26, 81, DisplayClass::Vga, host::GlyphSet::utf8(),
+                    false);
+  EXPECT_EQ(plain.change({{2, 1, Cell{'Y', 0x1e}}}), "\x1b[2H\x1b[33;44mY");
+  // No bright colour code (90-97, 100-107) anywhere, the border included.
+  plain.video.setBorder(9);
+  plain.video.present();
+  EXPECT_EQ(brightColourCodes(plain.sink.all), "");
+}
+
+// An xterm-like line-drawing set: the frames of the PC's screen from the terminal's set,
+// shifted in and out only where the glyph changes set.
+TEST(TerminalView, DrawsFramesInTheTerminalsLineDrawingSetAndTheRestInAscii) {
+  host::TerminalType type;
+  type.lineDrawingPairs = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  type.enterLineDrawing = "\x1b(0";
+  type.exitLineDrawing = "\x1b(B";
+  ViewFixture f(ColourDepth::Colours16, 25, 80, DisplayClass::Vga,
+                host::GlyphSet::lineDrawing(type));
+  // A double frame corner, a double rule, a shade, e with diaeresis, a single rule.
+  EXPECT_EQ(f.change({{1, 1, Cell{0xC9, 0x07}},
+                      {1, 2, Cell{0xCD, 0x07}},
+                      {1, 3, Cell{0xB1, 0x07}},
+                      {1, 4, Cell{0x89, 0x07}},
+                      {1, 5, Cell{0xC4, 0x07}}}),
+            "\x1b[H\x1b(0lqa\x1b(Be\x1b(0q");
+  // Every byte is ASCII.
+  EXPECT_TRUE(std::all_of(f.sink.all.begin(), f.sink.all.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
 }
 
 TEST(TerminalView, ShowsNearestOfTheXterm256Colours) {
