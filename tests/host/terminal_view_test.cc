@@ -351,7 +351,7 @@ TEST(TerminalView, ShowsEightColoursWithBrightForegroundsAsBoldWhereTheTypeHasBo
   EXPECT_EQ(plain.change({{2, 1, Cell{'Y', 0x1e}}}), "\x1b[2H\x1b[33;44mY");
   // No bright colour code (90-97, 100-107) anywhere, the border included.
   plain.video.setBorder(9);
-  plain.video.present();
+  plain.view.callEnded(plain.video);
   EXPECT_EQ(brightColourCodes(plain.sink.all), "");
 }
 
