@@ -11,26 +11,28 @@
 #include <limits>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "app/command_line.h"
 #include "console/dos_files.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
+#include "console/payload_check.h"
 #include "console/runtime_error.h"
-#include "host/atomic_file.h"
+#include "host/exec_loader.h"
 #include "host/host_disk.h"
+#include "host/output_file.h"
 
 namespace {
 
 constexpr int kValid = 0;
 constexpr int kFailed = 1;
-constexpr int kUsageError = 2;
 
 struct PackOptions {
   std::string payload;
   std::string output;
   bool needsCoprocessor = false;
+  bool force = false;
 };
 
 std::string hex(std::uint32_t value, int digits) {
@@ -44,57 +46,89 @@ int packFailed(const std::string& message) {
   return kFailed;
 }
 
-// The payload must be a non-empty regular file whose length fits the header's 32 bits.
-std::string payloadProblem(const std::string& path) {
+// The payload must be a regular file whose length fits the header's 32 bits.
+bool checkPayloadFile(const std::string& path, std::string* err) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
-  if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
-  if (st.st_size == 0) return path + " is empty; there is no program to pack";
-  if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::uint32_t>::max()) {
-    return path + " is too large for a GLX file (4 GiB at most)";
+  if (::stat(path.c_str(), &st) != 0) {
+    *err = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
   }
-  return {};
+  if (!S_ISREG(st.st_mode)) {
+    *err = path + " is not a regular file";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+    *err = path + " is too large for a GLX file (4 GiB at most)";
+    return false;
+  }
+  return true;
+}
+
+// What one pass over the payload found.
+struct PayloadScan {
+  std::uint64_t length = 0;
+  std::uint32_t crc = 0;
+  std::vector<std::uint8_t> head;
+};
+
+// Reads the whole payload once, each piece also handed to `sink`. Raises the disk's
+// run-time error when a read fails.
+PayloadScan scanPayload(const std::string& path,
+                        const std::function<bool(std::span<const std::uint8_t>)>& sink) {
+  pc::DiskError error = pc::DiskError::None;
+  auto file = host::openHostFile(path, error);
+  if (!file) console::raise(console::errorNumberFor(error), path);
+  PayloadScan scan;
+  scan.length = console::readWithCrc(
+      *file, path,
+      [&](std::span<const std::uint8_t> piece) {
+        const std::size_t more =
+            std::min(piece.size(), console::kPayloadHeadBytes - scan.head.size());
+        scan.head.insert(scan.head.end(), piece.begin(),
+                         piece.begin() + static_cast<std::ptrdiff_t>(more));
+        return sink(piece);
+      },
+      scan.crc);
+  return scan;
+}
+
+bool writePacked(const PackOptions& options, const PayloadScan& first, std::string* err) {
+  auto out = host::OutputFile::open(options.output, err);
+  if (!out) return false;
+  const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(first.length), first.crc,
+                                            options.needsCoprocessor);
+  if (!out->write(console::encodeGlxHeader(header), err)) return false;
+  bool written = true;
+  const PayloadScan second =
+      scanPayload(options.payload, [&](auto piece) { return written = out->write(piece, err); });
+  if (!written) return false;
+  // The file may have changed since it was first read.
+  if (second.length != first.length || second.crc != first.crc) {
+    *err = options.payload + " changed while it was read";
+    return false;
+  }
+  return out->commit(err);
 }
 
 int pack(const PackOptions& options) {
-  if (const auto problem = payloadProblem(options.payload); !problem.empty()) {
-    return packFailed(problem);
-  }
-  pc::DiskError error = pc::DiskError::None;
-  auto payload = host::openHostFile(options.payload, error);
-  if (!payload) {
-    return packFailed("cannot read " + options.payload + ": " +
-                      console::errorDescription(console::errorNumberFor(error)));
-  }
+  std::string why;
+  if (!checkPayloadFile(options.payload, &why)) return packFailed(why);
   try {
-    host::AtomicFile out(options.output);
-    // The header is written last, once the payload's length and CRC are known.
-    out.write(std::array<std::uint8_t, console::kGlxHeaderSize>{});
-    std::vector<std::uint8_t> chunk(64 * 1024);
-    std::uint64_t length = 0;
-    std::uint32_t crc = 0;
-    for (;;) {
-      const std::size_t n = payload->read(chunk.data(), chunk.size(), error);
-      if (error != pc::DiskError::None) {
-        return packFailed("cannot read " + options.payload + ": " +
-                          console::errorDescription(console::errorNumberFor(error)));
-      }
-      if (n == 0) break;
-      const std::span<const std::uint8_t> piece(chunk.data(), n);
-      crc = console::crc32Of(piece, crc);
-      length += n;
-      out.write(piece);
-    }
-    // The file may have changed since it was checked.
-    if (length == 0 || length > std::numeric_limits<std::uint32_t>::max()) {
+    const PayloadScan scan = scanPayload(options.payload, [](auto) { return true; });
+    if (scan.length > std::numeric_limits<std::uint32_t>::max()) {
       return packFailed(options.payload + " changed while it was read");
     }
-    const auto header =
-        console::glxHeaderFor(static_cast<std::uint32_t>(length), crc, options.needsCoprocessor);
-    out.writeAt(0, console::encodeGlxHeader(header));
-    out.commit();
-  } catch (const std::system_error& e) {
-    return packFailed(e.what());
+    const host::ExecLoader loader;
+    const auto verdict = console::checkPayload(scan.head, scan.length, loader);
+    if (!verdict.runnable() && !options.force) {
+      return packFailed(options.payload + ": " + verdict.reason +
+                        " (the intro would stop with error " + std::to_string(verdict.number) +
+                        "); --force packs it all the same");
+    }
+    if (!writePacked(options, scan, &why)) return packFailed(why);
+  } catch (const console::RuntimeError& e) {
+    return packFailed("cannot read " + options.payload + ": " +
+                      console::errorDescription(e.number()));
   }
   return kValid;
 }
@@ -108,9 +142,12 @@ void printHeader(const console::GlxHeader& header) {
   std::printf("compatibility word: %s  %s %s\n", hex(header.compatibility, 4).c_str(),
               wordOk ? "matches this run-time's" : "differs from this run-time's",
               hex(console::kGlxCompatibilityWord, 4).c_str());
-  std::printf(
-      "flags:              %s  %s\n", hex(header.flags, 4).c_str(),
-      header.needsCoprocessor() ? "needs a numeric coprocessor" : "no numeric coprocessor needed");
+  std::string flags =
+      header.needsCoprocessor() ? "needs a numeric coprocessor" : "no numeric coprocessor needed";
+  if (const auto unknown = header.flags & ~console::GlxHeader::kNeedsCoprocessorFlag) {
+    flags += "; unknown bits " + hex(unknown, 4) + " (ignored by this run-time)";
+  }
+  std::printf("flags:              %s  %s\n", hex(header.flags, 4).c_str(), flags.c_str());
 }
 
 void printPayload(const console::GlxHeader& header, const console::GlxReader& reader) {
@@ -128,6 +165,7 @@ int invalid(int number, const std::string& why) {
   return kFailed;
 }
 
+// Checks `path` as chaining does, in the same order, and reports the same error number.
 int info(const std::string& path) {
   pc::DiskError error = pc::DiskError::None;
   auto file = host::openHostFile(path, error);
@@ -143,15 +181,34 @@ int info(const std::string& path) {
     if (reader.headerBytesRead() < console::kGlxHeaderSize) {
       std::printf("header:             %zu of %zu bytes\n", reader.headerBytesRead(),
                   console::kGlxHeaderSize);
-    } else {
-      printHeader(reader.header());
-      // Shown whatever the header's state, so that every mismatch can be seen at once.
-      const auto payloadFault = reader.readPayload([](auto) { return true; });
-      if (fault == console::GlxFault::None) fault = payloadFault;
-      printPayload(reader.header(), reader);
+      return invalid(console::glxErrorNumber(fault), std::string(console::glxFaultText(fault)));
     }
+    const console::GlxHeader& header = reader.header();
+    printHeader(header);
+    // Chaining stops at the size before it reads the payload; so does this.
+    if (const auto verdict = console::checkPayloadSize(header.payloadLength);
+        fault == console::GlxFault::None && !verdict.runnable()) {
+      return invalid(verdict.number, verdict.reason);
+    }
+    // Shown whatever the header's state, so that every mismatch can be seen at once.
+    std::vector<std::uint8_t> head;
+    const auto payloadFault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
+      const std::size_t more = std::min(piece.size(), console::kPayloadHeadBytes - head.size());
+      head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
+      return true;
+    });
+    if (fault == console::GlxFault::None) fault = payloadFault;
+    printPayload(header, reader);
+    std::printf("payload:            %s\n", console::describePayload(head).c_str());
     if (fault != console::GlxFault::None) {
       return invalid(console::glxErrorNumber(fault), std::string(console::glxFaultText(fault)));
+    }
+    const auto verdict = console::checkPayload(head, header.payloadLength, host::ExecLoader());
+    if (!verdict.runnable()) return invalid(verdict.number, verdict.reason);
+    if (header.needsCoprocessor()) {
+      std::printf("valid; on a stand-in PC without a coprocessor: error %d\n",
+                  console::err::kNeedsCoprocessor);
+      return kValid;
     }
   } catch (const console::RuntimeError& e) {
     return invalid(e.number(),
@@ -161,12 +218,15 @@ int info(const std::string& path) {
   return kValid;
 }
 
-// Exit status for a command line CLI11 refused (2), or 0 for --help.
-int usageExit(const CLI::App& app, const CLI::ParseError& e) {
-  if (e.get_exit_code() == 0) return app.exit(e);
-  std::cerr << "glx: " << e.what() << "\n"
-            << "Try 'glx --help' for more information.\n";
-  return kUsageError;
+// The subcommand named first on the command line when it is none of `app`'s; empty if the
+// first word is an option or a known subcommand.
+std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return {};
+  const std::string word = argv[1];
+  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+    if (command->check_name(word)) return {};
+  }
+  return word;
 }
 
 }  // namespace
@@ -177,21 +237,32 @@ int main(int argc, char** argv) {
 
   PackOptions packOptions;
   auto* packCommand = app.add_subcommand(
-      "pack", "Writes PAYLOAD (an ELF program or a #! script) as a GLX program file");
+      "pack", "Writes PAYLOAD (an ELF program for this machine or a #! script) as a GLX file");
   packCommand->add_option("PAYLOAD", packOptions.payload, "The program to pack")->required();
-  packCommand->add_option("-o,--output", packOptions.output, "The GLX file to write")->required();
+  packCommand
+      ->add_option("-o,--output", packOptions.output,
+                   "The GLX file to write (- for standard output)")
+      ->required();
   packCommand->add_flag("--needs-coprocessor", packOptions.needsCoprocessor,
                         "Mark the program as needing a numeric coprocessor");
+  packCommand->add_flag("--force", packOptions.force,
+                        "Pack a payload that the intro would refuse to start");
 
   std::string infoPath;
   auto* infoCommand = app.add_subcommand(
-      "info", "Shows a GLX file's header and whether the file is valid (exit status 0 if so)");
+      "info",
+      "Shows a GLX file's header and whether the intro would start it (exit status 0 if so)");
   infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
 
+  if (const auto word = unknownSubcommand(app, argc, argv); !word.empty()) {
+    std::cerr << "glx: unknown subcommand '" << word << "'\n"
+              << "Try 'glx --help' for more information.\n";
+    return app::kUsageError;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return usageExit(app, e);
+    return app::usageExit(app, e, "glx");
   }
   if (packCommand->parsed()) return pack(packOptions);
   return info(infoPath);

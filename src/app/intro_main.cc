@@ -3,12 +3,14 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/picture_outputs.h"
 #include "app/picture_style_options.h"
 #include "app/terminal_output.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
+constexpr int kUsageError = app::kUsageError;
 constexpr int kFatalError = 1;
 
 struct Options {
@@ -36,20 +38,12 @@ struct Options {
   app::PictureFiles pictures;
 };
 
-// Exit status for a command line CLI11 refused (2), or 0 for --help and --version.
-int usageExit(const CLI::App& app, const CLI::ParseError& e) {
-  if (e.get_exit_code() == 0) return app.exit(e);
-  std::cerr << "intro: " << e.what() << "\n"
-            << "Try 'intro --help' for more information.\n";
-  return kUsageError;
-}
-
 void defineOptions(CLI::App& app, Options& options) {
   app.set_version_flag("--version", std::string("intro ") + INTRO_VERSION);
   std::vector<std::string> classNames;
   for (const auto& c : pc::kClassNames) classNames.emplace_back(c.name);
   app.add_option("--display", options.display, "Display adapter of the stand-in PC")
-      ->check(CLI::IsMember(classNames))
+      ->transform(CLI::IsMember(classNames, CLI::ignore_case))
       ->default_val("vga");
   app.add_flag("--instant", options.instant,
                "Run on a virtual clock: no waiting, the same ticks counted");
@@ -60,7 +54,8 @@ void defineOptions(CLI::App& app, Options& options) {
                      " (the terminal's line drawing and ASCII); by default from the locale")
       ->check(CLI::IsMember({"utf-8", "acs", "ascii"}, CLI::ignore_case));
   app.add_option("--screenshot", options.pictures.screenshot,
-                 "Write the finished screen as a PNG picture, as the adapter drew it")
+                 "Write the finished screen as a PNG picture, as the adapter drew it (- for\n"
+                 "standard output)")
       ->type_name("FILE.png");
   app.add_option("--gif", options.pictures.gif,
                  "Write the whole animation as a GIF, a frame each pause")
@@ -86,13 +81,30 @@ void reportTerminal(bool done, const std::string& err) {
   if (!done) std::cerr << "intro: " << err << "\n";
 }
 
-void reportProblems(const std::vector<std::string>& problems) {
-  for (const auto& p : problems) std::cerr << "intro: " << p << "\n";
+// A file of the intro's own that is not there (not, say, a script's interpreter).
+bool isMissingFile(const console::RuntimeError& e) {
+  return e.number() == console::err::kFileNotFound && e.detail().find(": ") == std::string::npos;
+}
+
+std::string currentFolder() {
+  std::error_code error;
+  const auto folder = std::filesystem::current_path(error);
+  return error ? std::string(".") : folder.string();
+}
+
+// The intro up to the loaded next program; running out of memory is the run-time's error 7.
+console::NextProgram playIntro(intro::Intro& state) {
+  try {
+    return intro::runIntro(state);
+  } catch (const std::bad_alloc&) {
+    console::raise(console::err::kOutOfMemory);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::openClosedStandardDescriptors();
   Options options;
   CLI::App app{
       "Plays the diskette's start-up intro on a stand-in PC in this terminal, then starts\n"
@@ -104,16 +116,14 @@ int main(int argc, char** argv) {
       "Files, in the current directory (letter case does not matter):\n"
       "  K7.ASC    the intro text: lines 1-16 are shown\n"
       "  MAIN.GLX  the next program, started in place of the intro\n"
+      "Picture files: - is standard output; a device or a FIFO is written in place.\n"
       "Exit status: that of the next program; 1 after a run-time error (reported on\n"
-      "standard error); 2 for a wrong command line; 128 + n after signal n.");
+      "standard error); 2 for a wrong command line or a picture file that cannot be\n"
+      "written; 128 + n after signal n.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return usageExit(app, e);
-  }
-  if (const auto problem = app::checkPictureFiles(options.pictures); !problem.empty()) {
-    std::cerr << "intro: " << problem << "\n";
-    return kUsageError;
+    return app::usageExit(app, e, "intro");
   }
 
   host::ignoreWriteFailureSignals();
@@ -122,53 +132,59 @@ int main(int argc, char** argv) {
   host::RealClock realClock;
   pc::TickClock& clock = options.instant ? static_cast<pc::TickClock&>(virtualClock) : realClock;
   host::HostDisk disk(".");
-  std::optional<app::PictureOutputs> pictures;
-  app::TerminalOutput terminal(options.charset.empty() ? std::nullopt
-                                                       : host::parseCharset(options.charset));
-  std::string terminalErr;
-  try {
-    pictures.emplace(options.pictures, clock, recordingDepth(terminal));
-  } catch (const std::exception& e) {
-    reportTerminal(terminal.restore(&terminalErr), terminalErr);
-    std::cerr << "intro: " << e.what() << "\n";
-    return kFatalError;
-  }
+  host::ExecLoader loader;
+  pc::Machine machine(displayClass, clock, disk, loader, !options.noCoprocessor);
+  console::Runtime runtime(machine);
 
-  std::optional<pc::Machine> machine;
-  auto finishPictures = [&] { return pictures->finish(machine->video); };
-  host::ExecLoader loader(
-      [&] {
-        const auto problems = finishPictures();
-        reportTerminal(terminal.handOver(&terminalErr), terminalErr);
-        reportProblems(problems);
-        host::restoreWriteFailureSignals();
-      },
-      [&] {
-        host::ignoreWriteFailureSignals();
-        reportTerminal(terminal.resume(&terminalErr), terminalErr);
-      });
-  machine.emplace(displayClass, clock, disk, loader, !options.noCoprocessor);
-  console::Runtime runtime(*machine);
-  pictures->attach(runtime);
+  // Every picture file is opened before anything is shown.
+  std::string why;
+  const auto pictures = app::PictureOutputs::open(options.pictures, clock, &why);
+  if (!pictures) {
+    std::cerr << "intro: " << why << "\n";
+    return kUsageError;
+  }
+  app::TerminalOutput terminal(
+      !pictures->usesStandardOutput(),
+      options.charset.empty() ? std::nullopt : host::parseCharset(options.charset));
+  std::string terminalErr;
+  pictures->attach(runtime, recordingDepth(terminal));
   terminal.attach(runtime, realClock);
   intro::Intro state(runtime, inheritedBlock());
 
   try {
-    try {
-      intro::runIntro(state);
-    } catch (const std::bad_alloc&) {
-      console::raise(console::err::kOutOfMemory);
-    }
+    console::NextProgram next = playIntro(state);
+
+    // Before the start: the pictures keep the intro's last screen, the terminal goes to
+    // the next program as the intro left it.
+    std::string problems;
+    const bool picturesWritten = pictures->finish(machine.video, &problems);
+    reportTerminal(terminal.handOver(&terminalErr), terminalErr);
+    if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+    host::restoreWriteFailureSignals();
+
+    // The start, which returns only when it failed.
+    std::string failure;
+    const pc::StartFailure outcome = next.image->start(next.fileName, next.handover, failure);
+
+    // After a failed start the intro's terminal is back, for the run-time's report.
+    host::ignoreWriteFailureSignals();
+    reportTerminal(terminal.resume(&terminalErr), terminalErr);
+    console::raiseStartFailure(next, outcome, failure);
   } catch (const console::RuntimeError& e) {
     // The pictures keep the last screen of the intro, not the cleared one after the report.
-    const auto problems = finishPictures();
+    std::string problems;
+    const bool picturesWritten = pictures->finish(machine.video, &problems);
     const std::string line = console::reportFatalError(runtime, e);
     // The terminal is given back before the report is repeated, so that it shows.
     reportTerminal(terminal.restore(&terminalErr), terminalErr);
     std::cerr << line << "\n"
               << "intro: " << console::errorDescription(e.number())
               << (e.detail().empty() ? "" : " (" + e.detail() + ")") << "\n";
-    reportProblems(problems);
+    if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+    if (isMissingFile(e)) {
+      std::cerr << "intro: K7.ASC and MAIN.GLX are looked up in the current folder, "
+                << currentFolder() << "\n";
+    }
     return kFatalError;
   } catch (const std::exception& e) {
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

@@ -1,85 +1,87 @@
 #include "app/picture_outputs.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <exception>
-
 namespace app {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+// Opens one output named by `option`; false only when it was asked for and cannot be.
+bool openOne(const std::optional<std::string>& name, const char* option,
+             std::unique_ptr<host::OutputFile>& file, std::string* err) {
+  if (!name) return true;
+  std::string why;
+  file = host::OutputFile::open(*name, &why);
+  if (file) return true;
+  if (err) *err = std::string(option) + ": " + why;
+  return false;
 }
 
-std::string checkWritable(const std::string& path, const char* what) {
-  if (path.empty()) return {};
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return std::string(what) + " " + path + " is a folder";
-  }
-  const std::string folder = folderOf(path);
-  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return std::string(what) + " " + path + ": no folder " + folder;
-  }
-  if (::access(folder.c_str(), W_OK) != 0) {
-    return std::string(what) + " " + path + ": folder " + folder + " is not writable";
-  }
-  return {};
-}
-
-template <typename Finish>
-void collect(std::vector<std::string>& problems, Finish&& finish) {
-  try {
-    finish();
-  } catch (const std::exception& e) {
-    problems.emplace_back(e.what());
-  }
+// Adds `line` to a message of one line a failure.
+void addLine(std::string* text, const std::string& line) {
+  if (!text) return;
+  if (!text->empty()) *text += "\n";
+  *text += line;
 }
 
 }  // namespace
 
-std::string checkPictureFiles(const PictureFiles& files) {
-  for (auto [path, what] : {std::pair{&files.screenshot, "screenshot"},
-                            {&files.gif, "GIF"},
-                            {&files.recording, "recording"}}) {
-    if (auto problem = checkWritable(*path, what); !problem.empty()) return problem;
+std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
+                                                     pc::TickClock& clock, std::string* err) {
+  std::unique_ptr<PictureOutputs> outputs(new PictureOutputs);
+  if (!openOne(files.screenshot, "--screenshot", outputs->screenshotFile_, err) ||
+      !openOne(files.gif, "--gif", outputs->gifFile_, err) ||
+      !openOne(files.recording, "--record", outputs->castFile_, err)) {
+    return nullptr;
   }
-  return {};
+  int toStandardOutput = 0;
+  for (const auto* file : {&outputs->screenshotFile_, &outputs->gifFile_, &outputs->castFile_}) {
+    if (*file && (*file)->isStandardOutput()) ++toStandardOutput;
+  }
+  if (toStandardOutput > 1) {
+    if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
+    return nullptr;
+  }
+  if (outputs->screenshotFile_)
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
+  if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
+  if (outputs->castFile_) {
+    std::string why;
+    outputs->cast_ =
+        host::CastRecorder::start(*outputs->castFile_, clock, pc::kRows, pc::kColumns, &why);
+    if (!outputs->cast_) {
+      if (err) *err = "--record: " + why;
+      return nullptr;
+    }
+  }
+  outputs->usesStandardOutput_ = toStandardOutput > 0;
+  return outputs;
 }
 
-PictureOutputs::PictureOutputs(const PictureFiles& files, pc::TickClock& clock,
-                               host::ColourDepth depth) {
-  if (!files.screenshot.empty()) screenshot_.emplace(files.screenshot, files.style);
-  if (!files.gif.empty()) gif_.emplace(files.gif, files.style);
-  if (!files.recording.empty()) {
-    cast_.emplace(files.recording, clock, pc::kRows, pc::kColumns);
-    castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
-  }
-}
-
-void PictureOutputs::attach(console::Runtime& runtime) {
+void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) {
   pc::VideoAdapter& video = runtime.context.machine.video;
   if (screenshot_) runtime.addObserver(&*screenshot_);
   if (gif_) runtime.addObserver(&*gif_);
-  if (castView_) {
+  if (cast_) {
+    castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
     video.addObserver(&*castView_);
     runtime.addObserver(&*castView_);
     castView_->paintAll(video);
   }
 }
 
-std::vector<std::string> PictureOutputs::finish(const pc::VideoAdapter& video) {
-  std::vector<std::string> problems;
-  if (finished_) return problems;
+bool PictureOutputs::finish(const pc::VideoAdapter& video, std::string* err) {
+  if (finished_) return true;
   finished_ = true;
-  if (screenshot_) collect(problems, [&] { screenshot_->finish(video); });
-  if (gif_) collect(problems, [&] { gif_->finish(video); });
-  if (cast_) collect(problems, [&] { cast_->finish(); });
-  return problems;
+  bool ok = true;
+  std::string why;
+  auto check = [&](bool written) {
+    if (written) return;
+    ok = false;
+    addLine(err, why);
+  };
+  if (screenshot_) check(screenshot_->finish(video, &why));
+  if (gif_) check(gif_->finish(video, &why));
+  if (cast_) check(cast_->finish(&why));
+  return ok;
 }
 
 }  // namespace app

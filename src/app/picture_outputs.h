@@ -1,13 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "console/runtime.h"
 #include "host/cast_recorder.h"
 #include "host/colour_depth.h"
 #include "host/gif_recorder.h"
+#include "host/output_file.h"
 #include "host/screenshot_writer.h"
 #include "host/terminal_view.h"
 #include "pc/tick_clock.h"
@@ -16,34 +17,42 @@
 
 namespace app {
 
-// Where pictures and recordings of the run go; an empty name: not asked for.
+// Where pictures and recordings of the run go; nothing: not asked for. "-" is standard
+// output.
 struct PictureFiles {
-  std::string screenshot;      // PNG of the finished screen
-  std::string gif;             // the whole animation, a frame a pause
-  std::string recording;       // asciicast v2 of an 80 x 25 terminal
-  render::PictureStyle style;  // how the screenshot and the GIF are drawn
+  std::optional<std::string> screenshot;  // PNG of the finished screen
+  std::optional<std::string> gif;         // the whole animation, a frame a pause
+  std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
+  render::PictureStyle style;             // how the screenshot and the GIF are drawn
 };
-
-// A message for the first file that cannot be written where it is asked for (its folder
-// missing or not writable, or a folder of that name); empty when all can.
-std::string checkPictureFiles(const PictureFiles& files);
 
 // The screenshot, the GIF and the recording of one run. The recording has a view of its
 // own, an 80 x 25 terminal, so it does not depend on the size of the user's window.
 class PictureOutputs {
  public:
-  // Opens the recording at once (it is written as the run goes); throws when it cannot.
-  PictureOutputs(const PictureFiles& files, pc::TickClock& clock, host::ColourDepth depth);
+  // Opens every file asked for (creating it where it can be, the recording's header
+  // written) so that one that cannot be written stops the run before anything is shown;
+  // nullptr and `err` naming the option and the reason.
+  static std::unique_ptr<PictureOutputs> open(const PictureFiles& files, pc::TickClock& clock,
+                                              std::string* err);
 
-  void attach(console::Runtime& runtime);
-  // Writes the pictures and closes the recording, once; returns what failed, a line each.
-  std::vector<std::string> finish(const pc::VideoAdapter& video);
+  // One of the files is standard output, so the screen must not be drawn there.
+  bool usesStandardOutput() const { return usesStandardOutput_; }
+  // Starts following the run; `depth` is the recording's colour depth.
+  void attach(console::Runtime& runtime, host::ColourDepth depth);
+  // Writes the pictures and closes the recording, once. False with a line for each file
+  // that failed in `err`.
+  bool finish(const pc::VideoAdapter& video, std::string* err);
 
  private:
+  PictureOutputs() = default;
+
+  std::unique_ptr<host::OutputFile> screenshotFile_, gifFile_, castFile_;
   std::optional<host::ScreenshotWriter> screenshot_;
   std::optional<host::GifRecorder> gif_;
-  std::optional<host::CastRecorder> cast_;
+  std::unique_ptr<host::CastRecorder> cast_;
   std::optional<host::TerminalView> castView_;
+  bool usesStandardOutput_ = false;
   bool finished_ = false;
 };
 

@@ -20,8 +20,8 @@ constexpr int kScreenColumns = 80;
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(std::optional<host::Charset> charset) {
-  if (!::isatty(STDOUT_FILENO)) {
+TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset) {
+  if (!allowed || !::isatty(STDOUT_FILENO)) {
     host::exitOnEndingSignals();
     return;
   }

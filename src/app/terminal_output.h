@@ -21,8 +21,9 @@ namespace app {
 // still kept from echoing, but nothing is drawn, and standard error says why, once.
 class TerminalOutput {
  public:
+  // `allowed` false: standard output carries something else (a picture), so no terminal.
   // `charset` overrides the one the locale asks for.
-  explicit TerminalOutput(std::optional<host::Charset> charset = std::nullopt);
+  explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt);
 
   // Whether the stand-in's screen is drawn on a terminal, and in which colours.
   bool draws() const { return session_ && draws_; }

@@ -1,16 +1,17 @@
 #include "console/chaining.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "console/dos_files.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
+#include "console/payload_check.h"
 #include "console/runtime_error.h"
 
 namespace console {
 
 namespace {
-
-// The largest next program the loader takes.
-constexpr std::uint64_t kMaxProgramBytes = 256ull * 1024 * 1024;
 
 [[noreturn]] void raiseFault(GlxFault fault, const std::string& name) {
   raise(glxErrorNumber(fault), name + ": " + std::string(glxFaultText(fault)));
@@ -27,7 +28,7 @@ std::string chainFileName(std::string_view name) {
   return full;
 }
 
-void chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes& handover) {
+NextProgram chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes& handover) {
   context.enterService();
   const std::string fileName = chainFileName(name);
   checkFileName(fileName);
@@ -46,28 +47,40 @@ void chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes
   if (header.needsCoprocessor() && !context.machine.coprocessor) {
     raise(err::kNeedsCoprocessor, fileName);
   }
-  if (header.payloadLength > kMaxProgramBytes) raise(err::kProgramTooBig, fileName);
+  if (const auto verdict = checkPayloadSize(header.payloadLength); !verdict.runnable()) {
+    raise(verdict.number, fileName + ": " + verdict.reason);
+  }
 
   auto image = context.machine.loader.newImage(header.payloadLength);
   if (!image) raise(err::kOutOfMemory, fileName);
+  std::vector<std::uint8_t> head;
   bool imageFull = false;
   const GlxFault fault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
+    const std::size_t more = std::min(piece.size(), kPayloadHeadBytes - head.size());
+    head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
     imageFull = !image->append(piece.data(), piece.size());
     return !imageFull;
   });
   if (imageFull) raise(err::kOutOfMemory, fileName);
   if (fault != GlxFault::None) raiseFault(fault, fileName);
-  file.reset();
+  const PayloadVerdict verdict = checkPayload(head, header.payloadLength, context.machine.loader);
+  if (!verdict.runnable()) raise(verdict.number, fileName + ": " + verdict.reason);
+  return NextProgram{fileName, std::move(image), handover};
+}
 
-  switch (context.machine.loader.start(*image, fileName, handover)) {
-    case pc::ProgramLoader::Outcome::Started:
-      throw ProgramReplaced{};
-    case pc::ProgramLoader::Outcome::OutOfMemory:
-      raise(err::kOutOfMemory, fileName);
-    case pc::ProgramLoader::Outcome::NotAProgram:
+void raiseStartFailure(const NextProgram& next, pc::StartFailure failure, const std::string& why) {
+  const std::string detail = next.fileName + ": " + why;
+  switch (failure) {
+    case pc::StartFailure::OutOfMemory:
+      raise(err::kOutOfMemory, detail);
+    case pc::StartFailure::InterpreterMissing:
+      raise(err::kFileNotFound, detail);
+    case pc::StartFailure::InterpreterNotAllowed:
+      raise(err::kAccessDenied, detail);
+    case pc::StartFailure::NotAProgram:
       break;
   }
-  raise(err::kBadProgramHeader, fileName + ": the payload is not a program for this machine");
+  raise(err::kBadProgramHeader, detail);
 }
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,22 @@ namespace console {
 // last four characters after the last backslash.
 std::string chainFileName(std::string_view name);
 
-// Starts the next program in place of this one, handing it the 14 bytes. Errors before
-// the file is open reach the error trap; the trap is then removed and later errors are
-// fatal. Does not return: a loader stand-in that reports success ends it with
-// ProgramReplaced.
-[[noreturn]] void chainTo(RunContext& context, std::string_view name,
-                          const pc::HandoverBytes& handover);
+// A next program read and checked, ready to replace the running one.
+struct NextProgram {
+  std::string fileName;
+  std::unique_ptr<pc::ProgramImage> image;
+  pc::HandoverBytes handover{};
+};
+
+// Loads the next program for chaining, with the 14 bytes it receives: the file is opened,
+// its header and payload checked (the shared payload check included) and the payload put
+// in an image of the machine's loader. Errors before the file is open reach the error
+// trap; the trap is then removed and later errors are fatal. The running program ends by
+// starting what this returns; it never goes on with its own work.
+NextProgram chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes& handover);
+
+// Raises the run-time error for a start of `next` that failed (7, 53, 75 or 204).
+[[noreturn]] void raiseStartFailure(const NextProgram& next, pc::StartFailure failure,
+                                    const std::string& why);
 
 }  // namespace console

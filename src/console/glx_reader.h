@@ -11,6 +11,14 @@
 
 namespace console {
 
+// Reads `file` from where it stands to its end in bounded pieces, each handed to `sink`
+// (false stops the reading) and added to `crc`. Returns the number of bytes read. A disk
+// failure is raised as its run-time error, `name` in its detail. The one loop that reads
+// payloads, for chaining and for packing alike.
+std::uint64_t readWithCrc(pc::DiskFile& file, const std::string& name,
+                          const std::function<bool(std::span<const std::uint8_t>)>& sink,
+                          std::uint32_t& crc);
+
 // Reads a GLX program file from its start, in bounded memory, and checks it on the way:
 // the header against this run-time and the file's size, the payload against the header's
 // CRC. Chaining and the glx tool both read program files through it, so they agree on
@@ -37,8 +45,6 @@ class GlxReader {
   std::uint32_t payloadCrc() const { return payloadCrc_; }
 
  private:
-  std::size_t readSome(std::uint8_t* out, std::size_t size);
-
   pc::DiskFile& file_;
   std::string name_;
   GlxHeader header_;

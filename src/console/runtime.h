@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/chaining.h"
 #include "console/display_modes.h"
 #include "console/dos_files.h"
 #include "console/run_context.h"
@@ -21,7 +22,8 @@ class Runtime {
   void addObserver(RunObserver* observer) { context.addObserver(observer); }
   void removeObserver(RunObserver* observer) { context.removeObserver(observer); }
 
-  [[noreturn]] void chainTo(std::string_view name, const pc::HandoverBytes& handover);
+  // Loads the next program (see console::chainTo); the caller starts it.
+  NextProgram chainTo(std::string_view name, const pc::HandoverBytes& handover);
 
   RunContext context;
   TextConsole console;

@@ -45,8 +45,4 @@ class RuntimeError : public std::runtime_error {
 
 [[noreturn]] void raise(int number, std::string detail = {});
 
-// Thrown by chaining when a stand-in loader reports the next program as started: the
-// running program is over. The real loader never returns, so this only unwinds tests.
-struct ProgramReplaced {};
-
 }  // namespace console

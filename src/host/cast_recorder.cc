@@ -1,11 +1,9 @@
 #include "host/cast_recorder.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <stdexcept>
 
 #include "host/json_string.h"
 
@@ -24,39 +22,43 @@ std::string headerLine(int rows, int columns) {
          ", \"env\": {\"TERM\": " + jsonString(term && *term ? term : kDefaultTerm) + "}}\n";
 }
 
+std::string eventLine(double time, const std::string& data) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "[%.6f, \"o\", ", time);
+  return stamp + data + "]\n";
+}
+
 }  // namespace
 
-CastRecorder::CastRecorder(const std::string& path, pc::TickClock& clock, int rows, int columns)
-    : path_(path), clock_(clock), file_(std::fopen(path.c_str(), "w")) {
-  if (!file_) throw std::runtime_error(path_ + ": " + std::strerror(errno));
-  const std::string header = headerLine(rows, columns);
-  if (std::fputs(header.c_str(), file_.get()) == EOF) {
-    throw std::runtime_error(path_ + ": " + std::strerror(errno));
-  }
+std::unique_ptr<CastRecorder> CastRecorder::start(OutputFile& out, pc::TickClock& clock, int rows,
+                                                  int columns, std::string* err) {
+  if (!out.write(headerLine(rows, columns), err)) return nullptr;
+  return std::unique_ptr<CastRecorder>(new CastRecorder(out, clock));
+}
+
+void CastRecorder::put(const std::string& line) {
+  if (failure_.empty()) out_.write(line, &failure_);
 }
 
 void CastRecorder::write(std::string_view bytes) {
-  if (!file_ || bytes.empty()) return;
+  if (finished_ || bytes.empty()) return;
   // A clock that steps back (it should not) must not make the recording go back in time.
   lastTime_ = std::max(lastTime_, clock_.elapsedSeconds());
-  const std::string data = jsonString(bytes);
-  if (std::fprintf(file_.get(), "[%.6f, \"o\", %s]\n", lastTime_, data.c_str()) < 0) noteError();
+  put(eventLine(lastTime_, jsonString(bytes)));
 }
 
-void CastRecorder::finish() {
-  if (!file_) return;
+bool CastRecorder::finish(std::string* err) {
+  if (finished_) return failure_.empty();
+  finished_ = true;
   // An empty event at the end keeps the last pause: the recording lasts as long as the run.
   if (const double now = clock_.elapsedSeconds(); now > lastTime_) {
     lastTime_ = now;
-    if (std::fprintf(file_.get(), "[%.6f, \"o\", \"\"]\n", lastTime_) < 0) noteError();
+    put(eventLine(lastTime_, "\"\""));
   }
-  if (std::fflush(file_.get()) != 0) noteError();
-  if (std::fclose(file_.release()) != 0) noteError();
-  if (error_ != 0) throw std::runtime_error(path_ + ": " + std::strerror(error_));
-}
-
-void CastRecorder::noteError() {
-  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  if (failure_.empty()) out_.commit(&failure_);
+  if (failure_.empty()) return true;
+  if (err) *err = failure_;
+  return false;
 }
 
 }  // namespace host

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/output_file.h"
 #include "host/output_sink.h"
 #include "pc/tick_clock.h"
 
@@ -15,26 +15,25 @@ namespace host {
 // recording replays at the pace the program kept.
 class CastRecorder : public OutputSink {
  public:
-  // Creates the file and writes the header; throws std::runtime_error when it cannot.
-  CastRecorder(const std::string& path, pc::TickClock& clock, int rows, int columns);
+  // Writes the header to `out`; nullptr and `err` when it cannot.
+  static std::unique_ptr<CastRecorder> start(OutputFile& out, pc::TickClock& clock, int rows,
+                                             int columns, std::string* err);
 
-  // Adds one event. A failing write never stops the program; finish() reports it.
+  // Adds one event. A failing write never stops the program: the first failure is kept
+  // and finish() reports it.
   void write(std::string_view bytes) override;
-  // Flushes and closes the file; throws std::runtime_error when any write failed.
-  void finish();
+  // Ends the recording and commits the file; false with the first failure in `err`.
+  bool finish(std::string* err);
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
+  CastRecorder(OutputFile& out, pc::TickClock& clock) : out_(out), clock_(clock) {}
+  void put(const std::string& line);
 
-  void noteError();
-
-  std::string path_;
+  OutputFile& out_;
   pc::TickClock& clock_;
-  std::unique_ptr<std::FILE, FileCloser> file_;
   double lastTime_ = 0.0;
-  int error_ = 0;
+  std::string failure_;
+  bool finished_ = false;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,42 +20,16 @@ namespace host {
 
 namespace {
 
-class MemoryImage : public pc::ProgramImage {
- public:
-  explicit MemoryImage(int fd) : fd_(fd) {}
-  ~MemoryImage() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  bool append(const std::uint8_t* data, std::size_t size) override {
-    if (head_.size() < kHeadBytes) {
-      head_.append(reinterpret_cast<const char*>(data), std::min(size, kHeadBytes - head_.size()));
-    }
-    return writeAll(fd_, std::string_view(reinterpret_cast<const char*>(data), size), nullptr);
-  }
-
-  int fd() const { return fd_; }
-  bool isElf() const {
-    return head_.rfind(
-               "\x7f"
-               "ELF",
-               0) == 0;
-  }
-  bool isScript() const { return head_.rfind("#!", 0) == 0; }
-
- private:
-  static constexpr std::size_t kHeadBytes = 4;
-  int fd_;
-  std::string head_;
-};
+// The lowest descriptor a next program's image may have: 0-2 are its standard ones.
+constexpr int kFirstFreeDescriptor = 3;
 
 // Every descriptor from 3 up but `keep` is closed by the exec. They stay open until it
 // succeeds, so that a failed start leaves this process as it was.
 void closeOnExecOthers(int keep) {
   const auto lastBefore = static_cast<unsigned>(keep - 1);
-  const auto firstAfter = static_cast<unsigned>(std::max(keep + 1, 3));
-  if (keep > 3 && ::close_range(3, lastBefore, CLOSE_RANGE_CLOEXEC) != 0) {
-    for (int fd = 3; fd < keep; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  const auto firstAfter = static_cast<unsigned>(std::max(keep + 1, kFirstFreeDescriptor));
+  if (keep > kFirstFreeDescriptor && ::close_range(3, lastBefore, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = kFirstFreeDescriptor; fd < keep; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   if (::close_range(firstAfter, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
     // A kernel without the flag: mark each descriptor that can be open.
@@ -73,37 +48,137 @@ std::vector<std::string> environmentWith(const std::string& handover) {
   return env;
 }
 
-}  // namespace
-
-ExecLoader::ExecLoader(Hook beforeStart, Hook afterFailedStart)
-    : beforeStart_(std::move(beforeStart)), afterFailedStart_(std::move(afterFailedStart)) {}
-
-std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t) {
-  const int fd = ::memfd_create("glx-program", MFD_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return std::make_unique<MemoryImage>(fd);
+pc::StartFailure failureFor(int error) {
+  switch (error) {
+    case ENOMEM:
+    case E2BIG:
+      return pc::StartFailure::OutOfMemory;
+    case ENOENT:
+    case ENOTDIR:
+      return pc::StartFailure::InterpreterMissing;
+    case EACCES:
+    case EPERM:
+      return pc::StartFailure::InterpreterNotAllowed;
+    default:
+      return pc::StartFailure::NotAProgram;
+  }
 }
 
-ExecLoader::Outcome ExecLoader::start(pc::ProgramImage& image, std::string_view programName,
-                                      const pc::HandoverBytes& handover) {
-  auto& program = static_cast<MemoryImage&>(image);
-  if (!program.isElf() && !program.isScript()) return Outcome::NotAProgram;
-  // A script's interpreter opens it again through /dev/fd, so its descriptor must stay.
-  if (program.isScript()) ::fcntl(program.fd(), F_SETFD, 0);
+// The program's code in an anonymous memory file, written once and then sealed.
+class MemoryImage : public pc::ProgramImage {
+ public:
+  MemoryImage(UniqueFd fd, std::uint64_t room) : fd_(std::move(fd)), room_(room) {}
 
-  const std::string name(programName);
-  const auto env = environmentWith(encodeHandover(::getpid(), handover));
-  std::vector<char*> envp;
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  bool append(const std::uint8_t* data, std::size_t size) override {
+    if (size > room_ - written_) return false;
+    if (head_.size() < 2) {
+      head_.append(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 2));
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (!writeAllAt(fd_.get(), bytes, written_, nullptr)) return false;
+    written_ += size;
+    return true;
+  }
 
-  if (beforeStart_) beforeStart_();
-  closeOnExecOthers(program.fd());
-  ::fexecve(program.fd(), argv, envp.data());
-  const int failure = errno;
-  if (afterFailedStart_) afterFailedStart_();
-  return (failure == ENOMEM || failure == E2BIG) ? Outcome::OutOfMemory : Outcome::NotAProgram;
+  pc::StartFailure start(std::string_view programName, const pc::HandoverBytes& handover,
+                         std::string& why) override {
+    UniqueFd program = readOnlyCopy();
+    if (!program.valid()) {
+      why = std::string("cannot prepare the program: ") + std::strerror(errno);
+      return failureFor(errno);
+    }
+    // A script's interpreter opens it again through /dev/fd after the exec, so that one
+    // descriptor must stay open for it; it is read-only and the contents are sealed.
+    const bool script = head_.rfind("#!", 0) == 0;
+    if (script) ::fcntl(program.get(), F_SETFD, 0);
+
+    const std::string name(programName);
+    const auto env = environmentWith(encodeHandover(::getpid(), handover));
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+
+    closeOnExecOthers(program.get());
+    ::fexecve(program.get(), argv, envp.data());
+    const int error = errno;
+    why = startFailureText(error, script);
+    return failureFor(error);
+  }
+
+ private:
+  // The image sealed against any change and opened again read-only above descriptor 2;
+  // the writable descriptor is closed, so that the system starts the file (it refuses one
+  // open for writing) and nothing the program starts can write to it.
+  UniqueFd readOnlyCopy() {
+    if (::fcntl(fd_.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+        0) {
+      return UniqueFd();
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+    UniqueFd copy(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without /proc the sealed writable descriptor itself is started.
+    if (!copy.valid()) return std::move(fd_);
+    if (copy.get() < kFirstFreeDescriptor) {
+      copy.reset(::fcntl(copy.get(), F_DUPFD_CLOEXEC, kFirstFreeDescriptor));
+    }
+    fd_.reset();
+    return copy;
+  }
+
+  static std::string startFailureText(int error, bool script) {
+    const std::string reason = std::strerror(error);
+    if (error == ENOENT) {
+      return script ? "the script's interpreter is not there (" + reason + ")"
+                    : "the program's loader is not there (" + reason + ")";
+    }
+    if (error == EACCES || error == EPERM) {
+      return "the program or its interpreter may not be started (" + reason + ")";
+    }
+    if (error == ENOEXEC) return "the payload is not a program for this machine (" + reason + ")";
+    return "cannot start the program: " + reason;
+  }
+
+  UniqueFd fd_;
+  std::uint64_t room_;
+  std::uint64_t written_ = 0;
+  std::string head_;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
+  UniqueFd fd(::memfd_create("glx-program", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd.valid()) return nullptr;
+  if (fd.get() < kFirstFreeDescriptor) {
+    fd.reset(::fcntl(fd.get(), F_DUPFD_CLOEXEC, kFirstFreeDescriptor));
+    if (!fd.valid()) return nullptr;
+  }
+  // Taking the memory now (a memory file has no disk behind it) makes a shortage error 7
+  // here rather than a failure halfway through the copy.
+  if (size > 0 && ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size)) != 0) return nullptr;
+  return std::make_unique<MemoryImage>(std::move(fd), size);
+}
+
+ExecLoader::FileState ExecLoader::programFileState(const std::string& path) const {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::NotAllowed;
+  }
+  if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return FileState::NotAllowed;
+  return FileState::Runnable;
+}
+
+void openClosedStandardDescriptors() {
+  for (int fd = 0; fd < kFirstFreeDescriptor; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is `fd` itself, the closed one.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 }  // namespace host

@@ -3,10 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <stdexcept>
+#include <string>
 #include <utility>
-
-#include "host/atomic_file.h"
 
 namespace host {
 
@@ -37,50 +35,59 @@ int onGifWrite(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-GifFile::GifFile(const std::string& path, int width, int height,
-                 const std::vector<render::Rgb>& palette)
-    : path_(path), width_(width), height_(height) {
+std::unique_ptr<GifFile> GifFile::create(int width, int height,
+                                         const std::vector<render::Rgb>& palette,
+                                         std::string* err) {
   if (palette.empty() || palette.size() > kMaxColours || width <= 0 || height <= 0) {
-    throw std::runtime_error(path + ": bad picture size or palette");
+    if (err) *err = "GIF: bad picture size or palette";
+    return nullptr;
   }
+  std::unique_ptr<GifFile> gif(new GifFile(width, height));
+  if (!gif->start(palette, err)) return nullptr;
+  return gif;
+}
+
+bool GifFile::start(const std::vector<render::Rgb>& palette, std::string* err) {
   int error = 0;
   gif_ = EGifOpen(&bytes_, onGifWrite, &error);
-  if (gif_ == nullptr) fail(error);
+  if (gif_ == nullptr) return fail(error, err);
   EGifSetGifVersion(gif_, true);  // GIF89a, for the frame delays
   ColorMapObject* map = makeColourMap(palette);
-  if (map == nullptr) fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-  const int result = EGifPutScreenDesc(gif_, width, height, map->BitsPerPixel, 0, map);
+  if (map == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM, err);
+  const int result = EGifPutScreenDesc(gif_, width_, height_, map->BitsPerPixel, 0, map);
   GifFreeMapObject(map);
-  if (result == GIF_ERROR) fail(gif_->Error);
+  if (result == GIF_ERROR) return fail(gif_->Error, err);
+  return true;
 }
 
 GifFile::~GifFile() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
 }
 
-void GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds) {
-  if (gif_ == nullptr) throw std::runtime_error(path_ + ": the GIF is closed");
+bool GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds, std::string* err) {
+  if (gif_ == nullptr) return fail(E_GIF_ERR_NOT_WRITEABLE, err);
   if (image.width != width_ || image.height != height_) {
-    throw std::runtime_error(path_ + ": a frame of another size");
+    if (err) *err = "GIF: a frame of another size";
+    return false;
   }
   const Rect rect = changedRect(image);
-  putGraphicsControl(delayCentiseconds);
+  if (!putGraphicsControl(delayCentiseconds, err)) return false;
   if (EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, nullptr) ==
       GIF_ERROR) {
-    fail(gif_->Error);
+    return fail(gif_->Error, err);
   }
-  putPixels(image, rect);
+  if (!putPixels(image, rect, err)) return false;
   previous_ = image.pixels;
+  return true;
 }
 
-void GifFile::close() {
-  if (gif_ == nullptr) throw std::runtime_error(path_ + ": the GIF is closed");
+bool GifFile::finish(std::vector<std::uint8_t>* bytes, std::string* err) {
+  if (gif_ == nullptr) return fail(E_GIF_ERR_NOT_WRITEABLE, err);
   int error = 0;
   GifFileType* gif = std::exchange(gif_, nullptr);
-  if (EGifCloseFile(gif, &error) == GIF_ERROR) fail(error);
-  AtomicFile file(path_);
-  file.write(bytes_);
-  file.commit();
+  if (EGifCloseFile(gif, &error) == GIF_ERROR) return fail(error, err);
+  *bytes = std::move(bytes_);
+  return true;
 }
 
 // The bounding box of the pixels that differ from the previous frame; the whole picture
@@ -102,7 +109,7 @@ GifFile::Rect GifFile::changedRect(const render::IndexedImage& image) const {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-void GifFile::putGraphicsControl(int delayCentiseconds) {
+bool GifFile::putGraphicsControl(int delayCentiseconds, std::string* err) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -112,25 +119,28 @@ void GifFile::putGraphicsControl(int delayCentiseconds) {
   const auto length = EGifGCBToExtension(&control, bytes);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), bytes) ==
       GIF_ERROR) {
-    fail(gif_->Error);
+    return fail(gif_->Error, err);
   }
+  return true;
 }
 
-void GifFile::putPixels(const render::IndexedImage& image, Rect rect) {
+bool GifFile::putPixels(const render::IndexedImage& image, Rect rect, std::string* err) {
   // giflib masks the line in place, so it gets a copy.
   std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width));
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
     const auto* row = &image.pixels[static_cast<std::size_t>(y * width_ + rect.left)];
     std::copy(row, row + rect.width, line.begin());
-    if (EGifPutLine(gif_, line.data(), rect.width) == GIF_ERROR) fail(gif_->Error);
+    if (EGifPutLine(gif_, line.data(), rect.width) == GIF_ERROR) return fail(gif_->Error, err);
   }
+  return true;
 }
 
-void GifFile::fail(int gifError) {
-  // A failed file is closed at once; later calls throw.
+bool GifFile::fail(int gifError, std::string* err) {
+  // A failed GIF is closed at once; later calls fail.
   if (gif_ != nullptr) EGifCloseFile(std::exchange(gif_, nullptr), nullptr);
   const char* reason = GifErrorString(gifError);
-  throw std::runtime_error(path_ + ": " + (reason ? reason : "cannot write the GIF"));
+  if (err) *err = std::string("GIF: ") + (reason ? reason : "cannot build the picture");
+  return false;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,31 +11,35 @@ struct GifFileType;
 
 namespace host {
 
-// An animated GIF being written frame by frame, played once. Each frame after the first
+// An animated GIF built in memory frame by frame, played once. Each frame after the first
 // stores only the rectangle that differs from the frame before and leaves the rest in
-// place, which keeps a text screen's animation small. The file is built in memory and
-// only replaces `path` in close(). Errors throw std::runtime_error naming the file.
+// place, which keeps a text screen's animation small. A failure closes the GIF; later
+// calls fail too.
 class GifFile {
  public:
-  GifFile(const std::string& path, int width, int height, const std::vector<render::Rgb>& palette);
+  // A GIF of that size and palette; nullptr and `err` for a bad size or palette.
+  static std::unique_ptr<GifFile> create(int width, int height,
+                                         const std::vector<render::Rgb>& palette, std::string* err);
   ~GifFile();
   GifFile(const GifFile&) = delete;
   GifFile& operator=(const GifFile&) = delete;
 
   // The image must have the file's size and use indices of its palette.
-  void addFrame(const render::IndexedImage& image, int delayCentiseconds);
-  void close();
+  bool addFrame(const render::IndexedImage& image, int delayCentiseconds, std::string* err);
+  // Ends the GIF and hands over its bytes.
+  bool finish(std::vector<std::uint8_t>* bytes, std::string* err);
 
  private:
   struct Rect {
     int left, top, width, height;
   };
+  GifFile(int width, int height) : width_(width), height_(height) {}
+  bool start(const std::vector<render::Rgb>& palette, std::string* err);
   Rect changedRect(const render::IndexedImage& image) const;
-  void putGraphicsControl(int delayCentiseconds);
-  void putPixels(const render::IndexedImage& image, Rect rect);
-  [[noreturn]] void fail(int gifError);
+  bool putGraphicsControl(int delayCentiseconds, std::string* err);
+  bool putPixels(const render::IndexedImage& image, Rect rect, std::string* err);
+  bool fail(int gifError, std::string* err);
 
-  std::string path_;
   std::vector<std::uint8_t> bytes_;
   GifFileType* gif_ = nullptr;
   int width_;

@@ -16,9 +16,6 @@ long centisecondsAt(long tick) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, render::PictureStyle style)
-    : path_(std::move(path)), style_(style) {}
-
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
   return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
 }
@@ -34,19 +31,28 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   ticks_ = end;
 }
 
-void GifRecorder::finish(const pc::VideoAdapter& video) {
+bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   render::ScreenFrame last = render::captureFrame(video);
   if (stills_.empty() || !(stills_.back().frame == last)) {
     stills_.push_back({std::move(last), ticks_, ticks_});
   }
   const pc::DisplayClass displayClass = stills_.front().frame.displayClass;
   const render::PictureSize size = render::pictureSize(displayClass, style_);
-  GifFile gif(path_, size.width, size.height, render::screenPalette(displayClass, style_.monitor));
-  for (const Still& still : stills_) {
-    gif.addFrame(render::drawPicture(still.frame, style_),
-                 delayCentiseconds(still.startTick, still.endTick));
+  std::string why;
+  auto gif = GifFile::create(size.width, size.height,
+                             render::screenPalette(displayClass, style_.monitor), &why);
+  bool built = gif != nullptr;
+  for (std::size_t i = 0; built && i < stills_.size(); ++i) {
+    const Still& still = stills_[i];
+    built = gif->addFrame(render::drawPicture(still.frame, style_),
+                          delayCentiseconds(still.startTick, still.endTick), &why);
   }
-  gif.close();
+  std::vector<std::uint8_t> bytes;
+  if (!built || !gif->finish(&bytes, &why)) {
+    if (err) *err = out_.name() + ": " + why;
+    return false;
+  }
+  return out_.write(bytes, err) && out_.commit(err);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/run_observer.h"
+#include "host/output_file.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
@@ -16,15 +17,15 @@ namespace host {
 // to the last frame lengthens that frame instead of adding one.
 class GifRecorder : public console::RunObserver {
  public:
-  explicit GifRecorder(std::string path, render::PictureStyle style = {});
+  explicit GifRecorder(OutputFile& out, render::PictureStyle style = {})
+      : out_(out), style_(style) {}
 
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
   // Writes the file. When the screen now differs from the last frame (or nothing was
   // recorded yet) it ends on that screen, with delay 0: a GIF played once keeps its last
-  // frame, so the picture stops on the screen the program finished with. Throws
-  // std::runtime_error when the file cannot be written.
-  void finish(const pc::VideoAdapter& video);
+  // frame, so the picture stops on the screen the program finished with.
+  bool finish(const pc::VideoAdapter& video, std::string* err);
 
   // GIF delays in centiseconds: the time from `startTick` to `endTick` of the program's
   // clock, each end rounded to the nearest centisecond.
@@ -37,7 +38,7 @@ class GifRecorder : public console::RunObserver {
     long endTick;
   };
 
-  std::string path_;
+  OutputFile& out_;
   render::PictureStyle style_;
   std::vector<Still> stills_;
   long ticks_ = 0;

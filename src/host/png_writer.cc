@@ -4,9 +4,7 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <stdexcept>
 
-#include "host/atomic_file.h"
 #include "host/used_colours.h"
 
 namespace host {
@@ -131,13 +129,14 @@ bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* pn
   return true;
 }
 
-void writePng(const std::string& path, const render::IndexedImage& image) {
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err) {
   std::vector<std::uint8_t> bytes;
-  std::string err;
-  if (!encodePng(image, &bytes, &err)) throw std::runtime_error(path + ": " + err);
-  AtomicFile file(path);
-  file.write(bytes);
-  file.commit();
+  std::string why;
+  if (!encodePng(image, &bytes, &why)) {
+    if (err) *err = out.name() + ": " + why;
+    return false;
+  }
+  return out.write(bytes, err) && out.commit(err);
 }
 
 }  // namespace host

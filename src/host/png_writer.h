@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/output_file.h"
 #include "render/image.h"
 
 namespace host {
@@ -14,8 +15,7 @@ namespace host {
 // no memory) with a message in `err`.
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err);
 
-// Writes the image as a PNG file, replacing `path` only once the whole file is written.
-// Throws std::runtime_error (std::system_error for the file) naming the file and the reason.
-void writePng(const std::string& path, const render::IndexedImage& image);
+// Writes the image as a PNG file to `out` (committed once the whole picture is there).
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err);
 
 }  // namespace host

@@ -4,16 +4,13 @@
 
 namespace host {
 
-ScreenshotWriter::ScreenshotWriter(std::string path, render::PictureStyle style)
-    : path_(std::move(path)), style_(style) {}
-
 void ScreenshotWriter::callEnded(const pc::VideoAdapter& video) {
   shown_ = render::captureFrame(video);
 }
 
-void ScreenshotWriter::finish(const pc::VideoAdapter& video) {
+bool ScreenshotWriter::finish(const pc::VideoAdapter& video, std::string* err) {
   const render::ScreenFrame frame = shown_ ? *shown_ : render::captureFrame(video);
-  writePng(path_, render::drawPicture(frame, style_));
+  return writePng(out_, render::drawPicture(frame, style_), err);
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/run_observer.h"
+#include "host/output_file.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
@@ -14,16 +15,17 @@ namespace host {
 // user last saw even if the cells change later without being shown.
 class ScreenshotWriter : public console::RunObserver {
  public:
-  explicit ScreenshotWriter(std::string path, render::PictureStyle style = {});
+  explicit ScreenshotWriter(OutputFile& out, render::PictureStyle style = {})
+      : out_(out), style_(style) {}
 
   void callEnded(const pc::VideoAdapter& video) override;
 
   // Writes the last frame shown, or the adapter's visible page when nothing has been shown
-  // yet. Throws std::runtime_error when the file cannot be written.
-  void finish(const pc::VideoAdapter& video);
+  // yet.
+  bool finish(const pc::VideoAdapter& video, std::string* err);
 
  private:
-  std::string path_;
+  OutputFile& out_;
   render::PictureStyle style_;
   std::optional<render::ScreenFrame> shown_;
 };

@@ -7,13 +7,13 @@
 
 namespace intro {
 
-void runIntro(Intro& intro) {
+console::NextProgram runIntro(Intro& intro) {
   intro.runtime.display.setDisplayMode(0, 0, 0);
   loadIntroText(intro);
   probeDisplay(intro);
   drawTitleScreen(intro);
   runReveal(intro);
-  intro.runtime.chainTo("MAIN.GLX", intro.block.toBytes());
+  return intro.runtime.chainTo("MAIN.GLX", intro.block.toBytes());
 }
 
 }  // namespace intro

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "console/chaining.h"
 #include "intro/intro_state.h"
 
 namespace intro {
 
 // The whole intro: text mode, the intro text, the display probe, the title screen, the
-// reveal, and the hand-over to "MAIN.GLX". Never returns: it ends by chaining, or by a
-// run-time error that the caller reports.
-[[noreturn]] void runIntro(Intro& intro);
+// reveal, and the hand-over: "MAIN.GLX" loaded with the hand-over block, for the caller to
+// start in the intro's place. A run-time error ends it instead, for the caller to report.
+console::NextProgram runIntro(Intro& intro);
 
 }  // namespace intro

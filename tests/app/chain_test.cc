@@ -194,47 +194,102 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
       << run.err;
 }
 
+// The first 64 bytes of a 64-bit little-endian ELF program for `machine`.
+std::string elfHeader(std::uint16_t machine) {
+  std::string head =
+      "\x7f"
+      "ELF\x02\x01\x01";
+  head.resize(16, '\0');
+  head += std::string("\x02\x00", 2);  // an executable
+  head += static_cast<char>(machine & 0xff);
+  head += static_cast<char>(machine >> 8);
+  head.resize(64, '\0');
+  return head;
+}
+
+// Each fault as the intro reports it (its number and the reason on standard error) and as
+// `glx info` reports it: the same number.
 TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
     std::vector<std::string> introOptions;
     int error;
+    const char* reason;  // a part of the intro's second line
   };
   auto truncateMain = [this](std::size_t size) {
     std::filesystem::resize_file(path("MAIN.GLX"), size);
   };
+  const std::vector<std::string> force{"--force"};
   const std::vector<Case> cases{
-      {"header cut short", [&] { truncateMain(10); }, {}, 204},
-      {"payload cut short", [&] { truncateMain(30); }, {}, 205},
-      {"bad signature", [&] { patchMain(0, "GLZ"); }, {}, 204},
-      {"other compatibility word", [&] { patchMain(4, "\x02"); }, {}, 203},
-      {"CRC mismatch", [&] { patchMain(20, "?"); }, {}, 205},
-      {"huge claimed length", [&] { patchMain(8, "\xff\xff\xff\x7f"); }, {}, 205},
+      {"header cut short", [&] { truncateMain(10); }, {}, 204, "header shorter than 16 bytes"},
+      {"payload cut short", [&] { truncateMain(30); }, {}, 205, "payload length"},
+      {"bad signature", [&] { patchMain(0, "GLZ"); }, {}, 204, "bad signature"},
+      {"other compatibility word", [&] { patchMain(4, "\x02"); }, {}, 203, "compatibility word"},
+      {"CRC mismatch", [&] { patchMain(20, "?"); }, {}, 205, "CRC mismatch"},
+      {"huge claimed length", [&] { patchMain(8, "\xff\xff\xff\x7f"); }, {}, 205, "payload length"},
+      {"payload of 2 GiB",
+       [&] {
+         patchMain(8, std::string("\x00\x00\x00\x80", 4));
+         truncateMain(16 + 0x80000000ull);  // sparse: takes no room on the disk
+       },
+       {},
+       258,
+       "more than the 268435456 bytes the loader takes"},
       {"needs a coprocessor",
        [&] { packScript(kRecorderScript, {"--needs-coprocessor"}); },
        {"--no-coprocessor"},
-       206},
+       206,
+       ""},
       {"payload that is not a program",
        [&] {
          std::string noise(4096, '\0');
          for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
-         packScript(noise);
+         packScript(noise, force);
        },
        {},
-       204},
-      {"script whose interpreter is missing",
-       [&] { packScript("#!/no/such/interpreter\n"); },
+       204,
+       "neither an ELF program nor a script"},
+      {"text without #!", [&] { packScript("echo hello\n", force); }, {}, 204, "neither"},
+      {"zeros", [&] { packScript(std::string(512, '\0'), force); }, {}, 204, "neither"},
+      {"program for another machine",
+       [&] { packScript(elfHeader(183) + std::string(1024, '\0'), force); },
        {},
-       204},
+       204,
+       "ELF program for AArch64"},
+      {"script whose interpreter is missing",
+       [&] { packScript("#!/no/such/interpreter\n", force); },
+       {},
+       53,
+       "interpreter /no/such/interpreter is not there"},
+      {"script whose interpreter may not be started",
+       [&] { packScript("#!/etc/passwd\n", force); },
+       {},
+       75,
+       "interpreter /etc/passwd is not a program"},
+      {"script with a carriage return after the interpreter",
+       [&] { packScript("#!/bin/sh\r\nexit 0\r\n", force); },
+       {},
+       53,
+       "carriage return"},
   };
   for (const auto& c : cases) {
     packScript(kRecorderScript);
     c.prepare();
     const ProcessRun run = intro(c.introOptions);
     EXPECT_EQ(run.exitStatus, 1) << c.what;
-    const std::regex report("Error " + std::to_string(c.error) + "  at pgm-ctr: [0-9]+ ");
+    // Numbers from 256 up have no failing place.
+    const std::regex report("Error " + std::to_string(c.error) +
+                            (c.error < 256 ? "  at pgm-ctr: [0-9]+ " : " "));
     EXPECT_TRUE(std::regex_match(firstLine(run.err), report)) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+    if (c.introOptions.empty()) {
+      const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, temp_.dir());
+      EXPECT_EQ(info.exitStatus, 1) << c.what;
+      const std::string verdict = "invalid: error " + std::to_string(c.error) + " (";
+      EXPECT_NE(info.out.find(verdict), std::string::npos) << c.what << ": " << info.out;
+      EXPECT_NE(info.out.find(c.reason), std::string::npos) << c.what << ": " << info.out;
+    }
   }
 }
 

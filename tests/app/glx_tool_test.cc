@@ -48,7 +48,7 @@ class GlxTool : public ::testing::Test {
 TEST_F(GlxTool, PackWritesTheHeaderThenThePayload) {
   std::string payload(200 * 1024, '\0');  // more than one read piece
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 253);
-  payload.replace(0, 2, "#!");
+  payload.replace(0, 10, "#!/bin/sh\n");
   writeFile(path("payload"), payload);
   const auto crc =
       ::crc32(0, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size()));
@@ -148,6 +148,95 @@ TEST_F(GlxTool, UsageErrorsExitWith2AndHelpWith0) {
     EXPECT_EQ(run.exitStatus, status) << what;
     EXPECT_FALSE((status == 0 ? run.out : run.err).empty()) << what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The first 64 bytes of a 64-bit little-endian ELF program for `machine`.
+std::string elfHeader(std::uint16_t machine) {
+  std::string head =
+      "\x7f"
+      "ELF\x02\x01\x01";
+  head.resize(16, '\0');
+  head += std::string("\x02\x00", 2);
+  head += static_cast<char>(machine & 0xff);
+  head += static_cast<char>(machine >> 8);
+  head.resize(64, '\0');
+  return head;
+}
+
+TEST_F(GlxTool, PackTakesOnlyWhatTheIntroWouldStartUnlessForced) {
+  std::string noise(4096, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
+  struct Case {
+    const char* what;
+    std::string payload;  // empty: copy /bin/sh, this machine's own program
+    int number;           // what the intro would stop with; 0: it starts it
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"this machine's program", "", 0, ""},
+      {"script", "#!/bin/sh\nexit 0\n", 0, ""},
+      {"random bytes", noise, 204, "neither an ELF program nor a script"},
+      {"aarch64 program", elfHeader(183) + std::string(100, '\0'), 204, "for AArch64"},
+      {"text without #!", "echo hello\n", 204, "neither"},
+      {"zeros", std::string(100, '\0'), 204, "neither"},
+      {"missing interpreter", "#!/nonexistent\n", 53, "/nonexistent is not there"},
+  };
+  for (const auto& c : cases) {
+    if (c.payload.empty()) {
+      std::filesystem::copy_file("/bin/sh", path("payload"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    } else {
+      writeFile(path("payload"), c.payload);
+    }
+    std::filesystem::remove(path("OUT.GLX"));
+    const ProcessRun plain = glx({"pack", "payload", "-o", "OUT.GLX"});
+    EXPECT_EQ(plain.exitStatus, c.number == 0 ? 0 : 1) << c.what << ": " << plain.err;
+    EXPECT_NE(plain.err.find(c.reason), std::string::npos) << c.what << ": " << plain.err;
+    EXPECT_EQ(std::filesystem::exists(path("OUT.GLX")), c.number == 0) << c.what;
+
+    const ProcessRun forced = glx({"pack", "payload", "-o", "OUT.GLX", "--force"});
+    ASSERT_EQ(forced.exitStatus, 0) << c.what << ": " << forced.err;
+    const ProcessRun info = glx({"info", "OUT.GLX"});
+    EXPECT_EQ(info.exitStatus, c.number == 0 ? 0 : 1) << c.what;
+    const std::string verdict =
+        c.number == 0 ? "valid" : "invalid: error " + std::to_string(c.number) + " (";
+    EXPECT_EQ(lastLine(info.out).rfind(verdict, 0), 0u) << c.what << ": " << info.out;
+    EXPECT_NE(info.out.find(c.reason), std::string::npos) << c.what << ": " << info.out;
+  }
+}
+
+TEST_F(GlxTool, InfoReportsUnknownFlagBits) {
+  writeFile(path("payload"), "#!/bin/sh\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "M.GLX"}).exitStatus, 0);
+  std::string file = readFile(path("M.GLX"));
+  file[6] = '\x05';
+  file[7] = '\x80';
+  writeFile(path("M.GLX"), file);
+  const ProcessRun run = glx({"info", "M.GLX"});
+  EXPECT_NE(run.out.find("flags:              0x8005  needs a numeric coprocessor; unknown bits "
+                         "0x8004 (ignored by this run-time)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.exitStatus, 0) << run.out;
+}
+
+TEST_F(GlxTool, AnUnknownSubcommandIsNamed) {
+  const ProcessRun run = glx({"frobnicate", "x"});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "glx: unknown subcommand 'frobnicate'");
+}
+
+TEST_F(GlxTool, PackWritesToStandardOutputForADash) {
+  writeFile(path("payload"), "#!/bin/sh\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "FILE.GLX"}).exitStatus, 0);
+  const ProcessRun run = glx({"pack", "payload", "-o", "-"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(run.out == readFile(path("FILE.GLX")));
+  EXPECT_FALSE(std::filesystem::exists(path("-")));
 }
 
 }  // namespace

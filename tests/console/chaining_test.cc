@@ -13,7 +13,6 @@
 
 namespace {
 
-using pc::ProgramLoader;
 using testing_support::TestPc;
 
 const pc::HandoverBytes kHandover{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
@@ -27,17 +26,14 @@ std::string glxFile(const std::string& payload, bool needsCoprocessor = false) {
   return std::string(encoded.begin(), encoded.end()) + payload;
 }
 
-// The run-time error chainTo raised, or nullopt when the program was started.
+// The run-time error chainTo raised, or nullopt when the program was loaded to start.
 std::optional<int> chainError(TestPc& pc, const std::string& name) {
   try {
     pc.runtime.chainTo(name, kHandover);
+    return std::nullopt;
   } catch (const console::RuntimeError& e) {
     return e.number();
-  } catch (const console::ProgramReplaced&) {
-    return std::nullopt;
   }
-  ADD_FAILURE() << "chainTo returned";
-  return -1;
 }
 
 TEST(ChainFileName, AppendsGlxWhenTheLastFourCharactersHoldNoDot) {
@@ -59,24 +55,22 @@ TEST(ChainFileName, AppendsGlxWhenTheLastFourCharactersHoldNoDot) {
   }
 }
 
-TEST(ChainTo, StartsAGoodFileWithItsNamePayloadAndTheHandoverBytes) {
+TEST(ChainTo, LoadsAGoodFileWithItsNamePayloadAndTheHandoverBytes) {
   TestPc pc;
   pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\nexit 0\n"));
-  EXPECT_EQ(chainError(pc, "MAIN"), std::nullopt);
-  ASSERT_TRUE(pc.loader.started);
-  EXPECT_EQ(pc.loader.started->name, "MAIN.GLX");
-  EXPECT_EQ(pc.loader.started->image, "#!/bin/sh\nexit 0\n");
-  EXPECT_EQ(pc.loader.started->handover, kHandover);
+  const console::NextProgram next = pc.runtime.chainTo("MAIN", kHandover);
+  EXPECT_EQ(next.fileName, "MAIN.GLX");
+  EXPECT_EQ(pc.loader.lastImage(), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(next.handover, kHandover);
 }
 
 TEST(ChainTo, StreamsAPayloadLargerThanOneReadPiece) {
   TestPc pc;
-  std::string payload(300 * 1024, '\0');
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 % 251);
+  std::string payload = "#!/bin/sh\n" + std::string(300 * 1024, '\0');
+  for (std::size_t i = 10; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 % 251);
   pc.disk.put("BIG.GLX", glxFile(payload));
-  EXPECT_EQ(chainError(pc, "BIG"), std::nullopt);
-  ASSERT_TRUE(pc.loader.started);
-  EXPECT_EQ(pc.loader.started->image, payload);
+  const console::NextProgram next = pc.runtime.chainTo("BIG", kHandover);
+  EXPECT_EQ(pc.loader.lastImage(), payload);
 }
 
 TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
@@ -90,33 +84,25 @@ TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
     const char* what;
     std::optional<std::string> file;  // nothing: no such file
     bool coprocessor = true;
-    ProgramLoader::Outcome outcome = ProgramLoader::Outcome::Started;
     int error;
   };
   const std::vector<Case> cases{
-      {"missing", std::nullopt, true, ProgramLoader::Outcome::Started, 53},
-      {"short header", good.substr(0, 15), true, ProgramLoader::Outcome::Started, 204},
-      {"empty file", std::string(), true, ProgramLoader::Outcome::Started, 204},
-      {"bad signature", withByte(3, 0x1B), true, ProgramLoader::Outcome::Started, 204},
-      {"other compatibility word", withByte(4, 0x02), true, ProgramLoader::Outcome::Started, 203},
-      {"payload shorter than claimed", good.substr(0, good.size() - 1), true,
-       ProgramLoader::Outcome::Started, 205},
-      {"payload longer than claimed", good + "x", true, ProgramLoader::Outcome::Started, 205},
-      {"huge claimed length", withByte(11, 0x7F), true, ProgramLoader::Outcome::Started, 205},
-      {"CRC mismatch", withByte(good.size() - 1, '!'), true, ProgramLoader::Outcome::Started, 205},
-      {"needs a coprocessor the machine lacks", glxFile("#!/bin/sh\n", true), false,
-       ProgramLoader::Outcome::Started, 206},
-      {"payload that is not a program", good, true, ProgramLoader::Outcome::NotAProgram, 204},
-      {"no memory to start it", good, true, ProgramLoader::Outcome::OutOfMemory, 7},
+      {"missing", std::nullopt, true, 53},
+      {"short header", good.substr(0, 15), true, 204},
+      {"empty file", std::string(), true, 204},
+      {"bad signature", withByte(3, 0x1B), true, 204},
+      {"other compatibility word", withByte(4, 0x02), true, 203},
+      {"payload shorter than claimed", good.substr(0, good.size() - 1), true, 205},
+      {"payload longer than claimed", good + "x", true, 205},
+      {"huge claimed length", withByte(11, 0x7F), true, 205},
+      {"CRC mismatch", withByte(good.size() - 1, '!'), true, 205},
+      {"needs a coprocessor the machine lacks", glxFile("#!/bin/sh\n", true), false, 206},
+      {"payload that is not a program", glxFile("MZ\x90"), true, 204},
   };
   for (const auto& c : cases) {
     TestPc pc(pc::DisplayClass::Vga, c.coprocessor);
     if (c.file) pc.disk.put("MAIN.GLX", *c.file);
-    pc.loader.outcome = c.outcome;
     EXPECT_EQ(chainError(pc, "MAIN"), c.error) << c.what;
-    if (c.outcome == ProgramLoader::Outcome::Started) {
-      EXPECT_FALSE(pc.loader.started) << c.what;
-    }
   }
 }
 
@@ -138,16 +124,16 @@ TEST(ChainTo, AnErrorBeforeTheOpenReachesTheErrorTrap) {
   pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\n"));
   std::string name = "NOPE";
   int handlerRuns = 0;
-  EXPECT_THROW(console::withErrorTrap(
-                   pc.runtime.context, [&] { pc.runtime.chainTo(name, kHandover); },
-                   [&] {
-                     ++handlerRuns;
-                     name = "MAIN";
-                   }),
-               console::ProgramReplaced);
+  std::optional<console::NextProgram> next;
+  console::withErrorTrap(
+      pc.runtime.context, [&] { next = pc.runtime.chainTo(name, kHandover); },
+      [&] {
+        ++handlerRuns;
+        name = "MAIN";
+      });
   EXPECT_EQ(handlerRuns, 1);
-  ASSERT_TRUE(pc.loader.started);
-  EXPECT_EQ(pc.loader.started->name, "MAIN.GLX");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->fileName, "MAIN.GLX");
 }
 
 TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
@@ -162,6 +148,59 @@ TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
     EXPECT_EQ(e.number(), 204);
   }
   EXPECT_EQ(handlerRuns, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChainTo, RaisesThePayloadChecksVerdict) {
+  struct Case {
+    const char* what;
+    std::string payload;
+    pc::ProgramLoader::FileState interpreter;
+    int error;
+  };
+  const std::vector<Case> cases{
+      {"interpreter missing", "#!/nonexistent\n", pc::ProgramLoader::FileState::Missing, 53},
+      {"interpreter not allowed", "#!/etc/passwd\n", pc::ProgramLoader::FileState::NotAllowed, 75},
+      {"carriage return after the interpreter", "#!/bin/sh\r\n",
+       pc::ProgramLoader::FileState::Runnable, 53},
+      {"text without #!", "echo hello\n", pc::ProgramLoader::FileState::Runnable, 204},
+  };
+  for (const auto& c : cases) {
+    TestPc pc;
+    const auto head = c.payload.substr(2, c.payload.find_first_of("\r\n") - 2);
+    pc.loader.interpreters[head] = c.interpreter;
+    pc.disk.put("MAIN.GLX", glxFile(c.payload));
+    EXPECT_EQ(chainError(pc, "MAIN"), c.error) << c.what;
+  }
+}
+
+TEST(ChainTo, NoMemoryForTheImageIsError7) {
+  TestPc pc;
+  pc.loader.outOfMemory = true;
+  pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\n"));
+  EXPECT_EQ(chainError(pc, "MAIN"), 7);
+}
+
+TEST(RaiseStartFailure, GivesEachFailureItsNumberAndKeepsTheReason) {
+  const std::vector<std::pair<pc::StartFailure, int>> cases{
+      {pc::StartFailure::OutOfMemory, 7},
+      {pc::StartFailure::NotAProgram, 204},
+      {pc::StartFailure::InterpreterMissing, 53},
+      {pc::StartFailure::InterpreterNotAllowed, 75},
+  };
+  console::NextProgram next;
+  next.fileName = "MAIN.GLX";
+  for (const auto& [failure, number] : cases) {
+    try {
+      console::raiseStartFailure(next, failure, "the reason");
+    } catch (const console::RuntimeError& e) {
+      EXPECT_EQ(e.number(), number);
+      EXPECT_EQ(e.detail(), "MAIN.GLX: the reason");
+    }
+  }
 }
 
 }  // namespace

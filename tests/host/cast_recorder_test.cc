@@ -85,8 +85,9 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
   testing_support::TempDir dir;
   pc::VirtualClock clock;
   const long before = static_cast<long>(std::time(nullptr));
-  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
-  recorder.finish();
+  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
+  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  ASSERT_TRUE(recorder->finish(nullptr));
   const long after = static_cast<long>(std::time(nullptr));
 
   const Cast cast = readCast(dir.path("a.cast"));
@@ -105,14 +106,15 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
 TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
   testing_support::TempDir dir;
   pc::VirtualClock clock;
-  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
+  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
   std::vector<double> times;
   for (int ticks : {0, 18, 0, 1, 36}) {
     for (int i = 0; i < ticks; ++i) clock.waitForNextTick();
     times.push_back(clock.elapsedSeconds());
-    recorder.write("x");
+    recorder->write("x");
   }
-  recorder.finish();
+  ASSERT_TRUE(recorder->finish(nullptr));
 
   const Cast cast = readCast(dir.path("a.cast"));
   ASSERT_EQ(cast.events.size(), times.size());
@@ -128,10 +130,11 @@ TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
 TEST(CastRecorder, AnEmptyLastEventKeepsTheWaitAfterTheLastWrite) {
   testing_support::TempDir dir;
   pc::VirtualClock clock;
-  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
-  recorder.write("x");
+  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
+  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  recorder->write("x");
   for (int i = 0; i < 36; ++i) clock.waitForNextTick();
-  recorder.finish();
+  ASSERT_TRUE(recorder->finish(nullptr));
 
   const Cast cast = readCast(dir.path("a.cast"));
   ASSERT_EQ(cast.events.size(), 2u);
@@ -149,10 +152,11 @@ const std::vector<std::string> kChunks{
 TEST(CastRecorder, EventDataDecodesToTheBytesWritten) {
   testing_support::TempDir dir;
   pc::VirtualClock clock;
-  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
-  for (const auto& chunk : kChunks) recorder.write(chunk);
-  recorder.write("");  // nothing to show: no event
-  recorder.finish();
+  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
+  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  for (const auto& chunk : kChunks) recorder->write(chunk);
+  recorder->write("");  // nothing to show: no event
+  ASSERT_TRUE(recorder->finish(nullptr));
 
   const Cast cast = readCast(dir.path("a.cast"));
   ASSERT_EQ(cast.events.size(), kChunks.size());
@@ -178,41 +182,31 @@ TEST(CastRecorder, ReplaysWithAsciinema) {
   if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
   testing_support::TempDir dir;
   pc::VirtualClock clock;
-  host::CastRecorder recorder(dir.path("a.cast"), clock, 25, 80);
+  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
+  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
   std::string expected;
   for (const auto& chunk : kChunks) {
-    recorder.write(chunk);
+    recorder->write(chunk);
     clock.waitForNextTick();
     expected += chunk;
   }
-  recorder.write("bad \xff byte");
+  recorder->write("bad \xff byte");
   expected += "bad \xef\xbf\xbd byte";
-  recorder.finish();
+  ASSERT_TRUE(recorder->finish(nullptr));
 
   const std::string replay = commandOutput("script -q -e -c 'stty raw -echo; asciinema cat " +
                                            dir.path("a.cast") + "' /dev/null </dev/null");
   EXPECT_EQ(replay, expected);
 }
 
-TEST(CastRecorder, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
-  testing_support::TempDir dir;
-  pc::VirtualClock clock;
-  const std::string path = dir.path("missing/a.cast");
-  try {
-    host::CastRecorder recorder(path, clock, 25, 80);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-  }
-}
-
 TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
   pc::VirtualClock clock;
-  host::CastRecorder recorder("/dev/full", clock, 25, 80);
-  recorder.write(std::string(100000, 'x'));  // more than a buffer: fails during the run
-  recorder.write("more");
-  EXPECT_THROW(recorder.finish(), std::runtime_error);
+  const auto file = host::OutputFile::open("/dev/full", nullptr);
+  ASSERT_TRUE(file);
+  std::string err;
+  EXPECT_FALSE(host::CastRecorder::start(*file, clock, 25, 80, &err));
+  EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
 }
 
 class StringSink : public host::OutputSink {

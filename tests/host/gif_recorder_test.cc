@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -83,12 +84,13 @@ TEST(GifRecorder, DelaysFollowTheRunningTimeSoRoundingNeverAddsUp) {
 TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
   testing_support::TempDir dir;
   testing_support::TestPc pc;
-  host::GifRecorder recorder(dir.path("intro.gif"));
+  const auto file = host::OutputFile::open(dir.path("intro.gif"), nullptr);
+  host::GifRecorder recorder(*file);
   pc.runtime.addObserver(&recorder);
   const auto outcome =
       testing_support::runWholeIntro(pc, testing_support::goldenFile("../../examples/K7.ASC"));
   ASSERT_TRUE(outcome.handedOver);
-  recorder.finish(pc.machine.video);
+  ASSERT_TRUE(recorder.finish(pc.machine.video, nullptr));
 
   const ReadGif gif = readGif(dir.path("intro.gif"));
   EXPECT_EQ(gif.width, 720);
@@ -105,13 +107,14 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
 TEST(GifRecorder, AWaitOnAnUnchangedScreenLengthensTheLastFrame) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  host::GifRecorder recorder(dir.path("a.gif"));
+  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
+  host::GifRecorder recorder(*file);
   video.setCell(1, 1, {0xDB, 0x0C});
   recorder.pauseBegins(video, 18);
   recorder.pauseBegins(video, 9);
   video.setCell(25, 80, {0xDB, 0x09});
   recorder.pauseBegins(video, 9);
-  recorder.finish(video);
+  ASSERT_TRUE(recorder.finish(video, nullptr));
 
   const ReadGif gif = readGif(dir.path("a.gif"));
   EXPECT_EQ(gif.delays, (std::vector<int>{148, 50}));
@@ -135,10 +138,11 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
   for (const auto& c : cases) {
     testing_support::TempDir dir;
     pc::VideoAdapter video(pc::DisplayClass::Vga);
-    host::GifRecorder recorder(dir.path("a.gif"));
+    const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
+    host::GifRecorder recorder(*file);
     for (int i = 0; i < c.pausesBeforeChange; ++i) recorder.pauseBegins(video, 18);
     video.setCell(1, 1, {0xDB, 0x0E});
-    recorder.finish(video);
+    ASSERT_TRUE(recorder.finish(video, nullptr));
 
     const ReadGif gif = readGif(dir.path("a.gif"));
     EXPECT_EQ(gif.delays, c.delays) << c.name;
@@ -150,10 +154,11 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
 TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Hercules);
-  host::GifRecorder recorder(dir.path("a.gif"));
+  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
+  host::GifRecorder recorder(*file);
   video.setCell(1, 1, {0xDB, 0x0F});
   recorder.pauseBegins(video, 1);
-  recorder.finish(video);
+  ASSERT_TRUE(recorder.finish(video, nullptr));
 
   const ReadGif gif = readGif(dir.path("a.gif"));
   const auto& kGreen = render::monochromeLevels(render::Monitor::Green);
@@ -166,17 +171,15 @@ TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
 }
 
 TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
-  testing_support::TempDir dir;
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  const std::string path = dir.path("missing/a.gif");
-  host::GifRecorder recorder(path);
+  const auto file = host::OutputFile::open("/dev/full", nullptr);
+  ASSERT_TRUE(file);
+  host::GifRecorder recorder(*file);
   recorder.pauseBegins(video, 1);
-  try {
-    recorder.finish(video);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-  }
+  std::string err;
+  EXPECT_FALSE(recorder.finish(video, &err));
+  EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
 }
 
 }  // namespace

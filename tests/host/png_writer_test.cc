@@ -10,6 +10,11 @@
 
 namespace {
 
+bool writeTo(const std::string& path, const render::IndexedImage& image) {
+  const auto file = host::OutputFile::open(path, nullptr);
+  return file && host::writePng(*file, image, nullptr);
+}
+
 // An indexed image of `colours` palette entries whose neighbouring pixels differ, so any
 // mix-up of pixels, rows or palette entries shows.
 render::IndexedImage pattern(int width, int height, int colours) {
@@ -35,7 +40,7 @@ TEST(PngWriter, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPix
        {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
     testing_support::TempDir dir;
     const render::IndexedImage image = pattern(37, 23, c.colours);
-    host::writePng(dir.path("shot.png"), image);
+    ASSERT_TRUE(writeTo(dir.path("shot.png"), image));
 
     const auto read = testing_support::readPng(dir.path("shot.png"));
     EXPECT_EQ(read.colourType, 3) << c.colours;
@@ -51,7 +56,7 @@ TEST(PngWriter, PaletteEntriesNoPixelUsesAreLeftOut) {
   testing_support::TempDir dir;
   render::IndexedImage image = pattern(9, 4, 16);
   for (auto& pixel : image.pixels) pixel = pixel % 2 == 0 ? 14 : 3;  // 2 of 16 colours
-  host::writePng(dir.path("shot.png"), image);
+  ASSERT_TRUE(writeTo(dir.path("shot.png"), image));
 
   const auto read = testing_support::readPng(dir.path("shot.png"));
   EXPECT_EQ(read.bitDepth, 1);
@@ -61,22 +66,11 @@ TEST(PngWriter, PaletteEntriesNoPixelUsesAreLeftOut) {
 
 TEST(PngWriter, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   testing_support::TempDir dir;
-  host::writePng(dir.path("shot.png"), pattern(5, 5, 3));
-  host::writePng(dir.path("shot.png"), pattern(8, 3, 3));
+  ASSERT_TRUE(writeTo(dir.path("shot.png"), pattern(5, 5, 3)));
+  ASSERT_TRUE(writeTo(dir.path("shot.png"), pattern(8, 3, 3)));
 
   EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.width, 8);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1);
-}
-
-TEST(PngWriter, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
-  testing_support::TempDir dir;
-  const std::string path = dir.path("missing/shot.png");
-  try {
-    host::writePng(path, pattern(4, 4, 2));
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
-  }
 }
 
 TEST(PngWriter, AMalformedImageIsRefusedBeforeAnythingIsWritten) {
@@ -90,7 +84,10 @@ TEST(PngWriter, AMalformedImageIsRefusedBeforeAnythingIsWritten) {
     std::string err;
     EXPECT_FALSE(host::encodePng(image, &bytes, &err));
     EXPECT_NE(err, "");
-    EXPECT_THROW(host::writePng(dir.path("shot.png"), image), std::runtime_error);
+    {
+      const auto file = host::OutputFile::open(dir.path("shot.png"), nullptr);
+      EXPECT_FALSE(host::writePng(*file, image, &err));
+    }
     EXPECT_TRUE(std::filesystem::is_empty(dir.dir()));
   }
 }

@@ -14,12 +14,13 @@ using render::kPcPalette;
 TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  host::ScreenshotWriter shot(dir.path("shot.png"));
+  const auto file = host::OutputFile::open(dir.path("shot.png"), nullptr);
+  host::ScreenshotWriter shot(*file);
   video.setCell(1, 1, {0xDB, 0x0C});
   shot.callEnded(video);
   video.setCell(1, 1, {0xDB, 0x0A});  // never shown
 
-  shot.finish(video);
+  ASSERT_TRUE(shot.finish(video, nullptr));
 
   const auto read = testing_support::readPng(dir.path("shot.png"));
   ASSERT_EQ(read.image.width, 720);
@@ -32,10 +33,11 @@ TEST(ScreenshotWriter, WritesTheScreenAsLastShown) {
 TEST(ScreenshotWriter, WithNothingShownYetWritesTheVisiblePage) {
   testing_support::TempDir dir;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  host::ScreenshotWriter shot(dir.path("shot.png"));
+  const auto file = host::OutputFile::open(dir.path("shot.png"), nullptr);
+  host::ScreenshotWriter shot(*file);
   video.setCell(25, 80, {0xDB, 0x0E});
 
-  shot.finish(video);
+  ASSERT_TRUE(shot.finish(video, nullptr));
 
   EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.pixel(719, 399), kPcPalette[14]);
 }

@@ -29,15 +29,14 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   intro::Intro state(pc.runtime);
   IntroOutcome outcome;
   try {
-    intro::runIntro(state);
-  } catch (const console::ProgramReplaced&) {
+    const console::NextProgram next = intro::runIntro(state);
     outcome.handedOver = true;
+    outcome.started = Started{next.fileName, pc.loader.lastImage(), next.handover};
   } catch (const console::RuntimeError& e) {
     outcome.error = e.number();
   }
   pc.runtime.removeObserver(&log);
   outcome.pauses = log.pauses;
-  outcome.started = pc.loader.started;
   return outcome;
 }
 

@@ -21,11 +21,18 @@ class PauseLog : public console::RunObserver {
 // A well-formed MAIN.GLX with a small script payload.
 std::string sampleMainGlx();
 
+// The next program the intro loaded to start in its place.
+struct Started {
+  std::string name;
+  std::string image;
+  pc::HandoverBytes handover;
+};
+
 struct IntroOutcome {
   std::vector<int> pauses;
-  bool handedOver = false;   // the loader was asked to start MAIN.GLX
+  bool handedOver = false;   // the intro ended with MAIN.GLX loaded to start
   std::optional<int> error;  // the run-time error that ended the run instead
-  std::optional<RecordingLoader::Started> started;
+  std::optional<Started> started;
 };
 
 // Runs the whole intro on `pc` with the given K7.ASC (none: the file is missing) and a

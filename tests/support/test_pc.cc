@@ -2,30 +2,27 @@
 
 namespace testing_support {
 
-namespace {
-
-class StringImage : public pc::ProgramImage {
- public:
-  bool append(const std::uint8_t* data, std::size_t size) override {
-    bytes.append(reinterpret_cast<const char*>(data), size);
-    return true;
-  }
-  std::string bytes;
-};
-
-}  // namespace
-
-std::unique_ptr<pc::ProgramImage> RecordingLoader::newImage(std::uint64_t) {
-  return std::make_unique<StringImage>();
+bool StringImage::append(const std::uint8_t* data, std::size_t size) {
+  if (size > room_ - bytes.size()) return false;
+  bytes.append(reinterpret_cast<const char*>(data), size);
+  return true;
 }
 
-RecordingLoader::Outcome RecordingLoader::start(pc::ProgramImage& image,
-                                                std::string_view programName,
-                                                const pc::HandoverBytes& handover) {
-  if (outcome == Outcome::Started) {
-    started = Started{std::string(programName), static_cast<StringImage&>(image).bytes, handover};
-  }
-  return outcome;
+pc::StartFailure StringImage::start(std::string_view, const pc::HandoverBytes&, std::string& why) {
+  why = "a test stand-in starts nothing";
+  return failure_;
+}
+
+std::unique_ptr<pc::ProgramImage> RecordingLoader::newImage(std::uint64_t size) {
+  if (outOfMemory) return nullptr;
+  auto image = std::make_unique<StringImage>(size, startFailure);
+  last_ = image.get();
+  return image;
+}
+
+RecordingLoader::FileState RecordingLoader::programFileState(const std::string& path) const {
+  const auto found = interpreters.find(path);
+  return found == interpreters.end() ? FileState::Runnable : found->second;
 }
 
 }  // namespace testing_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -9,21 +10,37 @@
 
 namespace testing_support {
 
-// A loader that keeps what it was asked to start and reports it as started.
+// A next program's image held in a string; starting it fails with `failure`.
+class StringImage : public pc::ProgramImage {
+ public:
+  StringImage(std::uint64_t room, pc::StartFailure failure) : room_(room), failure_(failure) {}
+  bool append(const std::uint8_t* data, std::size_t size) override;
+  pc::StartFailure start(std::string_view programName, const pc::HandoverBytes& handover,
+                         std::string& why) override;
+
+  std::string bytes;
+
+ private:
+  std::uint64_t room_;
+  pc::StartFailure failure_;
+};
+
+// A loader that keeps images in memory; interpreters are runnable unless `interpreters`
+// says otherwise.
 class RecordingLoader : public pc::ProgramLoader {
  public:
-  struct Started {
-    std::string name;
-    std::string image;
-    pc::HandoverBytes handover;
-  };
-
   std::unique_ptr<pc::ProgramImage> newImage(std::uint64_t size) override;
-  Outcome start(pc::ProgramImage& image, std::string_view programName,
-                const pc::HandoverBytes& handover) override;
+  FileState programFileState(const std::string& path) const override;
 
-  std::optional<Started> started;
-  Outcome outcome = Outcome::Started;
+  // The bytes of the last image made, while it lives.
+  const std::string& lastImage() const { return last_->bytes; }
+
+  std::map<std::string, FileState> interpreters;
+  bool outOfMemory = false;
+  pc::StartFailure startFailure = pc::StartFailure::NotAProgram;
+
+ private:
+  StringImage* last_ = nullptr;
 };
 
 // A whole stand-in PC on the virtual clock with a diskette in memory.

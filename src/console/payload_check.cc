@@ -1,0 +1,192 @@
+#include "console/payload_check.h"
+
+#include <string_view>
+
+#include "console/runtime_error.h"
+
+namespace console {
+
+namespace {
+
+// Offsets and values of the ELF identification and header.
+constexpr std::size_t kElfClass = 4;
+constexpr std::size_t kElfData = 5;
+constexpr std::size_t kElfType = 16;
+constexpr std::size_t kElfMachine = 18;
+constexpr std::size_t kElfHeaderStart = 20;  // enough to read type and machine
+constexpr std::uint16_t kTypeExecutable = 2;
+constexpr std::uint16_t kTypeShared = 3;  // position-independent programs
+
+bool isElf(std::span<const std::uint8_t> head) {
+  return head.size() >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+}
+
+bool isScript(std::span<const std::uint8_t> head) {
+  return head.size() >= 2 && head[0] == '#' && head[1] == '!';
+}
+
+std::uint16_t read16(std::span<const std::uint8_t> b, std::size_t at, std::uint8_t order) {
+  return order == 2 ? static_cast<std::uint16_t>((b[at] << 8) | b[at + 1])
+                    : static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::string machineName(std::uint16_t machine) {
+  switch (machine) {
+    case 3:
+      return "i386";
+    case 8:
+      return "MIPS";
+    case 20:
+      return "PowerPC";
+    case 21:
+      return "64-bit PowerPC";
+    case 22:
+      return "S/390";
+    case 40:
+      return "ARM";
+    case 62:
+      return "x86-64";
+    case 183:
+      return "AArch64";
+    case 243:
+      return "RISC-V";
+    case 258:
+      return "LoongArch";
+    default:
+      return "machine " + std::to_string(machine);
+  }
+}
+
+std::string className(std::uint8_t elfClass) {
+  return elfClass == 1 ? "32-bit" : elfClass == 2 ? "64-bit" : "unknown-class";
+}
+
+std::string orderName(std::uint8_t order) {
+  return order == 1 ? "little-endian" : order == 2 ? "big-endian" : "unknown byte order";
+}
+
+// The interpreter a "#!" line names, as the system reads it: after "#!" and blanks, up to
+// the next blank or the line's end. Empty when the line has none; `complete` false when
+// the line does not end within the bytes the system reads.
+std::string interpreterOf(std::span<const std::uint8_t> head, bool& complete) {
+  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  const auto end = text.find('\n');
+  complete = end != std::string_view::npos;
+  std::string_view line = text.substr(2, complete ? end - 2 : std::string_view::npos);
+  const auto start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
+  return std::string(line.substr(0, line.find_first_of(" \t")));
+}
+
+PayloadVerdict notAProgram(const std::string& why) {
+  return {err::kBadProgramHeader, "the payload is not a program for this machine: " + why};
+}
+
+PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& target) {
+  if (head.size() < kElfHeaderStart) return notAProgram("an ELF header cut short");
+  const std::uint8_t order = head[kElfData];
+  const std::uint16_t machine = read16(head, kElfMachine, order);
+  const std::uint16_t type = read16(head, kElfType, order);
+  const std::string what = className(head[kElfClass]) + " " + orderName(order) +
+                           " ELF program for " + machineName(machine);
+  if (head[kElfClass] != target.elfClass || order != target.byteOrder ||
+      machine != target.machine) {
+    return notAProgram("a " + what + ", this machine runs " + className(target.elfClass) + " " +
+                       orderName(target.byteOrder) + " " + machineName(target.machine));
+  }
+  if (type != kTypeExecutable && type != kTypeShared) {
+    return notAProgram("an ELF file that is not a program (type " + std::to_string(type) + ")");
+  }
+  return {};
+}
+
+PayloadVerdict checkScript(std::span<const std::uint8_t> head, const pc::ProgramLoader& loader) {
+  bool complete = false;
+  const std::string interpreter = interpreterOf(head, complete);
+  if (!complete) {
+    return notAProgram("its #! line is longer than " + std::to_string(kPayloadHeadBytes - 1) +
+                       " characters");
+  }
+  if (interpreter.empty()) return notAProgram("its #! line names no interpreter");
+  if (interpreter.back() == '\r') {
+    return {err::kFileNotFound,
+            "the script's interpreter " + interpreter.substr(0, interpreter.size() - 1) +
+                " is followed by a carriage return (the script has DOS line ends), so the "
+                "interpreter named is not there"};
+  }
+  switch (loader.programFileState(interpreter)) {
+    case pc::ProgramLoader::FileState::Runnable:
+      return {};
+    case pc::ProgramLoader::FileState::Missing:
+      return {err::kFileNotFound, "the script's interpreter " + interpreter + " is not there"};
+    case pc::ProgramLoader::FileState::NotAllowed:
+      break;
+  }
+  return {err::kAccessDenied,
+          "the script's interpreter " + interpreter + " is not a program that may be started"};
+}
+
+}  // namespace
+
+ElfTarget thisMachine() {
+  ElfTarget target;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  target.byteOrder = 2;
+#else
+  target.byteOrder = 1;
+#endif
+  target.elfClass = sizeof(void*) == 8 ? 2 : 1;
+#if defined(__x86_64__)
+  target.machine = 62;
+#elif defined(__i386__)
+  target.machine = 3;
+#elif defined(__aarch64__)
+  target.machine = 183;
+#elif defined(__arm__)
+  target.machine = 40;
+#elif defined(__riscv)
+  target.machine = 243;
+#elif defined(__powerpc64__)
+  target.machine = 21;
+#elif defined(__powerpc__)
+  target.machine = 20;
+#elif defined(__s390__)
+  target.machine = 22;
+#elif defined(__mips__)
+  target.machine = 8;
+#elif defined(__loongarch__)
+  target.machine = 258;
+#endif
+  return target;
+}
+
+PayloadVerdict checkPayloadSize(std::uint64_t size) {
+  if (size <= kMaxProgramBytes) return {};
+  return {err::kProgramTooBig, "the payload is " + std::to_string(size) + " bytes, more than the " +
+                                   std::to_string(kMaxProgramBytes) + " bytes the loader takes"};
+}
+
+PayloadVerdict checkPayload(std::span<const std::uint8_t> head, std::uint64_t size,
+                            const pc::ProgramLoader& loader, const ElfTarget& target) {
+  if (auto verdict = checkPayloadSize(size); !verdict.runnable()) return verdict;
+  if (size == 0) return notAProgram("it is empty");
+  if (isElf(head)) return checkElf(head, target);
+  if (isScript(head)) return checkScript(head, loader);
+  return notAProgram("neither an ELF program nor a script starting with #!");
+}
+
+std::string describePayload(std::span<const std::uint8_t> head) {
+  if (isElf(head) && head.size() >= kElfHeaderStart) {
+    const std::uint8_t order = head[kElfData];
+    return className(head[kElfClass]) + " " + orderName(order) + " ELF program for " +
+           machineName(read16(head, kElfMachine, order));
+  }
+  if (isScript(head)) {
+    bool complete = false;
+    return "script for " + interpreterOf(head, complete);
+  }
+  return "neither an ELF program nor a #! script";
+}
+
+}  // namespace console
