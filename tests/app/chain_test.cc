@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/glx_file.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -194,19 +195,6 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
       << run.err;
 }
 
-// The first 64 bytes of a 64-bit little-endian ELF program for `machine`.
-std::string elfHeader(std::uint16_t machine) {
-  std::string head =
-      "\x7f"
-      "ELF\x02\x01\x01";
-  head.resize(16, '\0');
-  head += std::string("\x02\x00", 2);  // an executable
-  head += static_cast<char>(machine & 0xff);
-  head += static_cast<char>(machine >> 8);
-  head.resize(64, '\0');
-  return head;
-}
-
 // Each fault as the intro reports it (its number and the reason on standard error) and as
 // `glx info` reports it: the same number.
 TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
@@ -253,7 +241,7 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
       {"text without #!", [&] { packScript("echo hello\n", force); }, {}, 204, "neither"},
       {"zeros", [&] { packScript(std::string(512, '\0'), force); }, {}, 204, "neither"},
       {"program for another machine",
-       [&] { packScript(elfHeader(183) + std::string(1024, '\0'), force); },
+       [&] { packScript(testing_support::elfHeader(183) + std::string(1024, '\0'), force); },
        {},
        204,
        "ELF program for AArch64"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/glx_file.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -154,19 +155,6 @@ TEST_F(GlxTool, UsageErrorsExitWith2AndHelpWith0) {
 
 namespace {
 
-// The first 64 bytes of a 64-bit little-endian ELF program for `machine`.
-std::string elfHeader(std::uint16_t machine) {
-  std::string head =
-      "\x7f"
-      "ELF\x02\x01\x01";
-  head.resize(16, '\0');
-  head += std::string("\x02\x00", 2);
-  head += static_cast<char>(machine & 0xff);
-  head += static_cast<char>(machine >> 8);
-  head.resize(64, '\0');
-  return head;
-}
-
 TEST_F(GlxTool, PackTakesOnlyWhatTheIntroWouldStartUnlessForced) {
   std::string noise(4096, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 131 + 7);
@@ -180,7 +168,8 @@ TEST_F(GlxTool, PackTakesOnlyWhatTheIntroWouldStartUnlessForced) {
       {"this machine's program", "", 0, ""},
       {"script", "#!/bin/sh\nexit 0\n", 0, ""},
       {"random bytes", noise, 204, "neither an ELF program nor a script"},
-      {"aarch64 program", elfHeader(183) + std::string(100, '\0'), 204, "for AArch64"},
+      {"aarch64 program", testing_support::elfHeader(183) + std::string(100, '\0'), 204,
+       "for AArch64"},
       {"text without #!", "echo hello\n", 204, "neither"},
       {"zeros", std::string(100, '\0'), 204, "neither"},
       {"missing interpreter", "#!/nonexistent\n", 53, "/nonexistent is not there"},

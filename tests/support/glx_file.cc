@@ -24,4 +24,16 @@ std::string glxFile(std::string_view payload, std::uint16_t compatibility, std::
   return file.append(payload);
 }
 
+std::string elfHeader(std::uint16_t machine) {
+  std::string head =
+      "\x7f"
+      "ELF\x02\x01\x01";  // 64-bit, little-endian, version 1
+  head.resize(16, '\0');
+  head += std::string("\x02\x00", 2);  // an executable
+  head += static_cast<char>(machine & 0xff);
+  head += static_cast<char>(machine >> 8);
+  head.resize(64, '\0');
+  return head;
+}
+
 }  // namespace testing_support

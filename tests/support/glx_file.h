@@ -11,4 +11,8 @@ namespace testing_support {
 std::string glxFile(std::string_view payload, std::uint16_t compatibility = 0x0001,
                     std::uint16_t flags = 0);
 
+// The first 64 bytes of a 64-bit little-endian ELF executable for `machine` (62 x86-64,
+// 183 AArch64), the rest of its header zeros.
+std::string elfHeader(std::uint16_t machine);
+
 }  // namespace testing_support
