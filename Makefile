@@ -5,10 +5,30 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
+# What the intro plays from, and what is installed: no tests, no benchmarks.
+PROGRAMS = intro glx diskette
+INSTALLED = $(PROGRAMS) man_pages
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+.PHONY: all help deps configure build programs run test test-sanitize fuzz bench install \
+	uninstall deb clean
 
 all: build
+
+help:
+	@echo "make run        build intro, glx and the sample diskette, and play the intro in"
+	@echo "                $(BUILD)/diskette (ARGS=\"--display ega-mono\" passes options)"
+	@echo "make test       build everything and run the whole suite, then again under the"
+	@echo "                sanitizers (test-sanitize alone: only the latter)"
+	@echo "make bench      build and run the benchmarks, figures beside their targets"
+	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
+	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
+	@echo "make uninstall  remove what the last install wrote"
+	@echo "make deb        build the Debian package $(BUILD)/intro_<version>_<arch>.deb"
+	@echo "make build      build everything: programs, tests and benchmarks"
+	@echo "make clean      remove the build folders"
+	@echo "Every target first installs the Debian packages the build needs, when missing."
 
 deps:
 	@scripts/install-deps.sh
@@ -19,7 +39,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
+
+run: programs
 	@cd $(BUILD)/diskette && ../intro $(ARGS)
 
 # The suite twice: as built, then built with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -42,6 +65,18 @@ bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DINTRO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@python3 bench/run_bench.py $(BUILD)
+
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+
+# The package is made from the install rules, with the prefix /usr.
+deb: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

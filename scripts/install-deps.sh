@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libgif-dev zlib1g-dev libncurses-dev
   fonts-pc python3-pil optipng gifsicle tmux python3 asciinema time ncurses-term
+  dpkg-dev file groff-base man-db
 )
 
 missing=()

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/files.h"
@@ -41,6 +41,17 @@ using testing_support::writeFile;
 
 std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
+}
+
+// True when `line` is the run-time's report of error `number`: "Error N  at pgm-ctr: C ",
+// or "Error N " for numbers from 256 up, which have no failing place.
+bool isReportLine(const std::string& line, int number) {
+  if (number >= 256) return line == "Error " + std::to_string(number) + " ";
+  const std::string head = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  if (line.size() < head.size() + 2 || line.compare(0, head.size(), head) != 0) return false;
+  if (line.back() != ' ') return false;
+  const auto counter = std::string_view(line).substr(head.size(), line.size() - head.size() - 1);
+  return counter.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 std::string chomp(std::string text) {
@@ -191,8 +202,7 @@ TEST_F(Diskette, EachDisplayClassHandsOverItsBlock) {
 TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_TRUE(std::regex_match(firstLine(run.err), std::regex("Error 53  at pgm-ctr: [0-9]+ ")))
-      << run.err;
+  EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
 }
 
 // Each fault as the intro reports it (its number and the reason on standard error) and as
@@ -266,10 +276,7 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
     c.prepare();
     const ProcessRun run = intro(c.introOptions);
     EXPECT_EQ(run.exitStatus, 1) << c.what;
-    // Numbers from 256 up have no failing place.
-    const std::regex report("Error " + std::to_string(c.error) +
-                            (c.error < 256 ? "  at pgm-ctr: [0-9]+ " : " "));
-    EXPECT_TRUE(std::regex_match(firstLine(run.err), report)) << c.what << ": " << run.err;
+    EXPECT_TRUE(isReportLine(firstLine(run.err), c.error)) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
     if (c.introOptions.empty()) {
       const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, temp_.dir());

@@ -7,7 +7,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -75,10 +74,25 @@ Cast readCast(const std::string& path) {
   return cast;
 }
 
+// The whole number after "field": in the header, -1 when there is none.
 long headerNumber(const std::string& header, const std::string& field) {
-  std::smatch m;
-  if (!std::regex_search(header, m, std::regex("\"" + field + "\": (\\d+)"))) return -1;
-  return std::stol(m[1]);
+  const std::string key = "\"" + field + "\": ";
+  const auto at = header.find(key);
+  if (at == std::string::npos) return -1;
+  const auto digits = at + key.size();
+  const auto end = header.find_first_not_of("0123456789", digits);
+  if (end == digits) return -1;
+  return std::stol(header.substr(digits, end - digits));
+}
+
+// True when the header's environment is exactly a non-empty TERM.
+bool recordsTermOnly(const std::string& header) {
+  const std::string key = R"("env": {"TERM": ")";
+  const auto at = header.find(key);
+  if (at == std::string::npos) return false;
+  const auto value = at + key.size();
+  const auto quote = header.find('"', value);
+  return quote != std::string::npos && quote > value && header.compare(quote, 2, "\"}") == 0;
 }
 
 TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
@@ -98,8 +112,7 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
   EXPECT_EQ(headerNumber(cast.header, "height"), 25);
   EXPECT_GE(headerNumber(cast.header, "timestamp"), before);
   EXPECT_LE(headerNumber(cast.header, "timestamp"), after);
-  EXPECT_TRUE(std::regex_search(cast.header, std::regex(R"("env": \{"TERM": "[^"]+"\})")))
-      << cast.header;
+  EXPECT_TRUE(recordsTermOnly(cast.header)) << cast.header;
   EXPECT_TRUE(cast.events.empty());
 }
 
