@@ -20,7 +20,8 @@ help:
 	@echo "make run        build intro, glx and the sample diskette, and play the intro in"
 	@echo "                $(BUILD)/diskette (ARGS=\"--display ega-mono\" passes options)"
 	@echo "make test       build everything and run the whole suite, then again under the"
-	@echo "                sanitizers (test-sanitize alone: only the latter)"
+	@echo "                sanitizers"
+	@echo "make test-sanitize  only the suite under the sanitizers, in $(SANITIZE_BUILD)"
 	@echo "make bench      build and run the benchmarks, figures beside their targets"
 	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
 	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
@@ -71,7 +72,7 @@ install: configure
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
-	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	@cmake --build $(BUILD) --target uninstall
 
 # The package is made from the install rules, with the prefix /usr.
 deb: configure

@@ -51,8 +51,8 @@ static inline int16_t glx_handover_int16_(const unsigned char* b) {
 }
 
 static inline float glx_handover_float32_(const unsigned char* b) {
-  uint32_t bits = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 |
-                  (uint32_t)b[3] << 24;
+  uint32_t bits =
+      (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
   float value;
   memcpy(&value, &bits, sizeof value);
   return value;

@@ -1,13 +1,12 @@
-# Removes what the last install wrote (its manifest, under DESTDIR when one is set), then
-# the folders that are the intro's own once they are empty. Folders shared with other
-# software (bin, share/man, ...) stay.
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (install first)")
+# Removes the files the last install wrote (the list it left, DESTDIR included), then the
+# folders that are the intro's own once they are empty. Folders shared with other software
+# (bin, share/man, ...) stay.
+if(NOT EXISTS "${INSTALLED}")
+  message(FATAL_ERROR "Nothing to uninstall: ${INSTALLED} is missing (install first)")
 endif()
-file(STRINGS "${MANIFEST}" files)
+file(STRINGS "${INSTALLED}" files)
 set(own_folders)
 foreach(file ${files})
-  set(file "$ENV{DESTDIR}${file}")
   if(IS_SYMLINK "${file}" OR EXISTS "${file}")
     message(STATUS "Removing ${file}")
     file(REMOVE "${file}")
@@ -28,3 +27,4 @@ foreach(folder ${own_folders})
     get_filename_component(folder "${folder}" DIRECTORY)
   endwhile()
 endforeach()
+file(REMOVE "${INSTALLED}")

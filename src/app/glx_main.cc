@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/text_command.h"
 #include "console/dos_files.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
@@ -232,8 +233,12 @@ std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Packs programs into GLX program files and checks GLX files.", "glx"};
+  CLI::App app{
+      "Packs programs into GLX program files, checks GLX files, and converts texts into\n"
+      "the intro's code page 437 text.",
+      "glx"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("glx ") + INTRO_VERSION);
 
   PackOptions packOptions;
   auto* packCommand = app.add_subcommand(
@@ -254,6 +259,17 @@ int main(int argc, char** argv) {
       "Shows a GLX file's header and whether the intro would start it (exit status 0 if so)");
   infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
 
+  std::string textInput;
+  std::string textOutput;
+  auto* textCommand = app.add_subcommand(
+      "text",
+      "Converts IN, a UTF-8 text with Unix line ends, into a code page 437 text with CR LF "
+      "line ends, as the intro reads K7.ASC");
+  textCommand->add_option("IN", textInput, "The text to convert (- for standard input)")
+      ->required();
+  textCommand->add_option("-o,--output", textOutput, "The file to write (- for standard output)")
+      ->required();
+
   if (const auto word = unknownSubcommand(app, argc, argv); !word.empty()) {
     std::cerr << "glx: unknown subcommand '" << word << "'\n"
               << "Try 'glx --help' for more information.\n";
@@ -265,5 +281,6 @@ int main(int argc, char** argv) {
     return app::usageExit(app, e, "glx");
   }
   if (packCommand->parsed()) return pack(packOptions);
+  if (textCommand->parsed()) return app::runTextConversion(textInput, textOutput);
   return info(infoPath);
 }

@@ -14,6 +14,7 @@
 #include "app/picture_outputs.h"
 #include "app/picture_style_options.h"
 #include "app/terminal_output.h"
+#include "app/text_check.h"
 #include "console/fatal_report.h"
 #include "console/runtime.h"
 #include "host/colour_depth.h"
@@ -36,6 +37,7 @@ struct Options {
   bool noCoprocessor = false;
   std::string charset;
   app::PictureFiles pictures;
+  std::string checkFile;  // --check's FILE; empty: the K7.ASC the intro would read
 };
 
 void defineOptions(CLI::App& app, Options& options) {
@@ -64,6 +66,14 @@ void defineOptions(CLI::App& app, Options& options) {
                  "Write an asciicast v2 recording with the intro's own timing")
       ->type_name("FILE.cast");
   app::addPictureStyleOptions(app, options.pictures.style);
+  app.add_option("--check", options.checkFile,
+                 "Do not play: check the intro text FILE (default K7.ASC) and report what "
+                 "shows, where, and what needs a look")
+      ->expected(0, 1)
+      ->type_name("[FILE]")
+      ->excludes("--screenshot")
+      ->excludes("--gif")
+      ->excludes("--record");
 }
 
 intro::HandoverBlock inheritedBlock() {
@@ -124,6 +134,15 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app::usageExit(app, e, "intro");
+  }
+  if (app.count("--check") > 0) {
+    if (app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
+      std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
+      return kUsageError;
+    }
+    return app::runTextCheck(
+        options.checkFile.empty() ? std::nullopt : std::optional<std::string>(options.checkFile),
+        std::cout);
   }
 
   host::ignoreWriteFailureSignals();

@@ -92,6 +92,24 @@ void TextConsole::resetAfterModeChange() {
   syncCursor();
 }
 
+bool actsAsControl(std::uint8_t code) {
+  switch (code) {
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TextConsole::putCode(std::uint8_t code) {
   if (wrapPending_) resolvePendingWrap();
   switch (code) {

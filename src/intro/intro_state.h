@@ -17,10 +17,13 @@ class IntroTextTable {
   // Stores a text in entry k, in the run-time's text space (error 14 when it is full).
   void set(int k, console::Text text);
   const console::Text& entry(int k) const { return entries_.at(static_cast<std::size_t>(k)); }
+  // The highest entry stored so far (0 for none): how far a load got.
+  int stored() const { return stored_; }
 
  private:
   console::TextSpace& space_;
   std::array<console::Text, kEntries> entries_{};
+  int stored_ = 0;
 };
 
 // The program-wide state the intro's phases share.

@@ -255,4 +255,17 @@ TEST(PauseSeconds, PollsUntilTheLowSixteenBitsOfTheTickCountChange) {
   EXPECT_EQ(clock.waits, 27);
 }
 
+// The codes the console names as controls are exactly those it does not store in a cell.
+TEST(ConsoleControls, AreTheCodesThatDoNotShowInACell) {
+  for (int code = 0; code < 256; ++code) {
+    TestPc pc;
+    pc.machine.video.fill(pc::Cell{'.', 7});
+    pc.runtime.console.locate(10, 10);
+    pc.runtime.console.printText(console::charText(code), false);
+    const bool shown = pc.machine.video.cell(10, 10).ch == code &&
+                       pc.runtime.console.cursorRow() == 10 && pc.runtime.console.cursorCol() == 11;
+    EXPECT_EQ(shown, !console::actsAsControl(static_cast<std::uint8_t>(code))) << code;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,230 @@
+#include "app/text_check.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "console/runtime.h"
+#include "console/runtime_error.h"
+#include "console/text_console.h"
+#include "host/host_disk.h"
+#include "intro/intro_state.h"
+#include "intro/load_intro_text.h"
+#include "pc/code_page_437.h"
+#include "pc/machine.h"
+#include "pc/tick_clock.h"
+
+namespace app {
+
+namespace {
+
+// Where the intro shows its text: line n from column 16 of row 3 + n, in a panel 53
+// columns wide; the console wraps a row after column 80.
+constexpr int kShownLines = 16;
+constexpr int kStoredLines = 17;
+constexpr int kFirstColumn = 16;
+constexpr int kPanelColumns = 53;
+constexpr int kRowColumns = 80 - kFirstColumn + 1;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr const char* kIntroText = "K7.ASC";
+
+// A check never starts a program.
+class NoLoader : public pc::ProgramLoader {
+ public:
+  std::unique_ptr<pc::ProgramImage> newImage(std::uint64_t) override { return nullptr; }
+  Outcome start(pc::ProgramImage&, std::string_view, const pc::HandoverBytes&) override {
+    return Outcome::NotAProgram;
+  }
+};
+
+// One file of this machine, whatever name the run-time asks for.
+class OneFileDisk : public pc::Disk {
+ public:
+  explicit OneFileDisk(std::string path) : path_(std::move(path)) {}
+  std::unique_ptr<pc::DiskFile> open(std::string_view, pc::DiskError& error) override {
+    return host::openHostFile(path_, error);
+  }
+
+ private:
+  std::string path_;
+};
+
+// What each console control does where it stands in a line; line feeds are reported on
+// their own.
+std::string controlEffect(std::uint8_t code) {
+  switch (code) {
+    case 7:
+      return "a bell (code 7) sounds instead of showing";
+    case 9:
+      return "a tab (code 9) moves on to the next tab stop";
+    case 11:
+      return "code 11 moves the cursor to row 1, column 1";
+    case 12:
+      return "a form feed (code 12) clears the whole screen";
+    case 13:
+      return "a carriage return (code 13) ends the row: the rest goes on at column 1 below";
+    case 28:
+      return "code 28 moves the cursor one column right";
+    case 29:
+      return "code 29 moves the cursor one column left";
+    case 30:
+      return "code 30 moves the cursor one row up";
+    default:
+      return "code 31 moves the cursor one row down";
+  }
+}
+
+struct Count {
+  bool opened = false;
+  int lines = 0;
+};
+
+// Every line of the file, read with the run-time's own reader as the loader reads them,
+// but on past the 17th; it stops at the end or at the first line that cannot be read.
+Count countLines(console::Runtime& runtime) {
+  constexpr int kFile = 1;
+  Count count;
+  try {
+    runtime.files.openInput(kFile, kIntroText);
+    count.opened = true;
+    while (!runtime.files.atEnd(kFile)) {
+      runtime.files.readLine(kFile);
+      ++count.lines;
+    }
+  } catch (const console::RuntimeError&) {
+  }
+  runtime.files.closeAll();
+  return count;
+}
+
+std::string plural(int n, const std::string& one, const std::string& more) {
+  return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
+  const auto& text = placed.text;
+  const int length = static_cast<int>(text.size());
+  if (length > kPanelColumns) {
+    std::string what = std::to_string(length) + " characters, longer than the panel's " +
+                       std::to_string(kPanelColumns) + " columns: the last " +
+                       std::to_string(length - kPanelColumns) + " run over its right edge";
+    if (length > kRowColumns) {
+      what +=
+          ", and after column 80 the console wraps them onto row " + std::to_string(placed.row + 1);
+    }
+    report.findings.push_back({placed.line, 0, what});
+  }
+  int lineFeeds = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(text[i]);
+    if (code == kLineFeed) {
+      ++lineFeeds;
+    } else if (console::actsAsControl(code)) {
+      report.findings.push_back({placed.line, static_cast<int>(i) + 1, controlEffect(code)});
+    }
+  }
+  if (lineFeeds > 0 && !oneLine) {
+    report.findings.push_back(
+        {placed.line, 0,
+         plural(lineFeeds, "line feed", "line feeds") +
+             " with no carriage return before: the row ends there on the screen, the line "
+             "does not; lines end with a carriage return"});
+  }
+}
+
+std::string errorText(const console::RuntimeError& e) {
+  return "the intro stops with error " + std::to_string(e.number()) + " (" +
+         console::errorDescription(e.number()) + ")";
+}
+
+}  // namespace
+
+TextReport checkIntroText(pc::Disk& disk) {
+  pc::VirtualClock clock;
+  NoLoader loader;
+  pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
+  console::Runtime runtime(machine);
+  intro::Intro intro(runtime);
+  TextReport report;
+  std::optional<console::RuntimeError> stop;
+  try {
+    intro::loadIntroText(intro);
+  } catch (const console::RuntimeError& e) {
+    stop = e;
+    runtime.files.closeAll();
+  }
+  const Count count = countLines(runtime);
+  report.opened = count.opened;
+  report.linesInFile = count.lines;
+  if (stop) {
+    const int line = count.opened ? intro.text.stored() + 1 : 0;
+    report.findings.push_back({line, 0, errorText(*stop)});
+    return report;
+  }
+  const int stored = intro.text.stored();
+  for (int k = 1; k <= stored && k <= kShownLines; ++k) {
+    report.shown.push_back({k, 3 + k, kFirstColumn, intro.text.entry(k)});
+  }
+  const bool oneLine = count.lines == 1 &&
+                       report.shown[0].text.find(static_cast<char>(kLineFeed)) != std::string::npos;
+  if (oneLine) {
+    report.findings.push_back({0, 0,
+                               "the file reads as one line: its lines end in line feeds with "
+                               "no carriage return; convert it with glx text FILE -o K7.ASC"});
+  }
+  for (const auto& placed : report.shown) checkLine(placed, oneLine, report);
+  if (stored == kStoredLines) {
+    report.findings.push_back({kStoredLines, 0, "a 17th line is read but not shown"});
+  }
+  if (count.lines > kStoredLines) {
+    const int first = kStoredLines + 1;
+    report.findings.push_back({first, 0,
+                               (count.lines == first ? "line " + std::to_string(first) + " is"
+                                                     : "lines " + std::to_string(first) + "-" +
+                                                           std::to_string(count.lines) + " are") +
+                                   " ignored: the intro stops reading after line 17"});
+  }
+  return report;
+}
+
+namespace {
+
+std::string utf8Of(const console::Text& text) {
+  std::string out;
+  for (char c : text) out += pc::glyphUtf8(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::string placeOf(const TextFinding& f, const std::string& name) {
+  if (f.line == 0) return name;
+  std::string place = "line " + std::to_string(f.line);
+  if (f.column > 0) place += ", column " + std::to_string(f.column);
+  return place;
+}
+
+}  // namespace
+
+int runTextCheck(const std::optional<std::string>& file, std::ostream& out) {
+  const std::string name = file ? *file : kIntroText;
+  std::unique_ptr<pc::Disk> disk;
+  if (file) {
+    disk = std::make_unique<OneFileDisk>(*file);
+  } else {
+    disk = std::make_unique<host::HostDisk>(".");
+  }
+  const TextReport report = checkIntroText(*disk);
+  if (report.opened) {
+    out << name << ": " << plural(report.linesInFile, "line", "lines") << ", "
+        << report.shown.size() << " shown\n";
+  }
+  for (const auto& placed : report.shown) {
+    out << "  line " << placed.line << (placed.line < 10 ? " " : "") << "  row " << placed.row
+        << (placed.row < 10 ? " " : "") << "  column " << placed.column << "  "
+        << utf8Of(placed.text) << "\n";
+  }
+  for (const auto& f : report.findings) out << placeOf(f, name) << ": " << f.what << "\n";
+  if (report.findings.empty()) out << "nothing to look at: every line stays in the panel\n";
+  return report.findings.empty() ? 0 : 1;
+}
+
+}  // namespace app

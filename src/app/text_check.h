@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+#include "pc/disk.h"
+
+namespace app {
+
+// A line of the intro text as the intro shows it: where its first character goes.
+struct PlacedLine {
+  int line = 0;
+  int row = 0;
+  int column = 0;
+  console::Text text;
+};
+
+// Something a writer of the text should look at. `line` 0 is the file as a whole; `column`
+// 0 is the line as a whole.
+struct TextFinding {
+  int line = 0;
+  int column = 0;
+  std::string what;
+};
+
+struct TextReport {
+  bool opened = false;  // the file was there to read
+  int linesInFile = 0;  // lines before the file's end, counted past the 17 the intro reads
+  std::vector<PlacedLine> shown;
+  std::vector<TextFinding> findings;
+};
+
+// Reads K7.ASC from `disk` by the intro's own rules, without playing: the intro's loader
+// fills the intro's text table, the run-time's line reader counts what follows, and what
+// the panel will show is reported line by line.
+TextReport checkIntroText(pc::Disk& disk);
+
+// `intro --check [FILE]`: checks FILE, or the K7.ASC of the current directory, and writes
+// the report to `out`. The exit status: 0 when nothing needs a look, 1 otherwise.
+int runTextCheck(const std::optional<std::string>& file, std::ostream& out);
+
+}  // namespace app

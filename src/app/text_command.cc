@@ -1,0 +1,91 @@
+#include "app/text_command.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <iostream>
+#include <span>
+#include <system_error>
+
+#include "app/text_convert.h"
+#include "host/atomic_file.h"
+#include "host/posix_io.h"
+
+namespace app {
+
+namespace {
+
+bool readAll(const std::string& name, std::string* bytes, std::string* err) {
+  host::UniqueFd owned;
+  int fd = STDIN_FILENO;
+  if (name != "-") {
+    owned.reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!owned.valid()) {
+      *err = host::systemMessage("cannot read " + name, errno);
+      return false;
+    }
+    fd = owned.get();
+  }
+  std::array<char, 64 * 1024> chunk;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = host::systemMessage("cannot read " + name, errno);
+      return false;
+    }
+    bytes->append(chunk.data(), static_cast<std::size_t>(n));
+  }
+}
+
+// "-" is standard output; a device or a FIFO is written in place; a regular file is
+// replaced only once the whole text is written.
+bool writeOutput(const std::string& name, const std::string& bytes, std::string* err) {
+  if (name == "-") return host::writeAll(STDOUT_FILENO, bytes, err);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      *err = "cannot write " + name + ": it is a folder";
+      return false;
+    }
+    host::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+      *err = host::systemMessage("cannot write " + name, errno);
+      return false;
+    }
+    return host::writeAll(fd.get(), bytes, err);
+  }
+  try {
+    host::AtomicFile out(name);
+    out.write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    out.commit();
+  } catch (const std::system_error& e) {
+    *err = e.what();
+    return false;
+  }
+  return true;
+}
+
+int failed(const std::string& message) {
+  std::cerr << "glx: " << message << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int runTextConversion(const std::string& input, const std::string& output) {
+  std::string utf8;
+  std::string err;
+  if (!readAll(input, &utf8, &err)) return failed(err);
+  const auto text = codePage437Text(utf8, &err);
+  if (!text) return failed((input == "-" ? "standard input" : input) + ", " + err);
+  if (!writeOutput(output, *text, &err)) return failed(err);
+  return 0;
+}
+
+}  // namespace app

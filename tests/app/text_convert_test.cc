@@ -1,0 +1,93 @@
+// glx text's conversion: UTF-8 with Unix line ends in, the intro's code page 437 text out.
+#include "app/text_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/text_console.h"
+#include "pc/code_page_437.h"
+
+namespace {
+
+std::string convert(const std::string& utf8) {
+  std::string err;
+  const auto text = app::codePage437Text(utf8, &err);
+  EXPECT_TRUE(text.has_value()) << err;
+  return text.value_or("");
+}
+
+std::string refusal(const std::string& utf8) {
+  std::string err;
+  EXPECT_FALSE(app::codePage437Text(utf8, &err).has_value()) << utf8;
+  return err;
+}
+
+TEST(TextConvert, EveryCharacterTheConsoleShowsComesBackAsItsOwnCode) {
+  // Each code that prints as a glyph, written in UTF-8 as the PC shows it, converts to
+  // that code, and back through the code page gives the same UTF-8.
+  std::string utf8;
+  std::string codes;
+  for (int code = 1; code < 256; ++code) {
+    const auto c = static_cast<std::uint8_t>(code);
+    if (console::actsAsControl(c)) continue;
+    utf8 += pc::glyphUtf8(c);
+    codes.push_back(static_cast<char>(c));
+  }
+  utf8 += "\n";
+  ASSERT_EQ(convert(utf8), codes + "\r\n");
+  std::string back;
+  for (char c : codes) back += pc::glyphUtf8(static_cast<std::uint8_t>(c));
+  EXPECT_EQ(back + "\n", utf8);
+}
+
+TEST(TextConvert, LineEndsBecomeCarriageReturnAndLineFeed) {
+  struct Case {
+    const char* utf8;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"one\ntwo\n", "one\r\ntwo\r\n"},
+      {"one\ntwo", "one\r\ntwo"},            // a last line without a line end keeps none
+      {"\n\n", "\r\n\r\n"},                  // empty lines stay
+      {"dos\r\nunix\n", "dos\r\nunix\r\n"},  // a CR LF already there is one line end
+      {"\xef\xbb\xbfmark\n", "mark\r\n"},    // an editor's byte-order mark is dropped
+      {"a\tb\n", "a\tb\r\n"},                // a tab stays a tab
+      {"caf\xc3\xa9 \xe2\x95\x94\n", "caf\x82 \xc9\r\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert(c.utf8), c.want) << c.utf8;
+}
+
+TEST(TextConvert, RefusesWhatCodePage437CannotCarryWithItsLineAndColumn) {
+  struct Case {
+    const char* utf8;
+    const char* where;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"euro \xe2\x82\xac\n", "line 1, column 6", "U+20AC"},
+      {"ok\n\xc5\x93uvre\n", "line 2, column 1", "U+0153"},  // a ligature cp437 lacks
+      {"ok\nok\n  \xf0\x9f\x98\x80\n", "line 3, column 3", "U+1F600"},
+      {"\xef\xbb\xbf"
+       "ab\xe2\x82\xac",
+       "line 1, column 3", "U+20AC"},                           // the mark takes no column
+      {"\xe2\x80\xa2 bullet\n", "line 1, column 1", "code 7"},  // shows only in a cell
+      {"note \xe2\x99\xaa\n", "line 1, column 6", "code 13"},
+      {"a\x0c"
+       "b\n",
+       "line 1, column 2", "U+000C"},  // a form feed would clear the screen
+      {"lone\rreturn\n", "line 1, column 5", "U+000D"},
+      {"bad \xc3(\n", "line 1, column 5", "not UTF-8"},
+      {"overlong \xc0\xaf\n", "line 1, column 10", "not UTF-8"},
+      {"cut \xe2\x82", "line 1, column 5", "not UTF-8"},
+      {"surrogate \xed\xa0\x80\n", "line 1, column 11", "not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const std::string err = refusal(c.utf8);
+    EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.utf8 << ": " << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << c.utf8 << ": " << err;
+  }
+}
+
+}  // namespace
