@@ -70,10 +70,7 @@ void defineOptions(CLI::App& app, Options& options) {
                  "Do not play: check the intro text FILE (default K7.ASC) and report what "
                  "shows, where, and what needs a look")
       ->expected(0, 1)
-      ->type_name("[FILE]")
-      ->excludes("--screenshot")
-      ->excludes("--gif")
-      ->excludes("--record");
+      ->type_name("[FILE]");
 }
 
 intro::HandoverBlock inheritedBlock() {
