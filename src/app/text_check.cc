@@ -32,9 +32,7 @@ constexpr const char* kIntroText = "K7.ASC";
 class NoLoader : public pc::ProgramLoader {
  public:
   std::unique_ptr<pc::ProgramImage> newImage(std::uint64_t) override { return nullptr; }
-  Outcome start(pc::ProgramImage&, std::string_view, const pc::HandoverBytes&) override {
-    return Outcome::NotAProgram;
-  }
+  FileState programFileState(const std::string&) const override { return FileState::Missing; }
 };
 
 // One file of this machine, whatever name the run-time asks for.

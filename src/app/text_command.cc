@@ -1,18 +1,14 @@
 #include "app/text_command.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
 #include <iostream>
-#include <span>
-#include <system_error>
 
 #include "app/text_convert.h"
-#include "host/atomic_file.h"
+#include "host/output_file.h"
 #include "host/posix_io.h"
 
 namespace app {
@@ -43,32 +39,11 @@ bool readAll(const std::string& name, std::string* bytes, std::string* err) {
   }
 }
 
-// "-" is standard output; a device or a FIFO is written in place; a regular file is
-// replaced only once the whole text is written.
+// The output-file rules of every file the programs write: "-" is standard output, a device
+// or a FIFO is written in place, a regular file is replaced once the whole text is written.
 bool writeOutput(const std::string& name, const std::string& bytes, std::string* err) {
-  if (name == "-") return host::writeAll(STDOUT_FILENO, bytes, err);
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    if (S_ISDIR(st.st_mode)) {
-      *err = "cannot write " + name + ": it is a folder";
-      return false;
-    }
-    host::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-      *err = host::systemMessage("cannot write " + name, errno);
-      return false;
-    }
-    return host::writeAll(fd.get(), bytes, err);
-  }
-  try {
-    host::AtomicFile out(name);
-    out.write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    out.commit();
-  } catch (const std::system_error& e) {
-    *err = e.what();
-    return false;
-  }
-  return true;
+  auto out = host::OutputFile::open(name, err);
+  return out && out->write(std::string_view(bytes), err) && out->commit(err);
 }
 
 int failed(const std::string& message) {
