@@ -8,9 +8,6 @@
 
 namespace bench {
 
-// The sample intro text the diskette ships (read once).
-const std::string& sampleIntroText();
-
 // Keeps what a view writes, and counts the bytes and the write calls.
 class BufferSink : public host::OutputSink {
  public:

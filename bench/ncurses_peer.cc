@@ -9,9 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +18,7 @@
 #include "host/colour_depth.h"
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
+#include "support/files.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"
 
@@ -110,13 +109,6 @@ class CursesObserver : public pc::ScreenObserver, public console::RunObserver {
   bool changed_ = false;
 };
 
-std::string readFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,7 +117,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ncurses_peer INTRO_TEXT_FILE truecolour|256|16\n");
     return 2;
   }
-  const std::string text = readFile(argv[1]);
+  const std::string text = testing_support::readFile(argv[1]);
   // Wide curses writes UTF-8 only in a UTF-8 locale.
   std::setlocale(LC_ALL, "");
   testing_support::IntroOutcome outcome;

@@ -18,7 +18,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -58,31 +57,19 @@ def timedPtyRun(command, env, cwd, report):
     return run
 
 
-def glxFile(payload):
-    """A GLX program file: signature, compatibility word 1, no flags, length, CRC-32."""
-    header = b"GLX\x1a" + (1).to_bytes(2, "little") + (0).to_bytes(2, "little")
-    header += len(payload).to_bytes(4, "little") + zlib.crc32(payload).to_bytes(4, "little")
-    return header + payload
-
-
 def makeDiskette(build, folder):
     """K7.ASC as the build ships it and a MAIN.GLX that only exits."""
     shipped = os.path.join(build, "diskette", "K7.ASC")
     if not os.path.exists(shipped):
         shipped = os.path.join(SOURCE, "examples", "K7.ASC")
     shutil.copy(shipped, os.path.join(folder, "K7.ASC"))
-    payload = b"#!/bin/sh\nexit 0\n"
-    glx = os.path.join(build, "glx")
     script = os.path.join(folder, "exit.sh")
     with open(script, "wb") as f:
-        f.write(payload)
+        f.write(b"#!/bin/sh\nexit 0\n")
     os.chmod(script, 0o755)
     target = os.path.join(folder, "MAIN.GLX")
-    if os.access(glx, os.X_OK):
-        subprocess.run([glx, "pack", script, "-o", target], check=True, capture_output=True)
-    else:
-        with open(target, "wb") as f:
-            f.write(glxFile(payload))
+    subprocess.run([os.path.join(build, "glx"), "pack", script, "-o", target], check=True,
+                   capture_output=True)
     return os.path.join(folder, "K7.ASC")
 
 

@@ -4,6 +4,7 @@
 
 #include "bench_support.h"
 #include "host/terminal_view.h"
+#include "support/files.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"
 
@@ -16,7 +17,7 @@ void requireHandOver(const testing_support::IntroOutcome& outcome, benchmark::St
 }
 
 void wholeIntroNoView(benchmark::State& state) {
-  const std::string& text = bench::sampleIntroText();
+  const std::string& text = testing_support::sampleIntroText();
   for (auto _ : state) {
     TestPc pc;
     const auto outcome = testing_support::runWholeIntro(pc, text);
@@ -28,7 +29,7 @@ BENCHMARK(wholeIntroNoView)->Unit(benchmark::kMicrosecond);
 
 // Bytes and write calls per run are counters; the time includes building the output.
 void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth) {
-  const std::string& text = bench::sampleIntroText();
+  const std::string& text = testing_support::sampleIntroText();
   double bytes = 0;
   double writes = 0;
   for (auto _ : state) {

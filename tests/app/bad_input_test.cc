@@ -2,27 +2,28 @@
 // plays and hands over or stops with its run-time error, and never crashes, hangs, grows
 // with its input or lets a byte of a file through to the terminal as a control sequence.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/files.h"
 #include "support/glx_file.h"
+#include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/stray_control.h"
-#include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::Diskette;
 using testing_support::glxFile;
+using testing_support::kIntro;
+using testing_support::kQuietProgram;
 using testing_support::writeFile;
 
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
 constexpr long kMemoryLimitKiB = 64 * 1024;
 constexpr int kPlays = 0;
 
@@ -49,43 +50,6 @@ std::string hostileText() {
   for (const auto& line : kHostileLines) text += line + "\r\n";
   return text;
 }
-
-// The next program: notes that it started, and exits 0.
-const char* const kQuietProgram = "#!/bin/sh\n: > handed-over\nexit 0\n";
-
-class Diskette {
- public:
-  Diskette() {
-    writeFile(path("K7.ASC"), hostileText());
-    writeFile(path("MAIN.GLX"), glxFile(kQuietProgram));
-  }
-  std::string path(const std::string& name) const { return temp_.path(name); }
-  const std::string& dir() const { return temp_.dir(); }
-
-  void remove(const std::string& name) const { std::filesystem::remove(path(name)); }
-  void makeFolder(const std::string& name) const {
-    remove(name);
-    std::filesystem::create_directory(path(name));
-  }
-  void makeFifo(const std::string& name) const {
-    remove(name);
-    ASSERT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
-  }
-  // Writes `name` from `count` copies of `piece`, so that a huge file never sits in memory
-  // here (a forked child would start with this process's memory counted).
-  void writeRepeated(const std::string& name, const std::string& piece, std::size_t count) const {
-    std::ofstream out(path(name), std::ios::binary);
-    for (std::size_t i = 0; i < count; ++i) out << piece;
-  }
-  void patchMain(std::size_t at, const std::string& bytes) const {
-    std::string file = testing_support::readFile(path("MAIN.GLX"));
-    file.replace(at, bytes.size(), bytes);
-    writeFile(path("MAIN.GLX"), file);
-  }
-
- private:
-  testing_support::TempDir temp_;
-};
 
 std::string randomBytes(unsigned seed, std::size_t size) {
   std::mt19937 generator(seed);
@@ -150,7 +114,7 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const Diskette diskette;
+    const Diskette diskette(kQuietProgram, hostileText());
     row.prepare(diskette);
     testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir());
     const testing_support::ProcessEnd end = intro.wait(60);
@@ -160,7 +124,7 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
     EXPECT_LT(end.maxRssKiB, kMemoryLimitKiB);
     EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
     EXPECT_EQ(intro.output().find("\x1b]"), std::string::npos);
-    const bool handedOver = std::filesystem::exists(diskette.path("handed-over"));
+    const bool handedOver = diskette.handedOver();
     if (row.error == kPlays) {
       EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
       EXPECT_TRUE(handedOver);

@@ -12,19 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/files.h"
 #include "support/glx_file.h"
+#include "support/programs.h"
 #include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::ProcessRun;
 using testing_support::runProcess;
 
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
-const std::string kGlx = INTRO_BINARY_DIR "/glx";
-const std::string kNextProgram = INTRO_BINARY_DIR "/examples/next_program";
+using testing_support::kGlx;
+using testing_support::kIntro;
+using testing_support::kNextProgram;
 
 // Writes down, in the folder it runs in, what it was started with. The descriptors go to
 // standard output: a redirection would open one more in the shell while it is listed.
@@ -95,19 +96,15 @@ std::string blockHex(int width, int height, float bestMode, int adapterBits, int
   return hex;
 }
 
-// A fresh diskette folder with the sample intro text on it.
+// A fresh diskette folder with the sample intro text on it; each test packs its MAIN.GLX.
 class Diskette : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::copy_file(INTRO_SOURCE_DIR "/examples/K7.ASC", path("K7.ASC"));
-  }
-
-  std::string path(const std::string& name) const { return temp_.path(name); }
+  std::string path(const std::string& name) const { return disk_.path(name); }
 
   void pack(const std::string& payload, const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv{kGlx, "pack", payload, "-o", path("MAIN.GLX")};
     argv.insert(argv.end(), options.begin(), options.end());
-    const ProcessRun run = runProcess(argv, temp_.dir());
+    const ProcessRun run = runProcess(argv, disk_.dir());
     ASSERT_EQ(run.exitStatus, 0) << run.err;
   }
 
@@ -119,19 +116,15 @@ class Diskette : public ::testing::Test {
   ProcessRun intro(std::vector<std::string> options = {},
                    const std::vector<std::string>& env = {}) {
     options.insert(options.begin(), {kIntro, "--instant"});
-    return runProcess(options, temp_.dir(), env);
+    return runProcess(options, disk_.dir(), env);
   }
 
   std::string recorded(const std::string& name) const { return chomp(readFile(path(name))); }
 
   // Changes bytes of MAIN.GLX in place.
-  void patchMain(std::size_t at, const std::string& bytes) {
-    std::string file = readFile(path("MAIN.GLX"));
-    file.replace(at, bytes.size(), bytes);
-    writeFile(path("MAIN.GLX"), file);
-  }
+  void patchMain(std::size_t at, const std::string& bytes) { disk_.patchMain(at, bytes); }
 
-  testing_support::TempDir temp_;
+  const testing_support::Diskette disk_{std::nullopt};
 };
 
 TEST_F(Diskette, ScriptPayloadReplacesTheIntroInItsProcessWithTheHandover) {
@@ -161,7 +154,7 @@ TEST_F(Diskette, ElfPayloadGetsTheGlxNameAsArgv0AndOnlyDescriptorsZeroToTwo) {
   // The shell as the next program, reading its commands from standard input.
   pack("/bin/sh");
   const ProcessRun run =
-      runProcess({kIntro, "--instant"}, temp_.dir(), {}, "ls -l /proc/$$/fd\necho \"$0\" > arg0\n");
+      runProcess({kIntro, "--instant"}, disk_.dir(), {}, "ls -l /proc/$$/fd\necho \"$0\" > arg0\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(recorded("arg0"), "MAIN.GLX");
   std::vector<int> numbers;
@@ -279,7 +272,7 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
     EXPECT_TRUE(isReportLine(firstLine(run.err), c.error)) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
     if (c.introOptions.empty()) {
-      const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, temp_.dir());
+      const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, disk_.dir());
       EXPECT_EQ(info.exitStatus, 1) << c.what;
       const std::string verdict = "invalid: error " + std::to_string(c.error) + " (";
       EXPECT_NE(info.out.find(verdict), std::string::npos) << c.what << ": " << info.out;
@@ -298,7 +291,7 @@ TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
   const ProcessRun chained =
       runProcess({"/bin/sh", "-c",
                   "GLX_HANDOVER=$$:" + handedIn + " exec " + kIntro + " --instant --display mda"},
-                 temp_.dir());
+                 disk_.dir());
   ASSERT_EQ(chained.exitStatus, 0) << chained.err;
   EXPECT_EQ(recorded("handover"), std::to_string(chained.pid) + ":" + mdaWithSize);
 
@@ -317,7 +310,7 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
   for (const auto& [options, status] : cases) {
     std::vector<std::string> argv{kIntro};
     argv.insert(argv.end(), options.begin(), options.end());
-    const ProcessRun run = runProcess(argv, temp_.dir());
+    const ProcessRun run = runProcess(argv, disk_.dir());
     EXPECT_EQ(run.exitStatus, status) << options[0];
     if (status == 0) {
       EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;

@@ -1,6 +1,5 @@
 // The glx tool as its users run it.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,15 +10,15 @@
 
 #include "support/files.h"
 #include "support/glx_file.h"
+#include "support/programs.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::kGlx;
 using testing_support::ProcessRun;
 using testing_support::runProcess;
-
-const std::string kGlx = INTRO_BINARY_DIR "/glx";
 
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -27,12 +26,6 @@ using testing_support::writeFile;
 std::string lastLine(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text.substr(text.rfind('\n') + 1);
-}
-
-std::string littleEndian(std::uint32_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i, value >>= 8) out.push_back(static_cast<char>(value & 0xff));
-  return out;
 }
 
 class GlxTool : public ::testing::Test {
@@ -51,17 +44,12 @@ TEST_F(GlxTool, PackWritesTheHeaderThenThePayload) {
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i % 253);
   payload.replace(0, 10, "#!/bin/sh\n");
   writeFile(path("payload"), payload);
-  const auto crc =
-      ::crc32(0, reinterpret_cast<const Bytef*>(payload.data()), static_cast<uInt>(payload.size()));
   for (const bool coprocessor : {false, true}) {
     std::vector<std::string> args{"pack", "payload", "-o", "OUT.GLX"};
     if (coprocessor) args.push_back("--needs-coprocessor");
     const ProcessRun run = glx(args);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const std::string expected = std::string("GLX\x1a", 4) + littleEndian(1, 2) +
-                                 littleEndian(coprocessor ? 1 : 0, 2) +
-                                 littleEndian(static_cast<std::uint32_t>(payload.size()), 4) +
-                                 littleEndian(static_cast<std::uint32_t>(crc), 4) + payload;
+    const std::string expected = testing_support::glxFile(payload, 1, coprocessor ? 1 : 0);
     EXPECT_TRUE(readFile(path("OUT.GLX")) == expected) << "coprocessor " << coprocessor;
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -23,13 +24,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kGlx;
+using testing_support::kIntro;
 using testing_support::readFile;
 using testing_support::runProcess;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
-const std::string kGlx = INTRO_BINARY_DIR "/glx";
 const std::string kPng = "\x89PNG\r\n\x1a\n";
 // What the sample next program prints after the hand-over.
 const std::string kNextProgramLine = "VGA 640x480 mode 12, adapter bits 0, presets 1/67\n";

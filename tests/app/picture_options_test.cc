@@ -6,23 +6,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/diskette.h"
+#include "support/programs.h"
 #include "support/read_png.h"
 #include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Diskette;
+using testing_support::kIntro;
 using testing_support::runProcess;
-using testing_support::TempDir;
-
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
-
-void layOutDiskette(const TempDir& dir) {
-  for (const char* name : {"K7.ASC", "MAIN.GLX"}) {
-    fs::copy_file(std::string(INTRO_BINARY_DIR "/diskette/") + name, dir.path(name));
-  }
-}
 
 std::vector<int> gifDelays(const std::string& path, int& width, int& height) {
   int error = 0;
@@ -42,8 +36,7 @@ std::vector<int> gifDelays(const std::string& path, int& width, int& height) {
 }
 
 TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
-  TempDir dir;
-  layOutDiskette(dir);
+  const Diskette dir;
   const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png", "--gif",
                                "intro.gif", "--record", "intro.cast"},
                               dir.dir());
@@ -79,8 +72,7 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
 }
 
 TEST(PictureOptions, AFileThatCannotBeWrittenIsRefusedBeforeTheIntroStarts) {
-  TempDir dir;
-  layOutDiskette(dir);
+  const Diskette dir;
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"--screenshot", "no-such-folder/shot.png"},
                                              {"--gif", "."},
@@ -90,13 +82,12 @@ TEST(PictureOptions, AFileThatCannotBeWrittenIsRefusedBeforeTheIntroStarts) {
     const auto run = runProcess(argv, dir.dir());
     EXPECT_EQ(run.exitStatus, 2) << args[1];
     EXPECT_NE(run.err.find("intro: "), std::string::npos);
-    EXPECT_EQ(run.out, "");  // the next program never ran
+    EXPECT_FALSE(dir.handedOver()) << args[1];
   }
 }
 
 TEST(PictureOptions, AFatalErrorStillWritesThePictures) {
-  TempDir dir;
-  fs::copy_file(INTRO_BINARY_DIR "/diskette/K7.ASC", dir.path("K7.ASC"));
+  const Diskette dir(std::nullopt);  // no MAIN.GLX
   const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir());
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err.rfind("Error 53  at pgm-ctr: ", 0), 0u) << run.err;

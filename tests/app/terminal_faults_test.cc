@@ -9,38 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/files.h"
-#include "support/glx_file.h"
+#include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
 #include "support/stray_control.h"
-#include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::Diskette;
+using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
 // Longer than the intro's 6.4 s, short enough that a hang fails soon.
 constexpr double kRunLimitSeconds = 30;
-
-const char* const kQuietProgram = "#!/bin/sh\n: > handed-over\nexit 0\n";
-
-// A fresh folder with the sample intro text and a next program made from `script`.
-class Diskette {
- public:
-  explicit Diskette(const std::string& script = kQuietProgram) {
-    std::filesystem::copy_file(INTRO_SOURCE_DIR "/examples/K7.ASC", path("K7.ASC"));
-    testing_support::writeFile(path("MAIN.GLX"), testing_support::glxFile(script));
-  }
-  std::string path(const std::string& name) const { return temp_.path(name); }
-  const std::string& dir() const { return temp_.dir(); }
-  bool handedOver() const { return std::filesystem::exists(path("handed-over")); }
-
- private:
-  testing_support::TempDir temp_;
-};
 
 bool echoAndLineModeOn(const PtyProcess& intro) {
   const tcflag_t modes = ECHO | ICANON;

@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "render/pc_palette.h"
+#include "support/diskette.h"
 #include "support/files.h"
-#include "support/glx_file.h"
+#include "support/programs.h"
 #include "support/run_process.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using render::Rgb;
+using testing_support::kIntro;
 using testing_support::ProcessRun;
 using testing_support::runProcess;
 
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 // The next program keeps the intro's screen standing until the test is done with it.
@@ -179,9 +179,6 @@ class TmuxWindow : public testing::Test {
   void SetUp() override {
     tmux_ = findInPath("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
-    std::filesystem::copy_file(INTRO_SOURCE_DIR "/examples/K7.ASC", diskette_.path("K7.ASC"));
-    testing_support::writeFile(diskette_.path("MAIN.GLX"),
-                               testing_support::glxFile(kStandingProgram));
   }
   void TearDown() override {
     if (started_) tmux({"kill-server"});
@@ -203,7 +200,7 @@ class TmuxWindow : public testing::Test {
 
   bool waitForHandOver(double seconds) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!std::filesystem::exists(diskette_.path("handed-over"))) {
+    while (!diskette_.handedOver()) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -231,7 +228,7 @@ class TmuxWindow : public testing::Test {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
   }
 
-  testing_support::TempDir diskette_;
+  const testing_support::Diskette diskette_{kStandingProgram};
   std::string tmux_;
   bool started_ = false;
 };

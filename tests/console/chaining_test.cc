@@ -9,22 +9,16 @@
 #include "console/error_trap.h"
 #include "console/glx_format.h"
 #include "console/runtime_error.h"
+#include "support/glx_file.h"
 #include "support/test_pc.h"
 
 namespace {
 
+using testing_support::glxFile;
+using testing_support::kNeedsCoprocessor;
 using testing_support::TestPc;
 
 const pc::HandoverBytes kHandover{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-
-std::string glxFile(const std::string& payload, bool needsCoprocessor = false) {
-  const auto bytes =
-      std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
-  const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(payload.size()),
-                                            console::crc32Of(bytes), needsCoprocessor);
-  const auto encoded = console::encodeGlxHeader(header);
-  return std::string(encoded.begin(), encoded.end()) + payload;
-}
 
 // The run-time error chainTo raised, or nullopt when the program was loaded to start.
 std::optional<int> chainError(TestPc& pc, const std::string& name) {
@@ -96,7 +90,8 @@ TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
       {"payload longer than claimed", good + "x", true, 205},
       {"huge claimed length", withByte(11, 0x7F), true, 205},
       {"CRC mismatch", withByte(good.size() - 1, '!'), true, 205},
-      {"needs a coprocessor the machine lacks", glxFile("#!/bin/sh\n", true), false, 206},
+      {"needs a coprocessor the machine lacks",
+       glxFile("#!/bin/sh\n", console::kGlxCompatibilityWord, kNeedsCoprocessor), false, 206},
       {"payload that is not a program", glxFile("MZ\x90"), true, 204},
   };
   for (const auto& c : cases) {
@@ -108,7 +103,8 @@ TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
 
 TEST(ChainTo, StartsACoprocessorProgramOnAMachineWithOne) {
   TestPc pc(pc::DisplayClass::Vga, true);
-  pc.disk.put("MAIN.GLX", glxFile("#!/bin/sh\n", true));
+  pc.disk.put("MAIN.GLX",
+              glxFile("#!/bin/sh\n", console::kGlxCompatibilityWord, kNeedsCoprocessor));
   EXPECT_EQ(chainError(pc, "MAIN"), std::nullopt);
 }
 

@@ -10,6 +10,7 @@
 
 #include "render/monitor.h"
 #include "render/pc_palette.h"
+#include "support/files.h"
 #include "support/intro_run.h"
 #include "support/screen_picture.h"
 #include "support/temp_dir.h"
@@ -87,8 +88,7 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
   const auto file = host::OutputFile::open(dir.path("intro.gif"), nullptr);
   host::GifRecorder recorder(*file);
   pc.runtime.addObserver(&recorder);
-  const auto outcome =
-      testing_support::runWholeIntro(pc, testing_support::goldenFile("../../examples/K7.ASC"));
+  const auto outcome = testing_support::runWholeIntro(pc, testing_support::sampleIntroText());
   ASSERT_TRUE(outcome.handedOver);
   ASSERT_TRUE(recorder.finish(pc.machine.video, nullptr));
 

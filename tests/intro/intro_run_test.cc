@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "intro/title_screen.h"
+#include "support/files.h"
 #include "support/screen_dump.h"
 
 namespace {
@@ -12,11 +13,8 @@ using testing_support::compareGolden;
 using testing_support::dumpScreen;
 using testing_support::goldenFile;
 using testing_support::runWholeIntro;
+using testing_support::sampleIntroText;
 using testing_support::TestPc;
-
-std::string sampleText() {
-  return goldenFile("../../examples/K7.ASC");
-}
 
 void expectFinished(TestPc& pc, const testing_support::IntroOutcome& outcome) {
   EXPECT_TRUE(outcome.handedOver);
@@ -29,14 +27,14 @@ void expectFinished(TestPc& pc, const testing_support::IntroOutcome& outcome) {
 
 TEST(FinishedScreen, SampleTextOnVga) {
   TestPc pc(DisplayClass::Vga);
-  const auto outcome = runWholeIntro(pc, sampleText());
+  const auto outcome = runWholeIntro(pc, sampleIntroText());
   expectFinished(pc, outcome);
   EXPECT_EQ(compareGolden("finished_vga", dumpScreen(pc.machine.video)), "");
 }
 
 TEST(FinishedScreen, SampleTextOnEgaMonoHasTheBrightTitleAndNotice) {
   TestPc pc(DisplayClass::EgaMono);
-  const auto outcome = runWholeIntro(pc, sampleText());
+  const auto outcome = runWholeIntro(pc, sampleIntroText());
   expectFinished(pc, outcome);
   EXPECT_EQ(pc.machine.video.cell(1, 29).attr, 0x1F);
   EXPECT_EQ(pc.machine.video.cell(25, 4).attr, 0x1F);

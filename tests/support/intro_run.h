@@ -39,7 +39,4 @@ struct IntroOutcome {
 // valid MAIN.GLX on the diskette.
 IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7);
 
-// The text of a file under tests/golden (e.g. an intro text fixture).
-std::string goldenFile(const std::string& name);
-
 }  // namespace testing_support

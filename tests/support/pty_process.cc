@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,9 +18,8 @@
 #include <thread>
 
 #include "host/posix_io.h"
+#include "support/environment.h"
 #include "support/exec_args.h"
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -27,36 +27,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string nameOf(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
-
-// This process's environment without the variables that would change what the program
-// writes, then `extra` (which also replaces any variable of the same name; a name alone
-// unsets it).
-std::vector<std::string> environmentFor(const std::vector<std::string>& extra) {
-  std::vector<std::string> names{"GLX_HANDOVER", "TERM",     "COLORTERM", "NO_COLOR",
-                                 "LC_ALL",       "LC_CTYPE", "LANG"};
-  for (const auto& e : extra) names.push_back(nameOf(e));
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    bool dropped = false;
-    for (const auto& name : names) dropped = dropped || nameOf(entry) == name;
-    if (!dropped) env.push_back(entry);
-  }
-  bool haveTerm = false;
-  bool haveLocale = false;
-  for (const auto& e : extra) {
-    haveTerm = haveTerm || nameOf(e) == "TERM";
-    haveLocale = haveLocale || nameOf(e) == "LC_ALL";
-  }
-  if (!haveTerm) env.emplace_back("TERM=xterm-256color");
-  if (!haveLocale) env.emplace_back("LC_ALL=C.UTF-8");
-  for (const auto& e : extra) {
-    if (e.find('=') != std::string::npos) env.push_back(e);
-  }
-  return env;
+// The terminal's and the locale's variables are the test's to set: without them, a
+// 256-colour terminal in a UTF-8 locale.
+std::vector<std::string> terminalEnvironment(std::vector<std::string> extra) {
+  const auto sets = [&extra](const std::string& name) {
+    return std::any_of(extra.begin(), extra.end(), [&name](const std::string& e) {
+      return e == name || e.starts_with(name + "=");
+    });
+  };
+  if (!sets("TERM")) extra.emplace_back("TERM=xterm-256color");
+  if (!sets("LC_ALL")) extra.emplace_back("LC_ALL=C.UTF-8");
+  return environmentFor(extra, {"TERM", "COLORTERM", "NO_COLOR", "LC_ALL", "LC_CTYPE", "LANG"});
 }
 
 }  // namespace
@@ -78,7 +59,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& 
   std::fclose(err);
 
   auto args = argv;
-  auto env = environmentFor(options.extraEnv);
+  auto env = terminalEnvironment(options.extraEnv);
   auto argp = pointers(args);
   auto envp = pointers(env);
   pid_ = ::fork();

@@ -10,9 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "support/environment.h"
 #include "support/exec_args.h"
-
-extern char** environ;
 
 namespace testing_support {
 
@@ -47,15 +46,6 @@ class CaptureFile {
   std::FILE* file_;
 };
 
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "GLX_HANDOVER=", 13) != 0) env.emplace_back(*e);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
-
 void waitFor(ProcessRun& run) {
   int status = 0;
   while (::waitpid(run.pid, &status, 0) < 0) {
@@ -88,7 +78,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
   CaptureFile in, out, err;
   in.write(input);
   auto args = argv;
-  auto env = environmentWith(extraEnv);
+  auto env = environmentFor(extraEnv);
   auto argp = pointers(args);
   auto envp = pointers(env);
 
@@ -113,7 +103,7 @@ ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::st
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   if (readerGone) ::close(pipeFds[0]);
   auto args = argv;
-  auto env = environmentWith({});
+  auto env = environmentFor({});
   auto argp = pointers(args);
   auto envp = pointers(env);
 

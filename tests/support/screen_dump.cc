@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 
 #include "pc/code_page_437.h"
+#include "support/files.h"
 
 namespace testing_support {
 
@@ -32,16 +33,16 @@ std::string compareGolden(const std::string& name, const std::string& actual) {
   const std::string path = std::string(INTRO_GOLDEN_DIR) + "/" + name + ".txt";
   const char* update = std::getenv("UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
+    writeFile(path, actual);
     return {};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "no golden file " + path + " (run with UPDATE_GOLDEN=1 to write it)";
-  std::stringstream expected;
-  expected << in.rdbuf();
-  if (expected.str() == actual) return {};
+  if (!std::filesystem::exists(path)) {
+    return "no golden file " + path + " (run with UPDATE_GOLDEN=1 to write it)";
+  }
+  const std::string expected = readFile(path);
+  if (expected == actual) return {};
   // Name the first line that differs, so the failure can be read without a diff tool.
-  std::istringstream a(actual), e(expected.str());
+  std::istringstream a(actual), e(expected);
   std::string la, le;
   for (int line = 1;; ++line) {
     const bool moreA = static_cast<bool>(std::getline(a, la));
