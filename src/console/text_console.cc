@@ -77,11 +77,12 @@ void TextConsole::pauseSeconds(double seconds) {
   const auto ticks = static_cast<long>(std::nearbyint(seconds * pc::kTicksPerSecond));
   context_.callEnded();
   context_.pauseBegins(static_cast<int>(ticks));
+  // The pause ends `ticks` tick changes after it began, counted on the timer's own count:
+  // when the program was stopped meanwhile and the timer ran on, a pause that is over
+  // ends at once.
   auto& clock = context_.machine.clock;
-  for (long i = 0; i < ticks; ++i) {
-    const auto start = clock.tickCount() & 0xFFFF;
-    while ((clock.tickCount() & 0xFFFF) == start) clock.waitForNextTick();
-  }
+  const std::uint32_t start = clock.tickCount();
+  while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) clock.waitForNextTick();
 }
 
 void TextConsole::resetAfterModeChange() {

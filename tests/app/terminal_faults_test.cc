@@ -1,12 +1,17 @@
-// The intro on a real terminal (a pseudo-terminal) when things happen to it mid-run: stop
-// signals, Ctrl-C, keys typed, no terminal at all, the terminal going away.
+// The intro on a real terminal (a pseudo-terminal) when things happen to it mid-run: ending
+// signals, Ctrl-C, Ctrl-Z and continue (also under bash and sh with job control), keys
+// typed, no terminal at all, the terminal going away.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/diskette.h"
@@ -67,15 +72,17 @@ TEST_P(StopSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
   expectTerminalGivenBack(intro);
 }
 
-INSTANTIATE_TEST_SUITE_P(MidIntro, StopSignal,
-                         testing::Values(StopCase{SIGINT, 0.5}, StopCase{SIGTERM, 0.5},
-                                         StopCase{SIGHUP, 0.5}, StopCase{SIGINT, 3},
-                                         StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}),
-                         [](const testing::TestParamInfo<StopCase>& info) {
-                           return "SIG" + std::string(sigabbrev_np(info.param.signal)) + "After" +
-                                  std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) +
-                                  "ms";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    MidIntro, StopSignal,
+    testing::Values(StopCase{SIGINT, 0.5}, StopCase{SIGTERM, 0.5}, StopCase{SIGHUP, 0.5},
+                    StopCase{SIGQUIT, 0.5}, StopCase{SIGUSR1, 0.5}, StopCase{SIGUSR2, 0.5},
+                    StopCase{SIGALRM, 0.5}, StopCase{SIGVTALRM, 0.5}, StopCase{SIGPROF, 0.5},
+                    StopCase{SIGXCPU, 0.5}, StopCase{SIGPWR, 0.5}, StopCase{SIGINT, 3},
+                    StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}, StopCase{SIGQUIT, 3}),
+    [](const testing::TestParamInfo<StopCase>& info) {
+      return "SIG" + std::string(sigabbrev_np(info.param.signal)) + "After" +
+             std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
+    });
 
 TEST(TerminalKeys, CtrlCTypedMidIntroStopsItLikeSigint) {
   const Diskette diskette;
@@ -86,6 +93,18 @@ TEST(TerminalKeys, CtrlCTypedMidIntroStopsItLikeSigint) {
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 128 + SIGINT);
   EXPECT_FALSE(diskette.handedOver());
+  expectTerminalGivenBack(intro);
+}
+
+TEST(TerminalKeys, CtrlBackslashTypedMidIntroStopsItLikeSigquit) {
+  const Diskette diskette;
+  PtyProcess intro({kIntro}, diskette.dir());
+  intro.runFor(0.5);
+  intro.type("\x1c");
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exitStatus, 128 + SIGQUIT);
   expectTerminalGivenBack(intro);
 }
 
@@ -101,6 +120,187 @@ TEST(TerminalKeys, KeysTypedMidIntroAreNotEchoedAndWaitForTheNextProgram) {
   EXPECT_EQ(intro.output().find("abc"), std::string::npos);
   EXPECT_TRUE(echoAndLineModeOn(intro));
 }
+
+// The rows (from 1) that cursor positions in `bytes` go to: a whole repaint visits all 25.
+std::set<int> rowsPositioned(const std::string& bytes) {
+  std::set<int> rows;
+  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[end])) != 0 || bytes[end] == ';')) {
+      ++end;
+    }
+    if (end == bytes.size() || bytes[end] != 'H') continue;
+    const std::string params = bytes.substr(at + 2, end - at - 2);
+    rows.insert(params.empty() || params[0] == ';' ? 1 : std::stoi(params));
+  }
+  return rows;
+}
+
+constexpr std::size_t kAllRows = 25;
+
+// SIGSTOP cannot be caught: the intro stays as it is while stopped, and the continue takes
+// the terminal again and repaints all of it; then the intro plays on to the hand-over.
+TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
+  const Diskette diskette;
+  PtyProcess intro({kIntro}, diskette.dir());
+  intro.runFor(0.5);
+  intro.sendSignal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  intro.runFor(0.1);
+  const std::size_t beforeContinue = intro.output().size();
+  intro.sendSignal(SIGCONT);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_EQ(rowsPositioned(intro.output().substr(beforeContinue)).size(), kAllRows);
+}
+
+// The intro as the leader of its own session: no shell controls its process group, so the
+// kernel drops the stop. The terminal is given back, taken again and repainted at once.
+TEST(StopAndContinue, CtrlZWithoutAShellGivesTheTerminalBackAndTakesItAgain) {
+  const Diskette diskette;
+  PtyProcess intro({kIntro}, diskette.dir());
+  intro.runFor(1);
+  const std::size_t beforeStop = intro.output().size();
+  intro.type("\x1a");
+  intro.runFor(0.5);
+  EXPECT_FALSE(echoAndLineModeOn(intro));
+  const std::string afterStop = intro.output().substr(beforeStop);
+  const auto shown = afterStop.find("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos) << testing::PrintToString(afterStop);
+  EXPECT_LT(afterStop.find("\x1b[?7h"), shown);
+  EXPECT_NE(afterStop.find("\x1b[?25l", shown), std::string::npos);
+  EXPECT_EQ(rowsPositioned(afterStop.substr(shown)).size(), kAllRows);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(echoAndLineModeOn(intro));
+  EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
+}
+
+// An interactive shell with job control on its own terminal, typed into as a user would.
+class ShellOnPty {
+ public:
+  ShellOnPty(const std::string& shell, const Diskette& diskette)
+      : diskette_(diskette), pty_(argvFor(shell), diskette.dir(), options()) {}
+
+  PtyProcess& pty() { return pty_; }
+  void type(const std::string& keys) { pty_.type(keys); }
+  // Waits until the file `name` in the diskette's folder has something in it.
+  bool waitFor(const std::string& name, double seconds = kRunLimitSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (!testing_support::readFile(diskette_.path(name)).empty()) return true;
+      pty_.runFor(0.02);
+    }
+    return false;
+  }
+  // Types a command line that writes `name` and waits for it; the file's content.
+  std::string run(const std::string& command, const std::string& name) {
+    type(command + "\r");
+    return waitFor(name) ? testing_support::readFile(diskette_.path(name)) : "(not written)";
+  }
+
+ private:
+  static std::vector<std::string> argvFor(const std::string& shell) {
+    if (shell == "bash") return {"/bin/bash", "--norc", "--noprofile", "-i"};
+    return {"/bin/sh", "-i"};
+  }
+  static testing_support::PtyOptions options() {
+    testing_support::PtyOptions options;
+    options.extraEnv = {"PS1=$ ", "HISTFILE", "ENV"};
+    return options;
+  }
+
+  const Diskette& diskette_;
+  PtyProcess pty_;
+};
+
+std::string shellName(const testing::TestParamInfo<std::string>& info) {
+  return info.param;
+}
+
+struct ShellSignalCase {
+  std::string shell;
+  int signal;
+};
+
+std::string shellSignalName(const testing::TestParamInfo<ShellSignalCase>& info) {
+  return info.param.shell + "SIG" + sigabbrev_np(info.param.signal);
+}
+
+class SignalUnderShell : public testing::TestWithParam<ShellSignalCase> {};
+
+// The shell's terminal settings (stty -g), the cursor and autowrap are as they were before
+// the intro, whichever shell started it and whichever signal ended it.
+TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
+  const Diskette diskette;
+  ShellOnPty shell(GetParam().shell, diskette);
+  const std::string before = shell.run("stty -g > before", "before");
+  shell.type("sh -c 'echo $$ > intro.pid; exec \"$1\"' sh " + kIntro + "; echo $? > status\r");
+  ASSERT_TRUE(shell.waitFor("intro.pid"));
+  shell.pty().runFor(0.7);
+  ::kill(std::stoi(testing_support::readFile(diskette.path("intro.pid"))), GetParam().signal);
+  ASSERT_TRUE(shell.waitFor("status"));
+  EXPECT_EQ(testing_support::readFile(diskette.path("status")),
+            std::to_string(128 + GetParam().signal) + "\n");
+  EXPECT_EQ(shell.run("stty -g > after", "after"), before);
+  const std::string& out = shell.pty().output();
+  const auto hidden = out.rfind("\x1b[?25l");
+  ASSERT_NE(hidden, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h", hidden), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?7h", hidden), std::string::npos);
+}
+
+std::vector<ShellSignalCase> shellSignalCases() {
+  std::vector<ShellSignalCase> cases;
+  for (const std::string shell : {"bash", "sh"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGXCPU, SIGPWR}) {
+      cases.push_back({shell, signal});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEndingSignal, SignalUnderShell, testing::ValuesIn(shellSignalCases()),
+                         shellSignalName);
+
+class CtrlZUnderShell : public testing::TestWithParam<std::string> {};
+
+// Ctrl-Z: the shell gets its terminal back as it was; fg: the intro takes it again,
+// repaints the whole screen, and keys typed then are not echoed but wait for the next
+// program.
+TEST_P(CtrlZUnderShell, StopsWithTheTerminalGivenBackAndFgRepaintsAndTakesKeysAgain) {
+  const Diskette diskette("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n");
+  ShellOnPty shell(GetParam(), diskette);
+  const std::string before = shell.run("stty -g > before", "before");
+  shell.type(kIntro + "\r");
+  shell.pty().runFor(1.2);
+  const std::size_t beforeStop = shell.pty().output().size();
+  shell.type("\x1a");
+  EXPECT_EQ(shell.run("stty -g > stopped", "stopped"), before);
+  const std::string whileStopped = shell.pty().output().substr(beforeStop);
+  const auto shown = whileStopped.find("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos) << testing::PrintToString(whileStopped);
+  EXPECT_NE(whileStopped.find("\x1b[?7h"), std::string::npos);
+  EXPECT_EQ(whileStopped.find("\x1b[?25l", shown), std::string::npos);
+
+  const std::size_t beforeFg = shell.pty().output().size();
+  shell.type("fg\r");
+  shell.pty().runFor(0.7);
+  shell.type("xyz\r");
+  ASSERT_TRUE(shell.waitFor("typed"));
+  EXPECT_EQ(testing_support::readFile(diskette.path("typed")), "xyz");
+  const std::string afterFg = shell.pty().output().substr(beforeFg);
+  EXPECT_EQ(afterFg.find("xyz"), std::string::npos);
+  EXPECT_EQ(rowsPositioned(afterFg).size(), kAllRows);
+  EXPECT_EQ(shell.run("stty -g > after", "after"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZUnderShell, testing::Values("bash", "sh"), shellName);
 
 TEST(PlainOutput, FileOrPipeGetsNoEscapeSequenceAndTheNextProgramStillStarts) {
   const Diskette diskette("#!/bin/sh\necho next program\n");

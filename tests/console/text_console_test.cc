@@ -269,3 +269,31 @@ TEST(ConsoleControls, AreTheCodesThatDoNotShowInACell) {
 }
 
 }  // namespace
+
+// A clock that runs on while the program is stopped: the first wait comes back a hundred
+// ticks later.
+class StoppedClock : public pc::TickClock {
+ public:
+  std::uint32_t tickCount() override { return ticks_; }
+  void waitForNextTick() override {
+    ++waits;
+    ticks_ += waits == 1 ? 100 : 1;
+  }
+  double elapsedSeconds() override { return 0; }
+  int waits = 0;
+
+ private:
+  std::uint32_t ticks_ = 0xFFF0;
+};
+
+TEST(PauseSeconds, APauseThatEndedWhileTheProgramWasStoppedEndsAtOnce) {
+  StoppedClock clock;
+  testing_support::MemoryDisk disk;
+  testing_support::RecordingLoader loader;
+  pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
+  console::Runtime runtime(machine);
+  runtime.console.pauseSeconds(2);  // 36 ticks
+  EXPECT_EQ(clock.waits, 1);
+  runtime.console.pauseSeconds(0.5);  // the next pause waits its own 9 ticks
+  EXPECT_EQ(clock.waits, 10);
+}

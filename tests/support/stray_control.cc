@@ -31,6 +31,8 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
     known = separators <= 1;
   } else if (finalByte == 'C' || finalByte == 'J') {
     known = separators == 0;
+  } else if (finalByte == 't') {
+    known = separators == 2 && params.starts_with("8;");  // the window-size request
   }
   return known ? end + 1 - at : 0;
 }
@@ -76,9 +78,17 @@ std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& code) {
 
 }  // namespace
 
-std::string findStrayControl(std::string_view bytes) {
+std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
   std::size_t at = 0;
   while (at < bytes.size()) {
+    if (lineDrawing && (bytes[at] == '\x0e' || bytes[at] == '\x0f')) {
+      ++at;
+      continue;
+    }
+    if (lineDrawing && (bytes.substr(at, 3) == "\x1b(0" || bytes.substr(at, 3) == "\x1b(B")) {
+      at += 3;
+      continue;
+    }
     if (bytes[at] == '\x1b') {
       const std::size_t length = viewSequenceLength(bytes, at);
       if (length == 0) return describe(bytes, at, "escape sequence the view does not write");
