@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -301,6 +304,195 @@ TEST_P(CtrlZUnderShell, StopsWithTheTerminalGivenBackAndFgRepaintsAndTakesKeysAg
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZUnderShell, testing::Values("bash", "sh"), shellName);
+
+// Every SGR parameter in `bytes`, each once.
+std::set<int> sgrParams(const std::string& bytes) {
+  std::set<int> params;
+  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    const auto end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::istringstream parts(bytes.substr(at + 2, end - at - 2));
+    for (std::string part; std::getline(parts, part, ';');) {
+      params.insert(part.empty() ? 0 : std::stoi(part));
+    }
+  }
+  return params;
+}
+
+bool allAscii(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool has(const std::string& bytes, const std::string& part) {
+  return bytes.find(part) != std::string::npos;
+}
+
+enum class Colours { None, Eight, Any };
+
+// A terminal type and locale, and what the intro's bytes on it must look like.
+struct TypeCase {
+  std::string name;
+  std::vector<std::string> env;
+  std::vector<std::string> options;
+  std::string notDrawnBecause;  // empty when the screen is drawn
+  Colours colours = Colours::Any;
+  bool lineDrawing = false;  // frames through the terminal's line-drawing set, all ASCII
+  bool utf8 = false;         // frames as UTF-8 box-drawing characters
+};
+
+void PrintTo(const TypeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kDoubleRule = "\xe2\x95\x90";  // the frame's double horizontal line
+
+class TerminalType : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TerminalType, GetsOnlyTheBytesItCanShowAndTheIntroStillHandsOver) {
+  const TypeCase& c = GetParam();
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.extraEnv = c.env;
+  std::vector<std::string> argv{kIntro, "--instant"};
+  argv.insert(argv.end(), c.options.begin(), c.options.end());
+  PtyProcess intro(argv, diskette.dir(), options);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_TRUE(echoAndLineModeOn(intro));
+  const std::string& out = intro.output();
+  if (!c.notDrawnBecause.empty()) {
+    EXPECT_EQ(out, "");  // not one escape sequence, not one glyph
+    EXPECT_EQ(intro.errorOutput(), "intro: the screen is not drawn: " + c.notDrawnBecause + "\n");
+    return;
+  }
+  EXPECT_EQ(intro.errorOutput(), "");
+  EXPECT_EQ(testing_support::findStrayControl(out, c.lineDrawing), "");
+  const std::set<int> params = sgrParams(out);
+  const std::set<int> attributes{0, 1, 4, 5, 7, 22, 24, 25, 27};
+  for (const int p : params) {
+    SCOPED_TRACE("SGR parameter " + std::to_string(p));
+    if (c.colours == Colours::None) {
+      EXPECT_TRUE(attributes.count(p) == 1);
+    }
+    if (c.colours == Colours::Eight) {
+      EXPECT_TRUE(attributes.count(p) == 1 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47) ||
+                  p == 39 || p == 49);
+    }
+  }
+  if (c.colours == Colours::Eight) {
+    EXPECT_EQ(params.count(33), 1u);  // some colour is shown
+  }
+  if (c.lineDrawing) {
+    EXPECT_TRUE(allAscii(out));
+    EXPECT_TRUE(has(out, "\x1b(0") || has(out, "\x0e"));
+  }
+  if (c.utf8) {
+    EXPECT_TRUE(has(out, kDoubleRule));
+  }
+  if (!c.lineDrawing && !c.utf8) {
+    EXPECT_TRUE(allAscii(out));
+    EXPECT_FALSE(has(out, "\x1b(0") || has(out, "\x0e"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TermAndLocale, TerminalType,
+    testing::Values(
+        TypeCase{"Dumb", {"TERM=dumb"}, {}, "the terminal type 'dumb' cannot move the cursor"},
+        TypeCase{"DumbWithTruecolor",
+                 {"TERM=dumb", "COLORTERM=truecolor"},
+                 {},
+                 "the terminal type 'dumb' cannot move the cursor"},
+        TypeCase{"Unset", {"TERM"}, {}, "TERM is not set"},
+        TypeCase{"Unknown",
+                 {"TERM=no-such-terminal", "COLORTERM=truecolor"},
+                 {},
+                 "the terminal type 'no-such-terminal' is not in the terminfo database"},
+        TypeCase{"Vt100InTheCLocale", {"TERM=vt100", "LC_ALL=C"}, {}, "", Colours::None, true},
+        TypeCase{"LinuxInTheCLocale", {"TERM=linux", "LC_ALL=C"}, {}, "", Colours::Eight, true},
+        TypeCase{"LinuxInUtf8", {"TERM=linux"}, {}, "", Colours::Eight, false, true},
+        TypeCase{"XtermInThePosixLocale", {"LC_ALL=POSIX"}, {}, "", Colours::Any, true},
+        TypeCase{"XtermInTheCLocaleAskedForAscii", {"LC_ALL=C"}, {"--charset", "ascii"}, ""},
+        TypeCase{"XtermInTheCLocaleAskedForUtf8",
+                 {"LC_ALL=C"},
+                 {"--charset", "UTF-8"},
+                 "",
+                 Colours::Any,
+                 false,
+                 true},
+        TypeCase{"XtermInUtf8AskedForAcs", {}, {"--charset", "acs"}, "", Colours::Any, true},
+        TypeCase{"XtermInUtf8", {}, {}, "", Colours::Any, false, true}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
+
+// Without --instant on a dumb terminal: the intro still waits its time and hands over.
+TEST(TerminalTypeDumb, PlaysInRealTimeWithoutDrawingAndSaysSoOnce) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.extraEnv = {"TERM=dumb"};
+  PtyProcess intro({kIntro}, diskette.dir(), options);
+  intro.runFor(3);
+  EXPECT_FALSE(diskette.handedOver());
+  EXPECT_FALSE(echoAndLineModeOn(intro));
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_EQ(intro.output(), "");
+  EXPECT_EQ(intro.errorOutput(),
+            "intro: the screen is not drawn: the terminal type 'dumb' cannot move the cursor\n");
+}
+
+struct WindowCase {
+  int rows;
+  int columns;
+  std::string request;  // empty when the window is large enough
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) {
+  *out << c.columns << " x " << c.rows;
+}
+
+class SmallWindow : public testing::TestWithParam<WindowCase> {};
+
+// A window smaller than 80 x 25 is asked to grow before anything is drawn; when it does
+// (SIGWINCH), the intro repaints it, row 25 included.
+TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = GetParam().rows;
+  options.columns = GetParam().columns;
+  PtyProcess intro({kIntro}, diskette.dir(), options);
+  intro.runFor(1);
+  const std::string& out = intro.output();
+  if (GetParam().request.empty()) {
+    EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[8;[0-9]+;[0-9]+t")));
+  } else {
+    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + GetParam().request))
+        << testing::PrintToString(out.substr(0, 40));
+    EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
+    const std::size_t beforeGrowing = out.size();
+    intro.resize(25, std::max(GetParam().columns, 80));
+    intro.runFor(0.5);
+    EXPECT_TRUE(has(intro.output().substr(beforeGrowing), "\x1b[25H"));
+  }
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheStart, SmallWindow,
+                         testing::Values(WindowCase{24, 80, "\x1b[8;25;80t"},
+                                         WindowCase{24, 120, "\x1b[8;25;120t"},
+                                         WindowCase{20, 60, "\x1b[8;25;80t"},
+                                         WindowCase{25, 80, ""}, WindowCase{30, 100, ""}),
+                         [](const testing::TestParamInfo<WindowCase>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
 
 TEST(PlainOutput, FileOrPipeGetsNoEscapeSequenceAndTheNextProgramStillStarts) {
   const Diskette diskette("#!/bin/sh\necho next program\n");
