@@ -87,29 +87,32 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
     });
 
-TEST(TerminalKeys, CtrlCTypedMidIntroStopsItLikeSigint) {
+struct KeyCase {
+  std::string key;
+  int signal;
+};
+
+class KeyTyped : public testing::TestWithParam<KeyCase> {};
+
+// Ctrl-C and Ctrl-\ typed on the terminal: the signals the terminal sends for them.
+TEST_P(KeyTyped, MidIntroStopsItLikeItsSignal) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
   intro.runFor(0.5);
-  intro.type("\x03");
+  intro.type(GetParam().key);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 128 + SIGINT);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exitStatus, 128 + GetParam().signal);
   EXPECT_FALSE(diskette.handedOver());
   expectTerminalGivenBack(intro);
 }
 
-TEST(TerminalKeys, CtrlBackslashTypedMidIntroStopsItLikeSigquit) {
-  const Diskette diskette;
-  PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(0.5);
-  intro.type("\x1c");
-  const ProcessEnd end = intro.wait(kRunLimitSeconds);
-  ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.signal, 0);
-  EXPECT_EQ(end.exitStatus, 128 + SIGQUIT);
-  expectTerminalGivenBack(intro);
-}
+INSTANTIATE_TEST_SUITE_P(TerminalKeys, KeyTyped,
+                         testing::Values(KeyCase{"\x03", SIGINT}, KeyCase{"\x1c", SIGQUIT}),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                           return "SIG" + std::string(sigabbrev_np(info.param.signal));
+                         });
 
 TEST(TerminalKeys, KeysTypedMidIntroAreNotEchoedAndWaitForTheNextProgram) {
   const Diskette diskette("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n");

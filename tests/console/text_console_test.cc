@@ -229,6 +229,16 @@ TEST(PauseSeconds, RoundsToWholeTicksAndWaitsEachOne) {
   EXPECT_EQ(errorOf([&] { pc.runtime.console.pauseSeconds(86400.5); }), 5);
 }
 
+// A stand-in PC on a clock of the test's own.
+struct PcOnClock {
+  explicit PcOnClock(pc::TickClock& clock)
+      : machine(pc::DisplayClass::Vga, clock, disk, loader), runtime(machine) {}
+  testing_support::MemoryDisk disk;
+  testing_support::RecordingLoader loader;
+  pc::Machine machine;
+  console::Runtime runtime;
+};
+
 // A clock whose count changes only every third look: a pause must keep polling.
 class SlowClock : public pc::TickClock {
  public:
@@ -246,11 +256,8 @@ class SlowClock : public pc::TickClock {
 
 TEST(PauseSeconds, PollsUntilTheLowSixteenBitsOfTheTickCountChange) {
   SlowClock clock;
-  testing_support::MemoryDisk disk;
-  testing_support::RecordingLoader loader;
-  pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
-  console::Runtime runtime(machine);
-  runtime.console.pauseSeconds(0.5);
+  PcOnClock pc(clock);
+  pc.runtime.console.pauseSeconds(0.5);
   EXPECT_EQ(clock.tickCount(), 0xFFFFu + 9);
   EXPECT_EQ(clock.waits, 27);
 }
@@ -288,12 +295,9 @@ class StoppedClock : public pc::TickClock {
 
 TEST(PauseSeconds, APauseThatEndedWhileTheProgramWasStoppedEndsAtOnce) {
   StoppedClock clock;
-  testing_support::MemoryDisk disk;
-  testing_support::RecordingLoader loader;
-  pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
-  console::Runtime runtime(machine);
-  runtime.console.pauseSeconds(2);  // 36 ticks
+  PcOnClock pc(clock);
+  pc.runtime.console.pauseSeconds(2);  // 36 ticks
   EXPECT_EQ(clock.waits, 1);
-  runtime.console.pauseSeconds(0.5);  // the next pause waits its own 9 ticks
+  pc.runtime.console.pauseSeconds(0.5);  // the next pause waits its own 9 ticks
   EXPECT_EQ(clock.waits, 10);
 }
