@@ -4,9 +4,9 @@
 #include <png.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/files.h"
 
 namespace testing_support {
 
@@ -15,8 +15,8 @@ namespace {
 // Bit depth and colour type follow the signature and the IHDR chunk's length, type, width
 // and height; the palette is the PLTE chunk, three bytes a colour.
 void readHeader(const std::string& path, ReadPng& out) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+  const std::string file = readFile(path);
+  const std::vector<unsigned char> bytes(file.begin(), file.end());
   if (bytes.size() < 33) return;
   out.bitDepth = bytes[24];
   out.colourType = bytes[25];
