@@ -54,7 +54,8 @@ bool GifFile::start(const std::vector<render::Rgb>& palette, std::string* err) {
   EGifSetGifVersion(gif_, true);  // GIF89a, for the frame delays
   ColorMapObject* map = makeColourMap(palette);
   if (map == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM, err);
-  const int result = EGifPutScreenDesc(gif_, width_, height_, map->BitsPerPixel, 0, map);
+  tableBits_ = map->BitsPerPixel;
+  const int result = EGifPutScreenDesc(gif_, width_, height_, tableBits_, 0, map);
   GifFreeMapObject(map);
   if (result == GIF_ERROR) return fail(gif_->Error, err);
   return true;
@@ -70,13 +71,10 @@ bool GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds,
     if (err) *err = "GIF: a frame of another size";
     return false;
   }
-  const Rect rect = changedRect(image);
-  if (!putGraphicsControl(delayCentiseconds, err)) return false;
-  if (EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, nullptr) ==
-      GIF_ERROR) {
-    return fail(gif_->Error, err);
-  }
-  if (!putPixels(image, rect, err)) return false;
+  const GifFramePixels frame =
+      chooseFramePixels(image.pixels, previous_, width_, height_, tableBits_);
+  if (!putGraphicsControl(delayCentiseconds, frame.transparent, err)) return false;
+  if (!putImage(frame, err)) return false;
   previous_ = image.pixels;
   return true;
 }
@@ -90,31 +88,12 @@ bool GifFile::finish(std::vector<std::uint8_t>* bytes, std::string* err) {
   return true;
 }
 
-// The bounding box of the pixels that differ from the previous frame; the whole picture
-// for the first frame, one pixel when nothing changed (a frame must hold some pixels).
-GifFile::Rect GifFile::changedRect(const render::IndexedImage& image) const {
-  if (previous_.empty()) return {0, 0, width_, height_};
-  int left = width_, top = height_, right = -1, bottom = -1;
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const auto i = static_cast<std::size_t>(y * width_ + x);
-      if (image.pixels[i] == previous_[i]) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < 0) return {0, 0, 1, 1};
-  return {left, top, right - left + 1, bottom - top + 1};
-}
-
-bool GifFile::putGraphicsControl(int delayCentiseconds, std::string* err) {
+bool GifFile::putGraphicsControl(int delayCentiseconds, int transparent, std::string* err) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
   control.DelayTime = delayCentiseconds;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
   GifByteType bytes[4];
   const auto length = EGifGCBToExtension(&control, bytes);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), bytes) ==
@@ -124,13 +103,21 @@ bool GifFile::putGraphicsControl(int delayCentiseconds, std::string* err) {
   return true;
 }
 
-bool GifFile::putPixels(const render::IndexedImage& image, Rect rect, std::string* err) {
+bool GifFile::putImage(const GifFramePixels& frame, std::string* err) {
+  // giflib starts the codes from the bits of the file's colour table; for this frame the
+  // table claims only the bits its pixels need.
+  gif_->SColorMap->BitsPerPixel = frame.codeBits;
+  const GifRect& r = frame.rect;
+  const int result = EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, nullptr);
+  gif_->SColorMap->BitsPerPixel = tableBits_;
+  if (result == GIF_ERROR) return fail(gif_->Error, err);
   // giflib masks the line in place, so it gets a copy.
-  std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width));
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const auto* row = &image.pixels[static_cast<std::size_t>(y * width_ + rect.left)];
-    std::copy(row, row + rect.width, line.begin());
-    if (EGifPutLine(gif_, line.data(), rect.width) == GIF_ERROR) return fail(gif_->Error, err);
+  std::vector<GifPixelType> line(static_cast<std::size_t>(r.width));
+  for (int y = 0; y < r.height; ++y) {
+    const auto* row =
+        &frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width)];
+    std::copy(row, row + r.width, line.begin());
+    if (EGifPutLine(gif_, line.data(), r.width) == GIF_ERROR) return fail(gif_->Error, err);
   }
   return true;
 }

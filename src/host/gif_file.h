@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/gif_frame.h"
 #include "render/image.h"
 
 struct GifFileType;
@@ -13,8 +14,10 @@ namespace host {
 
 // An animated GIF built in memory frame by frame, played once. Each frame after the first
 // stores only the rectangle that differs from the frame before and leaves the rest in
-// place, which keeps a text screen's animation small. A failure closes the GIF; later
-// calls fail too.
+// place, with the unchanged pixels in it transparent when that compresses better
+// (chooseFramePixels), which keeps a text screen's animation small. The colour table is
+// the palette given, padded to a power of two. A failure closes the GIF; later calls fail
+// too.
 class GifFile {
  public:
   // A GIF of that size and palette; nullptr and `err` for a bad size or palette.
@@ -30,20 +33,17 @@ class GifFile {
   bool finish(std::vector<std::uint8_t>* bytes, std::string* err);
 
  private:
-  struct Rect {
-    int left, top, width, height;
-  };
   GifFile(int width, int height) : width_(width), height_(height) {}
   bool start(const std::vector<render::Rgb>& palette, std::string* err);
-  Rect changedRect(const render::IndexedImage& image) const;
-  bool putGraphicsControl(int delayCentiseconds, std::string* err);
-  bool putPixels(const render::IndexedImage& image, Rect rect, std::string* err);
+  bool putGraphicsControl(int delayCentiseconds, int transparent, std::string* err);
+  bool putImage(const GifFramePixels& frame, std::string* err);
   bool fail(int gifError, std::string* err);
 
   std::vector<std::uint8_t> bytes_;
   GifFileType* gif_ = nullptr;
   int width_;
   int height_;
+  int tableBits_ = 1;
   std::vector<std::uint8_t> previous_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/gif_file.h"
+#include "host/used_colours.h"
 #include "pc/tick_clock.h"
 #include "render/rasterizer.h"
 
@@ -38,13 +39,18 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   }
   const pc::DisplayClass displayClass = stills_.front().frame.displayClass;
   const render::PictureSize size = render::pictureSize(displayClass, style_);
+  // The file's colour table holds only the colours some frame shows; stretching and
+  // enlarging add none, so they are counted on the plain frames.
+  UsedColours used(render::screenPalette(displayClass, style_.monitor));
+  for (const Still& still : stills_) {
+    used.count(render::rasterizeFrame(still.frame, style_.monitor));
+  }
   std::string why;
-  auto gif = GifFile::create(size.width, size.height,
-                             render::screenPalette(displayClass, style_.monitor), &why);
+  auto gif = GifFile::create(size.width, size.height, used.palette(), &why);
   bool built = gif != nullptr;
   for (std::size_t i = 0; built && i < stills_.size(); ++i) {
     const Still& still = stills_[i];
-    built = gif->addFrame(render::drawPicture(still.frame, style_),
+    built = gif->addFrame(used.remap(render::drawPicture(still.frame, style_)),
                           delayCentiseconds(still.startTick, still.endTick), &why);
   }
   std::vector<std::uint8_t> bytes;

@@ -66,6 +66,8 @@ bool encodeInto(PngOutput& out, const render::IndexedImage& image, const png_col
   png_set_compression_level(png, Z_BEST_COMPRESSION);
   png_set_compression_strategy(png, choice.strategy);
   png_set_compression_mem_level(png, choice.memLevel);
+  // One IDAT chunk: each further chunk would cost 12 bytes of header and checksum.
+  png_set_compression_buffer_size(png, compressBound(static_cast<uLong>(image.pixels.size())) + 64);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), bitDepthFor(image.palette.size()),
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -82,13 +84,14 @@ bool encodeInto(PngOutput& out, const render::IndexedImage& image, const png_col
   return true;
 }
 
-// The filters and zlib settings tried; a text screen's rows are mostly runs and repeats,
-// so which one wins depends on the picture.
+// The filters and zlib settings tried. On a text screen's few colours, packed several
+// pixels a byte, rows without a filter compress best (the four single filters won on no
+// class, scale or stretch measured); the adaptive choice stays as a guard for other
+// pictures. The winning strategy and memory level depend on the picture.
 std::vector<PngChoice> choices() {
   std::vector<PngChoice> all;
-  for (const int filters : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
-                            PNG_FILTER_PAETH, PNG_ALL_FILTERS}) {
-    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE}) {
+  for (const int filters : {PNG_FILTER_NONE, PNG_ALL_FILTERS}) {
+    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
       for (const int memLevel : {8, 9}) all.push_back({filters, strategy, memLevel});
     }
   }
@@ -112,19 +115,22 @@ bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* pn
       return false;
     }
   }
-  const render::IndexedImage image = withUsedColoursOnly(source);
-  std::vector<png_color> palette;
-  for (const render::Rgb c : image.palette) palette.push_back({c.r, c.g, c.b});
-
+  // The order of the palette changes the packed bytes, so both the most used first and
+  // colour order are tried.
+  const render::IndexedImage used = withUsedColoursOnly(source);
   bool found = false;
-  for (const PngChoice choice : choices()) {
-    PngOutput out;
-    if (!encodeInto(out, image, palette.data(), choice)) {
-      *err = std::string("PNG: ") + out.error;
-      return false;
+  for (const auto& image : {used, withPaletteInColourOrder(used)}) {
+    std::vector<png_color> palette;
+    for (const render::Rgb c : image.palette) palette.push_back({c.r, c.g, c.b});
+    for (const PngChoice choice : choices()) {
+      PngOutput out;
+      if (!encodeInto(out, image, palette.data(), choice)) {
+        *err = std::string("PNG: ") + out.error;
+        return false;
+      }
+      if (!found || out.bytes.size() < png->size()) *png = std::move(out.bytes);
+      found = true;
     }
-    if (!found || out.bytes.size() < png->size()) *png = std::move(out.bytes);
-    found = true;
   }
   return true;
 }

@@ -1,29 +1,65 @@
 #include "host/used_colours.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 
 namespace host {
 
-render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image) {
-  std::array<std::size_t, 256> counts{};
-  for (const std::uint8_t index : image.pixels) ++counts[index];
+UsedColours::UsedColours(std::vector<render::Rgb> palette) : full_(std::move(palette)) {}
 
-  // Equal colours under different indices become one; the most used come first.
-  std::vector<int> order(image.palette.size());
+void UsedColours::count(const render::IndexedImage& image) {
+  settled_ = false;
+  for (const std::uint8_t index : image.pixels) ++counts_[index];
+}
+
+const std::vector<render::Rgb>& UsedColours::palette() {
+  settle();
+  return used_;
+}
+
+render::IndexedImage UsedColours::remap(const render::IndexedImage& image) {
+  settle();
+  render::IndexedImage out{image.width, image.height, {}, used_};
+  out.pixels.reserve(image.pixels.size());
+  for (const std::uint8_t index : image.pixels) out.pixels.push_back(newIndex_[index]);
+  return out;
+}
+
+// Equal colours under different indices become one; the most used come first.
+void UsedColours::settle() {
+  if (settled_) return;
+  settled_ = true;
+  std::vector<std::size_t> order(std::min(full_.size(), counts_.size()));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return counts[static_cast<std::size_t>(a)] > counts[static_cast<std::size_t>(b)];
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return counts_[a] > counts_[b]; });
+  used_.clear();
+  for (const std::size_t old : order) {
+    if (counts_[old] == 0) continue;
+    auto same = std::find(used_.begin(), used_.end(), full_[old]);
+    if (same == used_.end()) same = used_.insert(used_.end(), full_[old]);
+    newIndex_[old] = static_cast<std::uint8_t>(same - used_.begin());
+  }
+}
+
+render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image) {
+  UsedColours used(image.palette);
+  used.count(image);
+  return used.remap(image);
+}
+
+render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image) {
+  auto value = [](render::Rgb c) { return c.r << 16 | c.g << 8 | c.b; };
+  std::vector<std::size_t> order(image.palette.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return value(image.palette[a]) < value(image.palette[b]);
   });
   render::IndexedImage out{image.width, image.height, {}, {}};
   std::array<std::uint8_t, 256> newIndex{};
-  for (const int old : order) {
-    if (counts[static_cast<std::size_t>(old)] == 0) continue;
-    const render::Rgb colour = image.palette[static_cast<std::size_t>(old)];
-    auto same = std::find(out.palette.begin(), out.palette.end(), colour);
-    if (same == out.palette.end()) same = out.palette.insert(out.palette.end(), colour);
-    newIndex[static_cast<std::size_t>(old)] = static_cast<std::uint8_t>(same - out.palette.begin());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    newIndex[order[i]] = static_cast<std::uint8_t>(i);
+    out.palette.push_back(image.palette[order[i]]);
   }
   out.pixels.reserve(image.pixels.size());
   for (const std::uint8_t index : image.pixels) out.pixels.push_back(newIndex[index]);

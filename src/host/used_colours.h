@@ -1,11 +1,42 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "render/image.h"
 
 namespace host {
 
-// The image with a palette of only the colours its pixels use, each colour once, the most
-// used first; the pixels show the same colours. Files of it need the fewest bits a pixel.
+// The colours that images of one palette use. Counted over one picture or over all frames
+// of an animation, it gives the palette of only those colours, each colour once, the most
+// used first, and the images with their pixels moved to it: files of them need the fewest
+// bits a pixel.
+class UsedColours {
+ public:
+  explicit UsedColours(std::vector<render::Rgb> palette);
+
+  // Adds the image's pixels to the count; it must use the palette given.
+  void count(const render::IndexedImage& image);
+
+  const std::vector<render::Rgb>& palette();
+  // The image on palette(); it must use the palette given and only colours counted.
+  render::IndexedImage remap(const render::IndexedImage& image);
+
+ private:
+  void settle();
+
+  std::vector<render::Rgb> full_;
+  std::array<std::size_t, 256> counts_{};
+  bool settled_ = false;
+  std::vector<render::Rgb> used_;
+  std::array<std::uint8_t, 256> newIndex_{};
+};
+
+// The image on a palette of only the colours its pixels use, the most used first.
 render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image);
+
+// The same picture with its palette sorted by colour value (red, then green, then blue).
+render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -21,12 +22,14 @@ using render::kPcPalette;
 using render::Rgb;
 
 // A GIF read back with giflib: its size, palette, frame delays, and each frame composited
-// over the frames before it (every frame leaves the earlier ones in place).
+// over the frames before it (every frame leaves the earlier ones in place, and its
+// transparent pixels show them).
 struct ReadGif {
   int width = 0;
   int height = 0;
   std::vector<Rgb> palette;
   std::vector<int> delays;
+  std::vector<int> transparent;  // each frame's transparent index, -1 for none
   std::vector<std::vector<Rgb>> frames;
 };
 
@@ -37,7 +40,7 @@ ReadGif readGif(const std::string& path) {
   std::unique_ptr<GifFileType, void (*)(GifFileType*)> closer(
       gif, [](GifFileType* g) { DGifCloseFile(g, nullptr); });
   if (DGifSlurp(gif) != GIF_OK) throw std::runtime_error(GifErrorString(gif->Error));
-  ReadGif out{gif->SWidth, gif->SHeight, {}, {}, {}};
+  ReadGif out{gif->SWidth, gif->SHeight, {}, {}, {}, {}};
   for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
     const GifColorType c = gif->SColorMap->Colors[i];
     out.palette.push_back({c.Red, c.Green, c.Blue});
@@ -47,12 +50,16 @@ ReadGif readGif(const std::string& path) {
     GraphicsControlBlock control;
     if (DGifSavedExtensionToGCB(gif, i, &control) != GIF_OK) throw std::runtime_error("no GCB");
     out.delays.push_back(control.DelayTime);
+    out.transparent.push_back(control.TransparentColor);
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& d = image.ImageDesc;
+    if (d.ColorMap != nullptr) throw std::runtime_error("a frame with a colour table of its own");
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
         canvas[static_cast<std::size_t>((d.Top + y) * out.width + d.Left + x)] =
-            out.palette[image.RasterBits[y * d.Width + x]];
+            out.palette.at(static_cast<std::size_t>(index));
       }
     }
     out.frames.push_back(canvas);
@@ -95,7 +102,13 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
   const ReadGif gif = readGif(dir.path("intro.gif"));
   EXPECT_EQ(gif.width, 720);
   EXPECT_EQ(gif.height, 400);
-  EXPECT_EQ(gif.palette, std::vector<Rgb>(kPcPalette.begin(), kPcPalette.end()));
+  // Only the colours the intro shows, each once, padded to a power of two.
+  EXPECT_EQ(gif.palette.size(), 8u);
+  for (std::size_t i = 0; i < gif.palette.size(); ++i) {
+    const auto& pc = kPcPalette;
+    EXPECT_TRUE(std::count(pc.begin(), pc.end(), gif.palette[i]) == 1 || gif.palette[i] == Rgb{})
+        << i;
+  }
   const std::vector<int> delays{99, 49, 50, 5, 6, 5, 6, 5, 6, 5, 6, 197, 198};
   EXPECT_EQ(gif.delays, delays);
   EXPECT_EQ(std::accumulate(gif.delays.begin(), gif.delays.end(), 0), 637);
@@ -151,23 +164,86 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
   }
 }
 
-TEST(GifRecorder, MonochromeScreensUseTheGreenPalette) {
+// Each frame, as a viewer composites it, is the screen as it stood when its pause began,
+// although frames store only what changed and leave unchanged pixels transparent.
+TEST(GifRecorder, EveryFrameShowsTheScreenOfItsPause) {
   testing_support::TempDir dir;
-  pc::VideoAdapter video(pc::DisplayClass::Hercules);
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
   const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
   host::GifRecorder recorder(*file);
-  video.setCell(1, 1, {0xDB, 0x0F});
-  recorder.pauseBegins(video, 1);
+  std::vector<std::vector<Rgb>> expected;
+  auto pause = [&] {
+    recorder.pauseBegins(video, 5);
+    expected.push_back(screenPixels(video));
+  };
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) video.setCell(row, col, {0xB1, 0x1E});
+  }
+  pause();
+  for (int col = 10; col <= 40; ++col) video.setCell(5, col, {'x', 0x1E});  // same colours
+  pause();
+  for (int row = 8; row <= 12; ++row) {
+    for (int col = 20; col <= 60; ++col) video.setCell(row, col, {' ', 0x47});
+  }
+  video.setCell(10, 30, {'A', 0x4F});
+  pause();
+  video.setCell(1, 1, {0xDB, 0x0C});  // two corners: a wide rectangle of mostly old pixels
+  video.setCell(25, 80, {0xDB, 0x0C});
+  pause();
   ASSERT_TRUE(recorder.finish(video, nullptr));
 
   const ReadGif gif = readGif(dir.path("a.gif"));
-  const auto& kGreen = render::monochromeLevels(render::Monitor::Green);
-  ASSERT_EQ(gif.palette.size(), 4u);  // GIF tables come in powers of two
-  for (std::size_t i = 0; i < kGreen.size(); ++i) {
-    EXPECT_EQ(gif.palette[i], kGreen[i]) << i;
+  ASSERT_EQ(gif.frames.size(), expected.size());
+  EXPECT_NE(std::count(gif.transparent.begin(), gif.transparent.end(), -1),
+            static_cast<long>(gif.transparent.size()))
+      << "no frame has transparent pixels";
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(gif.frames[i] == expected[i]) << "frame " << i;
   }
-  EXPECT_EQ(at(gif.frames[0], 0, 0), kGreen[render::kMonoBright]);
-  EXPECT_EQ(at(gif.frames[0], 0, 16), kGreen[render::kMonoDark]);
+}
+
+TEST(GifRecorder, MonochromeScreensUseTheLevelsOfTheirMonitor) {
+  for (const auto monitor :
+       {render::Monitor::Green, render::Monitor::Amber, render::Monitor::White}) {
+    testing_support::TempDir dir;
+    pc::VideoAdapter video(pc::DisplayClass::Hercules);
+    const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
+    host::GifRecorder recorder(*file, {monitor, false, 1});
+    video.setCell(1, 1, {0xDB, 0x0F});
+    video.setCell(1, 2, {0xDB, 0x07});
+    recorder.pauseBegins(video, 1);
+    ASSERT_TRUE(recorder.finish(video, nullptr));
+
+    const ReadGif gif = readGif(dir.path("a.gif"));
+    const auto& levels = render::monochromeLevels(monitor);
+    EXPECT_EQ(gif.width, 720);
+    EXPECT_EQ(gif.height, 350);
+    ASSERT_EQ(gif.palette.size(), 4u);  // three levels; GIF tables come in powers of two
+    EXPECT_EQ(at(gif.frames[0], 0, 0), levels[render::kMonoBright]);
+    EXPECT_EQ(at(gif.frames[0], 9, 0), levels[render::kMonoNormal]);
+    EXPECT_EQ(at(gif.frames[0], 0, 14), levels[render::kMonoDark]);
+  }
+}
+
+TEST(GifRecorder, AspectAndScaleSetTheSizeOfEveryFrame) {
+  testing_support::TempDir dir;
+  pc::VideoAdapter video(pc::DisplayClass::Cga);
+  const render::PictureStyle style{render::Monitor::Green, true, 2};
+  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
+  host::GifRecorder recorder(*file, style);
+  video.setCell(1, 1, {0xDB, 0x0E});
+  recorder.pauseBegins(video, 1);
+  video.setCell(25, 80, {0xDB, 0x0A});
+  ASSERT_TRUE(recorder.finish(video, nullptr));
+
+  const ReadGif gif = readGif(dir.path("a.gif"));
+  EXPECT_EQ(gif.width, 1280);
+  EXPECT_EQ(gif.height, 960);
+  const render::Image last = testing_support::screenPicture(video, style);
+  ASSERT_EQ(gif.frames.size(), 2u);
+  ASSERT_EQ(gif.frames[1].size(), static_cast<std::size_t>(last.width * last.height));
+  EXPECT_EQ(gif.frames[1][0], last.pixel(0, 0));
+  EXPECT_EQ(gif.frames[1].back(), last.pixel(1279, 959));
 }
 
 TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {

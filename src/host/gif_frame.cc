@@ -1,0 +1,183 @@
+#include "host/gif_frame.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace host {
+
+namespace {
+
+int onScratchWrite(GifFileType* gif, const GifByteType*, int length) {
+  *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(length);
+  return length;
+}
+
+std::size_t at(const GifRect& rect, int width, int x, int y) {
+  return static_cast<std::size_t>(rect.top + y) * static_cast<std::size_t>(width) +
+         static_cast<std::size_t>(rect.left + x);
+}
+
+}  // namespace
+
+GifRect changedRect(const std::vector<std::uint8_t>& image,
+                    const std::vector<std::uint8_t>& previous, int width, int height) {
+  if (previous.empty()) return {0, 0, width, height};
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x);
+      if (image[i] == previous[i]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {0, 0, 1, 1};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// The pixels go through giflib's own compressor into a counter, so the sizes compared are
+// exactly those the file gets.
+std::size_t compressedSize(const std::vector<std::uint8_t>& pixels, int width, int height,
+                           int bits) {
+  constexpr std::size_t kFailed = std::numeric_limits<std::size_t>::max();
+  std::size_t bytes = 0;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, onScratchWrite, &error);
+  if (gif == nullptr) return kFailed;
+  std::vector<GifColorType> colours(std::size_t{1} << bits, GifColorType{0, 0, 0});
+  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
+  bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+  GifFreeMapObject(map);
+  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+  for (int y = 0; ok && y < height; ++y) {
+    const auto* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    std::copy(row, row + width, line.begin());  // giflib masks the line in place
+    ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
+  }
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  return ok ? bytes : kFailed;
+}
+
+int gifTableBits(std::size_t colours) {
+  int bits = 1;
+  while (bits < 8 && (std::size_t{1} << bits) < colours) ++bits;
+  return bits;
+}
+
+namespace {
+
+// The changed rectangle's pixels, which of them are unchanged, and which indices the
+// changed ones use.
+struct RectPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::vector<bool> unchanged;
+  std::array<bool, 256> changedUses{};
+};
+
+RectPixels cut(const std::vector<std::uint8_t>& image, const std::vector<std::uint8_t>& previous,
+               int width, const GifRect& r) {
+  RectPixels out{r.width, r.height, {}, {}, {}};
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const std::size_t i = at(r, width, x, y);
+      const bool same = !previous.empty() && image[i] == previous[i];
+      out.pixels.push_back(image[i]);
+      out.unchanged.push_back(same);
+      if (!same) out.changedUses[image[i]] = true;
+    }
+  }
+  return out;
+}
+
+// The bits a pixel of the compressor's codes: enough for the highest index the pixels
+// use, which can be fewer than the colour table's.
+int codeBitsFor(const std::vector<std::uint8_t>& pixels) {
+  const auto highest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+  return gifTableBits(std::size_t{highest} + 1);
+}
+
+// Every unchanged pixel as the transparent index.
+std::vector<std::uint8_t> allUnchangedTransparent(const RectPixels& rect,
+                                                  std::uint8_t transparent) {
+  std::vector<std::uint8_t> pixels = rect.pixels;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (rect.unchanged[i]) pixels[i] = transparent;
+  }
+  return pixels;
+}
+
+// Each run of unchanged pixels transparent, unless the run of the pixel's own colour that
+// starts there is longer: then that run keeps its colour.
+std::vector<std::uint8_t> unchangedByLongerRun(const RectPixels& rect, std::uint8_t transparent) {
+  const std::size_t n = rect.pixels.size();
+  std::vector<std::uint8_t> pixels = rect.pixels;
+  for (std::size_t i = 0; i < n;) {
+    if (!rect.unchanged[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t same = i, colour = i;
+    while (same < n && rect.unchanged[same]) ++same;
+    while (colour < n && rect.pixels[colour] == rect.pixels[i]) ++colour;
+    if (colour >= same) {
+      i = colour;
+      continue;
+    }
+    std::fill(pixels.begin() + static_cast<long>(i), pixels.begin() + static_cast<long>(same),
+              transparent);
+    i = same;
+  }
+  return pixels;
+}
+
+class Chooser {
+ public:
+  explicit Chooser(GifRect where) : best_{where, {}, -1, 0} {}
+
+  void consider(std::vector<std::uint8_t> pixels, int transparent) {
+    const int bits = codeBitsFor(pixels);
+    const std::size_t size = compressedSize(pixels, best_.rect.width, best_.rect.height, bits);
+    if (size == std::numeric_limits<std::size_t>::max()) return;
+    if (!best_.pixels.empty() && size >= bestSize_) return;
+    bestSize_ = size;
+    best_.pixels = std::move(pixels);
+    best_.transparent = transparent;
+    best_.codeBits = bits;
+  }
+
+  GifFramePixels take() { return std::move(best_); }
+
+ private:
+  GifFramePixels best_;
+  std::size_t bestSize_ = 0;
+};
+
+}  // namespace
+
+GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
+                                 const std::vector<std::uint8_t>& previous, int width, int height,
+                                 int tableBits) {
+  const GifRect where = changedRect(image, previous, width, height);
+  const RectPixels rect = cut(image, previous, width, where);
+  Chooser chooser(where);
+  chooser.consider(rect.pixels, -1);
+  if (previous.empty()) return chooser.take();
+  for (int t = 0; t < (1 << tableBits); ++t) {
+    if (rect.changedUses[static_cast<std::size_t>(t)]) continue;
+    const auto transparent = static_cast<std::uint8_t>(t);
+    chooser.consider(allUnchangedTransparent(rect, transparent), t);
+    chooser.consider(unchangedByLongerRun(rect, transparent), t);
+  }
+  return chooser.take();
+}
+
+}  // namespace host
