@@ -177,7 +177,10 @@ TEST_F(TextConsoleTest, OtherLowCodesAreStoredAsCharacters) {
 }
 
 TEST_F(TextConsoleTest, PositionsOutsideTheScreenAreError5) {
-  for (auto [row, col] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-3, 5}}) {
+  for (const auto& place : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}, {-3, 5}}) {
+    // Plain names: lambdas cannot capture structured bindings before clang 16.
+    const int row = place.first;
+    const int col = place.second;
     EXPECT_EQ(errorOf([&] { con().locate(row, col); }), 5);
     EXPECT_EQ(errorOf([&] { con().readCell(row, col); }), 5);
   }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/display_class.h"
+#include "pc/video_adapter.h"
+
+namespace web {
+
+// A screen as the canvas takes it: 8-bit RGBA, rows top to bottom, fully opaque.
+struct RgbaPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// The cells drawn as the class's adapter showed them, pixel for pixel the program's own
+// screenshot of the same screen.
+RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells);
+
+}  // namespace web

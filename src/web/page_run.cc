@@ -1,0 +1,67 @@
+#include "web/page_run.h"
+
+#include <new>
+
+#include "console/fatal_report.h"
+#include "console/glx_format.h"
+#include "console/runtime.h"
+#include "console/runtime_error.h"
+#include "intro/run_intro.h"
+#include "web/handover_catcher.h"
+#include "web/memory_disk.h"
+
+namespace web {
+
+namespace {
+
+// MAIN.GLX for the page: a valid program file for this run-time whose start is the page's
+// hand-over, so the run reads and checks it as the program does before it chains.
+std::string pageMainGlx() {
+  const std::string payload = "The page takes over here: the hand-over block goes to the page.\n";
+  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+  const auto header = console::encodeGlxHeader(console::glxHeaderFor(
+      static_cast<std::uint32_t>(payload.size()), console::crc32Of(bytes), false));
+  return std::string(header.begin(), header.end()) + payload;
+}
+
+std::string inWords(const console::RuntimeError& error) {
+  std::string text = console::errorDescription(error.number());
+  if (!error.detail().empty()) text += " (" + error.detail() + ")";
+  return text;
+}
+
+}  // namespace
+
+PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
+  pc::VirtualClock clock;
+  MemoryDisk disk;
+  disk.put("K7.ASC", std::move(introText));
+  disk.put("MAIN.GLX", pageMainGlx());
+  HandoverCatcher loader;
+  pc::Machine machine(displayClass, clock, disk, loader);
+  StillRecorder recorder;
+  machine.video.addObserver(&recorder);
+  console::Runtime runtime(machine);
+  intro::Intro state(runtime);
+
+  PageRun run;
+  try {
+    try {
+      intro::runIntro(state);
+    } catch (const std::bad_alloc&) {
+      console::raise(console::err::kOutOfMemory);
+    }
+  } catch (const console::ProgramReplaced&) {
+    run.handover = loader.handover;
+  } catch (const console::RuntimeError& e) {
+    run.errorNumber = e.number();
+    run.reportLine = console::reportFatalError(runtime, e);
+    run.errorText = inWords(e);
+  }
+  run.stills = recorder.stills();
+  run.end = {recorder.lastShown(machine.video), recorder.ticks()};
+  machine.video.removeObserver(&recorder);
+  return run;
+}
+
+}  // namespace web
