@@ -11,7 +11,7 @@ DESTDIR ?=
 PROGRAMS = intro glx diskette
 INSTALLED = $(PROGRAMS) man_pages
 
-.PHONY: all help deps configure build programs run test test-sanitize fuzz bench install \
+.PHONY: all help deps configure build programs run web test test-sanitize fuzz bench install \
 	uninstall deb clean
 
 all: build
@@ -22,6 +22,7 @@ help:
 	@echo "make test       build everything and run the whole suite, then again under the"
 	@echo "                sanitizers"
 	@echo "make test-sanitize  only the suite under the sanitizers, in $(SANITIZE_BUILD)"
+	@echo "make web       build the web page $(BUILD)/web/intro.html (emscripten)"
 	@echo "make bench      build and run the benchmarks, figures beside their targets"
 	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
 	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
@@ -45,6 +46,10 @@ programs: configure
 
 run: programs
 	@cd $(BUILD)/diskette && ../intro $(ARGS)
+
+# build/web/intro.html: the intro as one web page (emscripten, in build/web-build).
+web: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target web
 
 # The suite twice: as built, then built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+import web_bench
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 SECONDS_PER_TICK = 65536 / 1193180
@@ -159,6 +161,10 @@ def main():
         table.add("peak memory (max RSS), real and --instant runs",
                   f"{peakKiB / 1024:.1f} MiB", "at most 16 MiB",
                   f"{peerTimed['rssKiB'] / 1024:.1f} MiB", peakKiB <= 16 * 1024)
+
+    print("web page in headless Chromium (about 12 s) ...", flush=True)
+    for row in web_bench.rows(build):
+        table.add(*row)
 
     print()
     table.print()

@@ -8,6 +8,7 @@ packages=(
   libpng-dev libgif-dev zlib1g-dev libncurses-dev
   fonts-pc python3-pil optipng gifsicle tmux python3 asciinema time ncurses-term
   dpkg-dev file groff-base man-db
+  emscripten nodejs chromium googletest
 )
 
 missing=()

@@ -57,9 +57,15 @@ EMSCRIPTEN_KEEPALIVE int introRun(const char* className, const std::uint8_t* tex
   return state.run.handover ? 0 : 1;
 }
 
-EMSCRIPTEN_KEEPALIVE int introStillCount() { return static_cast<int>(page().run.stills.size()); }
-EMSCRIPTEN_KEEPALIVE int introStillTick(int i) { return static_cast<int>(screenAt(i).startTick); }
-EMSCRIPTEN_KEEPALIVE int introEndTick() { return static_cast<int>(page().run.end.startTick); }
+EMSCRIPTEN_KEEPALIVE int introStillCount() {
+  return static_cast<int>(page().run.stills.size());
+}
+EMSCRIPTEN_KEEPALIVE int introStillTick(int i) {
+  return static_cast<int>(screenAt(i).startTick);
+}
+EMSCRIPTEN_KEEPALIVE int introEndTick() {
+  return static_cast<int>(page().run.end.startTick);
+}
 
 // 1 when the run ended on a screen other than its last still (or had none).
 EMSCRIPTEN_KEEPALIVE int introEndDiffers() {
@@ -73,8 +79,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(int i) {
   state.picture = web::drawScreen(state.displayClass, screenAt(i).cells);
   return state.picture.rgba.data();
 }
-EMSCRIPTEN_KEEPALIVE int introPictureWidth() { return page().picture.width; }
-EMSCRIPTEN_KEEPALIVE int introPictureHeight() { return page().picture.height; }
+EMSCRIPTEN_KEEPALIVE int introPictureWidth() {
+  return page().picture.width;
+}
+EMSCRIPTEN_KEEPALIVE int introPictureHeight() {
+  return page().picture.height;
+}
 
 // The 14 hand-over bytes, or null after an error.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* introHandover() {
@@ -89,16 +99,23 @@ EMSCRIPTEN_KEEPALIVE const double* introHandoverFields() {
   state.fields = {};
   if (state.run.handover) {
     const auto block = intro::HandoverBlock::fromBytes(*state.run.handover);
-    state.fields = {static_cast<double>(block.graphicsWidth), static_cast<double>(block.graphicsHeight),
-                    static_cast<double>(block.bestMode),      static_cast<double>(block.adapterBits),
-                    static_cast<double>(block.presetA),       static_cast<double>(block.presetB)};
+    state.fields = {
+        static_cast<double>(block.graphicsWidth), static_cast<double>(block.graphicsHeight),
+        static_cast<double>(block.bestMode),      static_cast<double>(block.adapterBits),
+        static_cast<double>(block.presetA),       static_cast<double>(block.presetB)};
   }
   return state.fields.data();
 }
 
-EMSCRIPTEN_KEEPALIVE int introErrorNumber() { return page().run.errorNumber; }
-EMSCRIPTEN_KEEPALIVE const char* introReportLine() { return page().run.reportLine.c_str(); }
-EMSCRIPTEN_KEEPALIVE const char* introErrorText() { return page().run.errorText.c_str(); }
+EMSCRIPTEN_KEEPALIVE int introErrorNumber() {
+  return page().run.errorNumber;
+}
+EMSCRIPTEN_KEEPALIVE const char* introReportLine() {
+  return page().run.reportLine.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* introErrorText() {
+  return page().run.errorText.c_str();
+}
 
 // The display classes' names, space-separated, in the chooser's order.
 EMSCRIPTEN_KEEPALIVE const char* introClassNames() {

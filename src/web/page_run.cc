@@ -18,7 +18,8 @@ namespace {
 // hand-over, so the run reads and checks it as the program does before it chains.
 std::string pageMainGlx() {
   const std::string payload = "The page takes over here: the hand-over block goes to the page.\n";
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
+  const auto bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
   const auto header = console::encodeGlxHeader(console::glxHeaderFor(
       static_cast<std::uint32_t>(payload.size()), console::crc32Of(bytes), false));
   return std::string(header.begin(), header.end()) + payload;
@@ -39,9 +40,9 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   disk.put("MAIN.GLX", pageMainGlx());
   HandoverCatcher loader;
   pc::Machine machine(displayClass, clock, disk, loader);
-  StillRecorder recorder;
-  machine.video.addObserver(&recorder);
   console::Runtime runtime(machine);
+  StillRecorder recorder;
+  runtime.addObserver(&recorder);
   intro::Intro state(runtime);
 
   PageRun run;
@@ -60,7 +61,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks()};
-  machine.video.removeObserver(&recorder);
+  runtime.removeObserver(&recorder);
   return run;
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/screen_observer.h"
+#include "console/run_observer.h"
 #include "pc/video_adapter.h"
 
 namespace web {
@@ -18,9 +18,9 @@ struct Still {
 // stood from, so that the page can show each one at its time on the real clock. A pause
 // on a screen equal to the last one lengthens that one. The intro takes no input, so the
 // record is the whole run.
-class StillRecorder : public pc::ScreenObserver {
+class StillRecorder : public console::RunObserver {
  public:
-  void present(const pc::VideoAdapter& video) override { shown_ = video.visiblePage(); }
+  void callEnded(const pc::VideoAdapter& video) override { shown_ = video.visiblePage(); }
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
   const std::vector<Still>& stills() const { return stills_; }

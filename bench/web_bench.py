@@ -1,0 +1,77 @@
+"""The web page's figures for run_bench.py: its size, the time from load to the first drawn
+screen, and the page's CPU time over a real-clock run, from headless Chromium's own metrics
+(Performance.getMetrics) over the DevTools protocol."""
+
+import functools
+import gzip
+import http.server
+import os
+import statistics
+import sys
+import threading
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
+import devtools  # noqa: E402
+
+LOADS = 7
+SECONDS_PER_TICK = 65536 / 1193180
+INTRO_TICKS = 116
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def rows(build):
+    """(figure, measured, target, peer, met) for each web figure; none without the page."""
+    page = os.path.join(build, "web", "intro.html")
+    if not os.path.exists(page):
+        return []
+    with open(page, "rb") as f:
+        data = f.read()
+    zipped = len(gzip.compress(data, 9))
+    found = [("web page size (build/web/intro.html)", f"{len(data) / 1024:.1f} KiB",
+              "under 200 KB", "-", len(data) < 200_000),
+             ("web page size, gzip -9", f"{zipped / 1024:.1f} KiB", "under 80 KB", "-",
+              zipped < 80_000)]
+
+    server = serve(os.path.dirname(page))
+    url = "http://127.0.0.1:%d/intro.html" % server.server_address[1]
+    try:
+        with devtools.Browser() as browser:
+            # Load to first screen: each load a fresh navigation, the first screen drawn by the
+            # page's own start (a real-clock play of the sample).
+            firsts = []
+            for _ in range(LOADS):
+                browser.open(url + "?display=vga")
+                firsts.append(browser.wait_for("window.intro && intro.firstFrameTime"))
+            found.append((f"web: load to first drawn screen, median of {LOADS} (slowest)",
+                          f"{statistics.median(firsts):.1f} ms ({max(firsts):.1f} ms)",
+                          "under 100 ms", "-", statistics.median(firsts) < 100))
+
+            browser.open(url + "?instant")
+            browser.wait_for("intro.end !== null")
+            before = browser.metrics()
+            browser.evaluate("intro.play({display: 'vga'})")
+            after = browser.metrics()
+            wall = after["Timestamp"] - before["Timestamp"]
+            task = after["TaskDuration"] - before["TaskDuration"]
+            process = after["ProcessTime"] - before["ProcessTime"] if "ProcessTime" in after else 0
+            expected = INTRO_TICKS * SECONDS_PER_TICK
+            found.append(("web: page main-thread task time / wall time, real-clock run",
+                          f"{100 * task / wall:.3f}% ({1000 * task:.1f} ms of {wall:.3f} s; "
+                          f"renderer process CPU {1000 * process:.1f} ms)", "under 2%", "-",
+                          task / wall < 0.02 and wall >= expected))
+    finally:
+        server.shutdown()
+        server.server_close()
+    return found
