@@ -20,7 +20,7 @@ ExternalProject_Add(web
   LIST_SEPARATOR |
   CONFIGURE_COMMAND
     ${web_env} ${INTRO_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G Ninja
-    -DCMAKE_BUILD_TYPE=MinSizeRel
+    -DCMAKE_BUILD_TYPE=Release
     # emcmake's own test runner passes node a flag node 20 refuses.
     -DCMAKE_CROSSCOMPILING_EMULATOR=${INTRO_NODE}|--no-experimental-fetch
     -DINTRO_WEB_OUTPUT_DIR=${CMAKE_BINARY_DIR}/web

@@ -4,12 +4,14 @@ add_executable(intro_page ${CMAKE_CURRENT_SOURCE_DIR}/web/page_exports.cc)
 target_link_libraries(intro_page PRIVATE intro_web)
 set(page_shell ${CMAKE_CURRENT_SOURCE_DIR}/web/shell.html)
 target_link_options(intro_page PRIVATE
-  -Os
+  -O2
   --shell-file ${page_shell}
   -sSINGLE_FILE=1
   -sENVIRONMENT=web
   -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1
+  # The HTML minifier is not packaged; the page is small without it.
+  -sMINIFY_HTML=0
   "-sEXPORTED_FUNCTIONS=_malloc,_free"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString")
 set_target_properties(intro_page PROPERTIES
@@ -17,3 +19,4 @@ set_target_properties(intro_page PROPERTIES
   SUFFIX .html
   RUNTIME_OUTPUT_DIRECTORY ${INTRO_WEB_OUTPUT_DIR}
   LINK_DEPENDS ${page_shell})
+

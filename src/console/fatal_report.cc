@@ -20,13 +20,18 @@ std::string fatalReportLine(int number, int place) {
   return line;
 }
 
-std::string reportFatalError(Runtime& runtime, const RuntimeError& error) {
+std::string writeFatalReport(Runtime& runtime, const RuntimeError& error) {
   const std::string line = fatalReportLine(error.number(), runtime.context.programCounter);
   auto& console = runtime.console;
   console.setAttribute(0x07);
   console.printText("", true);
   console.printText(line, false);
   runtime.files.closeAll();
+  return line;
+}
+
+std::string reportFatalError(Runtime& runtime, const RuntimeError& error) {
+  const std::string line = writeFatalReport(runtime, error);
   runtime.display.restoreStartupMode();
   return line;
 }

@@ -6,11 +6,15 @@ namespace web {
 
 RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells) {
   const render::IndexedImage image = render::drawPicture({displayClass, cells}, {});
-  RgbaPicture picture{image.width, image.height, {}};
-  picture.rgba.reserve(image.pixels.size() * 4);
+  RgbaPicture picture{image.width, image.height,
+                      std::vector<std::uint8_t>(image.pixels.size() * 4)};
+  std::uint8_t* out = picture.rgba.data();
   for (const std::uint8_t index : image.pixels) {
     const render::Rgb colour = image.palette[index];
-    picture.rgba.insert(picture.rgba.end(), {colour.r, colour.g, colour.b, 0xFF});
+    *out++ = colour.r;
+    *out++ = colour.g;
+    *out++ = colour.b;
+    *out++ = 0xFF;
   }
   return picture;
 }

@@ -56,7 +56,8 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
     run.handover = loader.handover;
   } catch (const console::RuntimeError& e) {
     run.errorNumber = e.number();
-    run.reportLine = console::reportFatalError(runtime, e);
+    // The page keeps the report standing on the screen it was written on.
+    run.reportLine = console::writeFatalReport(runtime, e);
     run.errorText = inWords(e);
   }
   run.stills = recorder.stills();

@@ -34,9 +34,12 @@ class Browser:
         self._from_browser, from_browser_write = os.pipe()
 
         def wire_pipes():
-            # Chromium's ends of the two pipes become its descriptors 3 and 4.
-            os.dup2(to_browser_read, 3)
-            os.dup2(from_browser_write, 4)
+            # Chromium's ends of the two pipes become its descriptors 3 and 4, by way of
+            # fresh copies: either end may already be 3 or 4, where dup2 would leave it
+            # closed on exec.
+            reads, writes = os.dup(to_browser_read), os.dup(from_browser_write)
+            os.dup2(reads, 3)
+            os.dup2(writes, 4)
 
         self.process = subprocess.Popen(
             [chromium_path(), "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",

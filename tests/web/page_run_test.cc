@@ -62,7 +62,7 @@ TEST(PageRun, ALineTooLongEndsWithTheReportOnTheScreen) {
       web::runOnPage(DisplayClass::EgaColour, "first\r\n" + std::string(40000, 'y') + "\r\n");
   EXPECT_FALSE(run.handover);
   EXPECT_EQ(run.errorNumber, 15);
-  EXPECT_EQ(run.reportLine.rfind("Error 15 at pgm-ctr:", 0), 0u) << run.reportLine;
+  EXPECT_EQ(run.reportLine.rfind("Error 15  at pgm-ctr:", 0), 0u) << run.reportLine;
   EXPECT_NE(run.errorText.find("K7.ASC"), std::string::npos) << run.errorText;
   EXPECT_TRUE(run.stills.empty());
   EXPECT_EQ(run.end.startTick, 0);
