@@ -80,10 +80,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(int i) {
   return state.picture.rgba.data();
 }
 EMSCRIPTEN_KEEPALIVE int introPictureWidth() {
-  return page().picture.width;
+  return page().picture.size.width;
 }
 EMSCRIPTEN_KEEPALIVE int introPictureHeight() {
-  return page().picture.height;
+  return page().picture.size.height;
 }
 
 // The 14 hand-over bytes, or null after an error.

@@ -1,12 +1,10 @@
 #include "web/page_picture.h"
 
-#include "render/picture_style.h"
-
 namespace web {
 
 RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells) {
   const render::IndexedImage image = render::drawPicture({displayClass, cells}, {});
-  RgbaPicture picture{image.width, image.height,
+  RgbaPicture picture{{image.width, image.height},
                       std::vector<std::uint8_t>(image.pixels.size() * 4)};
   std::uint8_t* out = picture.rgba.data();
   for (const std::uint8_t index : image.pixels) {

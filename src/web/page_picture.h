@@ -5,13 +5,13 @@
 
 #include "pc/display_class.h"
 #include "pc/video_adapter.h"
+#include "render/picture_style.h"
 
 namespace web {
 
 // A screen as the canvas takes it: 8-bit RGBA, rows top to bottom, fully opaque.
 struct RgbaPicture {
-  int width = 0;
-  int height = 0;
+  render::PictureSize size;
   std::vector<std::uint8_t> rgba;
 };
 
