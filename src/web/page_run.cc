@@ -7,8 +7,8 @@
 #include "console/runtime.h"
 #include "console/runtime_error.h"
 #include "intro/run_intro.h"
-#include "web/handover_catcher.h"
 #include "web/memory_disk.h"
+#include "web/page_loader.h"
 
 namespace web {
 
@@ -17,7 +17,8 @@ namespace {
 // MAIN.GLX for the page: a valid program file for this run-time whose start is the page's
 // hand-over, so the run reads and checks it as the program does before it chains.
 std::string pageMainGlx() {
-  const std::string payload = "The page takes over here: the hand-over block goes to the page.\n";
+  const std::string payload =
+      "#!/bin/sh\n# The web page takes over here: the hand-over block goes to the page.\n";
   const auto bytes =
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
   const auto header = console::encodeGlxHeader(console::glxHeaderFor(
@@ -38,7 +39,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   MemoryDisk disk;
   disk.put("K7.ASC", std::move(introText));
   disk.put("MAIN.GLX", pageMainGlx());
-  HandoverCatcher loader;
+  PageLoader loader;
   pc::Machine machine(displayClass, clock, disk, loader);
   console::Runtime runtime(machine);
   StillRecorder recorder;
@@ -48,12 +49,10 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   PageRun run;
   try {
     try {
-      intro::runIntro(state);
+      run.handover = intro::runIntro(state).handover;
     } catch (const std::bad_alloc&) {
       console::raise(console::err::kOutOfMemory);
     }
-  } catch (const console::ProgramReplaced&) {
-    run.handover = loader.handover;
   } catch (const console::RuntimeError& e) {
     run.errorNumber = e.number();
     // The page keeps the report standing on the screen it was written on.

@@ -46,7 +46,7 @@ TEST(FatalReport, WrittenWithoutTheStartUpModeItStaysOnTheScreen) {
   auto& rt = pc.runtime;
   rt.display.setDisplayMode(0);
   const std::string line = console::writeFatalReport(rt, console::RuntimeError(5));
-  EXPECT_EQ(pc.machine.video.hardwareMode(), 2);
+  EXPECT_EQ(pc.machine.video.hardwareMode(), pc::HardwareMode::Text80Grey);
   EXPECT_EQ(pc.machine.video.cell(2, 1), (pc::Cell{'E', 0x07}));
   EXPECT_EQ(line.rfind("Error 5  at pgm-ctr: ", 0), 0u);
 }

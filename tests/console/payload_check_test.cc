@@ -100,7 +100,12 @@ TEST(ThisMachine, IsTheMachineThisProgramWasBuiltFor) {
 #if defined(__x86_64__)
   EXPECT_EQ(target.machine, 62);
 #endif
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly has no ELF machine number: no ELF program runs in a browser.
+  EXPECT_EQ(target.machine, 0);
+#else
   EXPECT_NE(target.machine, 0);
+#endif
 }
 
 }  // namespace
