@@ -9,10 +9,7 @@ list(TRANSFORM core_support_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_library(intro_core_test_support STATIC ${core_support_sources})
 target_include_directories(intro_core_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(intro_core_test_support PUBLIC intro_web GTest::gtest)
-target_compile_definitions(intro_core_test_support PUBLIC
-  INTRO_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden"
-  INTRO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-  INTRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(intro_core_test_support PUBLIC ${test_support_definitions})
 
 foreach(layer pc console intro render web)
   file(GLOB layer_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cc)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intro/handover_block.h"
+#include "support/files.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"
 
@@ -27,6 +28,10 @@ std::string rowText(const pc::VideoAdapter::Page& cells, int row) {
   for (int col = 0; col < pc::kColumns; ++col)
     text += static_cast<char>(cells[(row - 1) * pc::kColumns + col].ch);
   return text;
+}
+
+TEST(PageRun, TheBuiltInSampleIsTheDiskettesText) {
+  EXPECT_EQ(web::sampleIntroText(), testing_support::sampleIntroText());
 }
 
 TEST(PageRun, TheSampleStandsStillAtTheIntrosTicksAndHandsOver) {
