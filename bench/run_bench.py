@@ -6,7 +6,8 @@ Usage: run_bench.py [BUILD_DIR]   (default: build)
 Every figure comes from a run made here and now, with public tools: the Google benchmark
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
-(ncurses_peer) plays the same intro through ncurses on a terminal of the same kind.
+(ncurses_peer) plays the same intro through ncurses on a terminal of the same kind; the
+pictures are measured beside optipng -o7 and gifsicle -O3 (picture_sizes.py).
 Exit status 1 when a figure misses its target.
 """
 
@@ -20,6 +21,7 @@ import sys
 import tempfile
 
 import web_bench
+from picture_sizes import pictureRows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -27,6 +29,14 @@ SECONDS_PER_TICK = 65536 / 1193180
 INTRO_TICKS = 116
 INSTANT_RUNS = 7
 LOCALE = "LC_ALL=C.UTF-8"
+
+# The pictures whose file sizes are measured against optipng's and gifsicle's.
+PICTURE_RUNS = [
+    ("vga", []),
+    ("cga", ["--display", "cga"]),
+    ("mda", ["--display", "mda"]),
+    ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
+]
 
 # The terminal of each colour depth: what both the intro and the peer run on.
 DEPTHS = [
@@ -100,7 +110,7 @@ class Table:
         self.missed += 0 if met else 1
 
     def print(self):
-        head = ("figure", "measured", "target", "peer (ncurses)", "verdict")
+        head = ("figure", "measured", "target", "peer", "verdict")
         widths = [max(len(r[i]) for r in self.rows + [head]) for i in range(5)]
         line = "  ".join("{:<%d}" % w for w in widths)
         print(line.format(*head))
@@ -161,6 +171,10 @@ def main():
         table.add("peak memory (max RSS), real and --instant runs",
                   f"{peakKiB / 1024:.1f} MiB", "at most 16 MiB",
                   f"{peerTimed['rssKiB'] / 1024:.1f} MiB", peakKiB <= 16 * 1024)
+
+        # The sample text's pictures as each adapter drew them, and enlarged.
+        for row in pictureRows(intro, folder, PICTURE_RUNS):
+            table.add(*row)
 
     print("web page in headless Chromium (about 12 s) ...", flush=True)
     for row in web_bench.rows(build):

@@ -1,0 +1,114 @@
+"""Picture file sizes beside the optimisers' (Debian's optipng and gifsicle) on the same pictures.
+
+The optimisers start from plain files of the same pixels, so their result does not depend on
+ours: optipng -o7 from an 8-bit RGB PNG of the screenshot, gifsicle -O3 from the GIF with its
+frames unoptimised to full pictures (gifsicle --unoptimize).
+"""
+
+import os
+import struct
+import subprocess
+import zlib
+
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+
+
+def chunks(data):
+    at = len(PNG_SIGNATURE)
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        yield kind, data[at + 8:at + 8 + length]
+        at += length + 12
+
+
+def unfilter(rows, stride, bpp):
+    """PNG's five row filters undone; rows are (filter byte, bytes)."""
+    previous = bytearray(stride)
+    out = []
+    for kind, row in rows:
+        row = bytearray(row)
+        for i in range(stride):
+            left = row[i - bpp] if i >= bpp else 0
+            up = previous[i]
+            corner = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        out.append(bytes(row))
+        previous = row
+    return out
+
+
+def pngToRgb(data):
+    """The pixels of a palette PNG (1, 2, 4 or 8 bits, not interlaced) as RGB rows."""
+    header = dict(chunks(data))
+    width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header[b"IHDR"])
+    if colour != 3 or interlace != 0:
+        raise ValueError("not a plain palette PNG")
+    palette = header[b"PLTE"]
+    raw = zlib.decompress(b"".join(body for kind, body in chunks(data) if kind == b"IDAT"))
+    stride = (width * depth + 7) // 8
+    rows = [(raw[y * (stride + 1)], raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+            for y in range(height)]
+    rgbRows = []
+    for row in unfilter(rows, stride, 1):
+        out = bytearray()
+        for x in range(width):
+            bit = x * depth
+            index = (row[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
+            out += palette[3 * index:3 * index + 3]
+        rgbRows.append(bytes(out))
+    return width, height, rgbRows
+
+
+def rgbPng(width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\x00" + row for row in rows)
+    return (PNG_SIGNATURE + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def optipngSize(png, folder):
+    plain = os.path.join(folder, "plain.png")
+    best = os.path.join(folder, "optipng.png")
+    with open(plain, "wb") as f:
+        f.write(rgbPng(*pngToRgb(png)))
+    if os.path.exists(best):
+        os.remove(best)
+    subprocess.run(["optipng", "-o7", "-quiet", "-force", plain, "-out", best], check=True)
+    return os.path.getsize(best)
+
+
+def gifsicleSize(gif, folder):
+    best = os.path.join(folder, "gifsicle.gif")
+    unoptimised = subprocess.run(["gifsicle", "--unoptimize", gif], check=True,
+                                 capture_output=True).stdout
+    subprocess.run(["gifsicle", "-O3", "-o", best], input=unoptimised, check=True)
+    return os.path.getsize(best)
+
+
+def pictureRows(intro, folder, runs):
+    """Rows of (figure, ours, target, peer's, met) for each (label, extra arguments) run."""
+    rows = []
+    for label, args in runs:
+        shot, gif = os.path.join(folder, "shot.png"), os.path.join(folder, "run.gif")
+        subprocess.run([intro, "--instant", "--screenshot", shot, "--gif", gif] + args, cwd=folder,
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(shot, "rb") as f:
+            png = f.read()
+        peerPng = optipngSize(png, folder)
+        rows.append((f"PNG bytes, {label}", f"{len(png)}", "at most optipng -o7's",
+                     f"{peerPng} (optipng)", len(png) <= peerPng))
+        ours = os.path.getsize(gif)
+        peerGif = gifsicleSize(gif, folder)
+        rows.append((f"GIF bytes, {label}", f"{ours}", "at most gifsicle -O3's",
+                     f"{peerGif} (gifsicle)", ours <= peerGif))
+    return rows
