@@ -15,6 +15,7 @@
 #include "render/pc_palette.h"
 #include "support/diskette.h"
 #include "support/files.h"
+#include "support/glx_file.h"
 #include "support/programs.h"
 #include "support/run_process.h"
 
@@ -222,6 +223,39 @@ class TmuxWindow : public testing::Test {
     return difference;
   }
 
+  // An interactive bash in a window of `columns` x `rows`, as a user starts the intro from.
+  void startShell(int columns, int rows) {
+    const ProcessRun run =
+        tmux({"new-session", "-d", "-s", "intro", "-x", std::to_string(columns), "-y",
+              std::to_string(rows), "-e", "COLORTERM=truecolor", "-e", "LC_ALL=C.UTF-8", "-e",
+              "NO_COLOR=", "-e", "PS1=$ ", "-e", "HISTFILE=", "bash --norc --noprofile -i"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    started_ = true;
+  }
+
+  void sendKeys(std::vector<std::string> keys) {
+    keys.insert(keys.begin(), {"send-keys", "-t", "intro"});
+    const ProcessRun run = tmux(keys);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+
+  // A tmux format for the pane, such as #{cursor_flag}.
+  std::string paneFormat(const std::string& format) {
+    const ProcessRun run = tmux({"display-message", "-p", "-t", "intro", format});
+    return run.out.substr(0, run.out.find('\n'));
+  }
+
+  // The content of the diskette's file `name` once something is in it (empty after 30 s).
+  std::string waitForFile(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      const std::string text = testing_support::readFile(diskette_.path(name));
+      if (!text.empty()) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+  }
+
   void resizeWindow(int columns, int rows) {
     const ProcessRun run = tmux({"resize-window", "-t", "intro", "-x", std::to_string(columns),
                                  "-y", std::to_string(rows)});
@@ -245,6 +279,34 @@ TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBor
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
+}
+
+// Ctrl-Z in bash: the shell's terminal comes back with its settings, the cursor shown and
+// autowrap on; fg: the intro takes the terminal again and repaints it, keys typed then are
+// not echoed onto its screen but read by the next program, and the shell's lines are gone.
+TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
+  testing_support::writeFile(
+      diskette_.path("MAIN.GLX"),
+      testing_support::glxFile("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n"
+                               ": > handed-over\nexec sleep 60\n"));
+  startShell(kColumns, 30);
+  sendKeys({"stty -g > before", "Enter"});
+  const std::string before = waitForFile("before");
+  ASSERT_FALSE(before.empty());
+  sendKeys({kIntro, "Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(paneFormat("#{cursor_flag} #{wrap_flag}"), "0 0");  // while the intro runs
+  sendKeys({"C-z"});
+  sendKeys({"stty -g > stopped", "Enter"});
+  EXPECT_EQ(waitForFile("stopped"), before);
+  EXPECT_EQ(paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1");
+
+  sendKeys({"fg", "Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  sendKeys({"xyz", "Enter"});
+  EXPECT_EQ(waitForFile("typed"), "xyz");
+  ASSERT_TRUE(waitForHandOver(30));
+  EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
 }  // namespace
