@@ -54,14 +54,15 @@ NextProgram chainTo(RunContext& context, std::string_view name, const pc::Handov
   auto image = context.machine.loader.newImage(header.payloadLength);
   if (!image) raise(err::kOutOfMemory, fileName);
   std::vector<std::uint8_t> head;
-  bool imageFull = false;
+  pc::AppendResult appended = pc::AppendResult::Kept;
   const GlxFault fault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
     const std::size_t more = std::min(piece.size(), kPayloadHeadBytes - head.size());
     head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
-    imageFull = !image->append(piece.data(), piece.size());
-    return !imageFull;
+    appended = image->append(piece.data(), piece.size());
+    return appended == pc::AppendResult::Kept;
   });
-  if (imageFull) raise(err::kOutOfMemory, fileName);
+  if (appended == pc::AppendResult::OutOfMemory) raise(err::kOutOfMemory, fileName);
+  if (appended == pc::AppendResult::DiskFull) raise(err::kDiskFull, fileName);
   if (fault != GlxFault::None) raiseFault(fault, fileName);
   const PayloadVerdict verdict = checkPayload(head, header.payloadLength, context.machine.loader);
   if (!verdict.runnable()) raise(verdict.number, fileName + ": " + verdict.reason);

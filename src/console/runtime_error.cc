@@ -20,6 +20,8 @@ std::string errorDescription(int number) {
       return "File not found";
     case err::kFileAlreadyOpen:
       return "File already open";
+    case err::kDiskFull:
+      return "Disk full";
     case err::kInputPastEnd:
       return "Input past end of file";
     case err::kBadFileName:

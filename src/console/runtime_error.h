@@ -15,6 +15,7 @@ inline constexpr int kStringTooLong = 15;
 inline constexpr int kBadFileNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadFileName = 64;
 inline constexpr int kTooManyFiles = 67;

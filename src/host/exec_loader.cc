@@ -69,15 +69,19 @@ class MemoryImage : public pc::ProgramImage {
  public:
   MemoryImage(UniqueFd fd, std::uint64_t room) : fd_(std::move(fd)), room_(room) {}
 
-  bool append(const std::uint8_t* data, std::size_t size) override {
-    if (size > room_ - written_) return false;
+  pc::AppendResult append(const std::uint8_t* data, std::size_t size) override {
+    if (size > room_ - written_) return pc::AppendResult::OutOfMemory;
     if (head_.size() < 2) {
       head_.append(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 2));
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (!writeAllAt(fd_.get(), bytes, written_, nullptr)) return false;
+    if (!writeAllAt(fd_.get(), bytes, written_, nullptr)) {
+      // A file-size limit (ulimit -f: EFBIG, SIGXFSZ being ignored) is a full disk;
+      // anything else is memory that ran out.
+      return errno == EFBIG ? pc::AppendResult::DiskFull : pc::AppendResult::OutOfMemory;
+    }
     written_ += size;
-    return true;
+    return pc::AppendResult::Kept;
   }
 
   pc::StartFailure start(std::string_view programName, const pc::HandoverBytes& handover,
@@ -155,8 +159,12 @@ std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
     if (!fd.valid()) return nullptr;
   }
   // Taking the memory now (a memory file has no disk behind it) makes a shortage error 7
-  // here rather than a failure halfway through the copy.
-  if (size > 0 && ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size)) != 0) return nullptr;
+  // here rather than a failure halfway through the copy. A file-size limit (EFBIG) is left
+  // for the copy to meet, where it is a full disk.
+  if (size > 0) {
+    const int error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size));
+    if (error != 0 && error != EFBIG) return nullptr;
+  }
   return std::make_unique<MemoryImage>(std::move(fd), size);
 }
 

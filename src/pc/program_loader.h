@@ -20,12 +20,18 @@ enum class StartFailure {
   InterpreterNotAllowed  // it is there but may not be started
 };
 
+// What became of bytes appended to a program image.
+enum class AppendResult {
+  Kept,
+  OutOfMemory,  // more than the room asked for, or memory ran out
+  DiskFull      // the host holds images in files, and a file may grow no larger
+};
+
 // A next program's code, collected in memory before it is started.
 class ProgramImage {
  public:
   virtual ~ProgramImage() = default;
-  // False when the bytes do not fit (more than the room asked for, or memory ran out).
-  virtual bool append(const std::uint8_t* data, std::size_t size) = 0;
+  virtual AppendResult append(const std::uint8_t* data, std::size_t size) = 0;
   // Replaces the running program with this one: argv[0] `programName`, the 14 bytes
   // handed over. Returns only when that failed, with the reason in words in `why`.
   virtual StartFailure start(std::string_view programName, const HandoverBytes& handover,

@@ -321,3 +321,32 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
 }
 
 }  // namespace
+
+// Under a file-size limit (ulimit -f) the next program's image cannot be written whole:
+// SIGXFSZ does not end the intro, the write fails, and that is run-time error 61.
+TEST_F(Diskette, AFileSizeLimitTooSmallForTheNextProgramIsError61NotASignal) {
+  packScript("#!/bin/sh\n: > handed-over\n#" + std::string(400 * 1024, 'x') + "\n");
+  const ProcessRun run =
+      runProcess({"/bin/sh", "-c", "ulimit -f 200 && exec \"$0\" --instant", kIntro}, disk_.dir());
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(isReportLine(firstLine(run.err), 61)) << run.err;
+  EXPECT_NE(run.err.find("Disk full"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(path("handed-over")));
+
+  // A picture that outgrows the limit is reported as a picture that could not be written.
+  const ProcessRun picture = runProcess(
+      {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" --instant --screenshot shot.png", kIntro},
+      disk_.dir());
+  EXPECT_EQ(picture.signal, 0);
+  EXPECT_EQ(picture.exitStatus, 1);
+  EXPECT_NE(picture.err.find("shot.png: cannot write: File too large"), std::string::npos)
+      << picture.err;
+
+  // With room enough the same program starts, and it inherits the limit's signal as the
+  // intro found it.
+  const ProcessRun roomy =
+      runProcess({"/bin/sh", "-c", "ulimit -f 2000 && exec \"$0\" --instant", kIntro}, disk_.dir());
+  EXPECT_EQ(roomy.exitStatus, 0) << roomy.err;
+  EXPECT_TRUE(std::filesystem::exists(path("handed-over")));
+}

@@ -2,10 +2,10 @@
 
 namespace testing_support {
 
-bool StringImage::append(const std::uint8_t* data, std::size_t size) {
-  if (size > room_ - bytes.size()) return false;
+pc::AppendResult StringImage::append(const std::uint8_t* data, std::size_t size) {
+  if (size > room_ - bytes.size()) return pc::AppendResult::OutOfMemory;
   bytes.append(reinterpret_cast<const char*>(data), size);
-  return true;
+  return pc::AppendResult::Kept;
 }
 
 pc::StartFailure StringImage::start(std::string_view, const pc::HandoverBytes&, std::string& why) {

@@ -14,7 +14,7 @@ namespace testing_support {
 class StringImage : public pc::ProgramImage {
  public:
   StringImage(std::uint64_t room, pc::StartFailure failure) : room_(room), failure_(failure) {}
-  bool append(const std::uint8_t* data, std::size_t size) override;
+  pc::AppendResult append(const std::uint8_t* data, std::size_t size) override;
   pc::StartFailure start(std::string_view programName, const pc::HandoverBytes& handover,
                          std::string& why) override;
 
