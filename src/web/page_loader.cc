@@ -7,7 +7,9 @@ namespace {
 // The next program's code, read and checked like any other, then dropped.
 class DroppedImage : public pc::ProgramImage {
  public:
-  bool append(const std::uint8_t*, std::size_t) override { return true; }
+  pc::AppendResult append(const std::uint8_t*, std::size_t) override {
+    return pc::AppendResult::Kept;
+  }
   pc::StartFailure start(std::string_view, const pc::HandoverBytes&, std::string& why) override {
     why = "a web page starts no program";
     return pc::StartFailure::NotAProgram;
