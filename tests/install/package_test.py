@@ -74,8 +74,10 @@ class Package(unittest.TestCase):
         names = {re.match(r"[a-z0-9.+-]+", d).group(0) for d in depends}
         self.assertEqual(names, packages_of_libraries(
             [os.path.join(ARGS.build, p) for p in ("intro", "glx")]))
+        # Versions come from the libraries' symbol files (a sanitizer's library has none).
         for d in depends:
-            self.assertRegex(d, r"^[a-z0-9.+-]+ \(>= [^)]+\)$")
+            self.assertRegex(d, r"^[a-z0-9.+-]+( \(>= [^)]+\))?$")
+        self.assertRegex(self.field("Depends"), r"\blibc6 \(>= [^)]+\)")
         for name in names:
             status = run(["dpkg-query", "-W", "-f=${Status}", name], check=False).stdout
             self.assertIn("install ok installed", status, name)
