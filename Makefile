@@ -22,7 +22,7 @@ help:
 	@echo "make test       build everything and run the whole suite, then again under the"
 	@echo "                sanitizers"
 	@echo "make test-sanitize  only the suite under the sanitizers, in $(SANITIZE_BUILD)"
-	@echo "make web       build the web page $(BUILD)/web/intro.html (emscripten)"
+	@echo "make web        build the web page $(BUILD)/web/intro.html (emscripten)"
 	@echo "make bench      build and run the benchmarks, figures beside their targets"
 	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
 	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
