@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -460,6 +459,24 @@ void PrintTo(const WindowCase& c, std::ostream* out) {
 
 class SmallWindow : public testing::TestWithParam<WindowCase> {};
 
+// True when `out` holds a window-size request, ESC [ 8 ; rows ; columns t.
+bool hasSizeRequest(const std::string& out) {
+  const std::string head = "\x1b[8;";
+  for (auto at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    std::size_t i = at + head.size();
+    const auto digits = [&] {
+      const std::size_t start = i;
+      while (i < out.size() && out[i] >= '0' && out[i] <= '9') ++i;
+      return i > start;
+    };
+    if (digits() && i < out.size() && out[i++] == ';' && digits() && i < out.size() &&
+        out[i] == 't') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A window smaller than 80 x 25 is asked to grow before anything is drawn; when it does
 // (SIGWINCH), the intro repaints it, row 25 included.
 TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
@@ -471,8 +488,9 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
   intro.runFor(1);
   const std::string& out = intro.output();
   if (GetParam().request.empty()) {
-    EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[8;[0-9]+;[0-9]+t")));
+    EXPECT_FALSE(hasSizeRequest(out));
   } else {
+    EXPECT_TRUE(hasSizeRequest(out));
     EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + GetParam().request))
         << testing::PrintToString(out.substr(0, 40));
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
