@@ -7,6 +7,7 @@ CHECK is one of:
                 `intro --instant --screenshot` of the same text, pixel for pixel
   pixels-file   the same opened from file://, and toDataURL() is that picture too
   link          ?display=cga&instant starts the intro from a link, from file://
+  scaling       the canvas is scaled by whole CSS pixels, or to 4:3 with the aspect option
   handover      the handover event's 14 bytes on every class equal the GLX_HANDOVER bytes
                 the native program hands to MAIN.GLX, and the promise resolves the same
   schedule      a play on the real clock changes the canvas at the intro's ticks
@@ -163,6 +164,20 @@ class PageTest(unittest.TestCase):
         shown = self.browser.evaluate("document.getElementById('bytes').textContent")
         self.assertEqual(shown, block.hex())
 
+    def test_scaling(self):
+        # The canvas keeps the adapter's own size; CSS scales it by whole pixels to fit the
+        # window, or to the monitor's 4:3 with the aspect option.
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=1600, height=1100,
+                          deviceScaleFactor=1, mobile=False)
+        size = "(() => { const c = document.getElementById('screen');" \
+               " const r = c.getBoundingClientRect(); return [c.width, c.height, r.width, r.height]; })()"
+        self.open_page(self.file_url("?display=cga&instant"))
+        self.assertEqual(self.browser.evaluate(size), [640, 200, 1280, 400])
+        self.open_page(self.file_url("?display=mda&instant&aspect"))
+        self.assertEqual(self.browser.evaluate(size), [720, 350, 720, 540])
+        self.browser.evaluate("document.getElementById('aspect').click()")
+        self.assertEqual(self.browser.evaluate(size), [720, 350, 1440, 700])
+
     def test_handover(self):
         self.open_page(self.serve() + "?instant")
         self.browser.evaluate(
@@ -181,6 +196,10 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([event[k] for k in ("graphicsWidth", "graphicsHeight", "bestMode",
                                                      "adapterBits", "presetA", "presetB")],
                                  [640, 480, 12, 0, 1, 67])
+        self.assertEqual(self.browser.evaluate("handovers.length"), len(CLASSES))
+        refused = self.browser.evaluate(
+            "intro.play({display: 'vga2'}).then(() => 'played', e => e instanceof RangeError)")
+        self.assertIs(refused, True)
         self.assertEqual(self.browser.evaluate("handovers.length"), len(CLASSES))
 
     def test_schedule(self):
