@@ -39,9 +39,9 @@ def rows(build):
     with open(page, "rb") as f:
         data = f.read()
     zipped = len(gzip.compress(data, 9))
-    found = [("web page size (build/web/intro.html)", f"{len(data) / 1024:.1f} KiB",
+    found = [("web page size (build/web/intro.html)", f"{len(data) / 1000:.1f} KB",
               "under 200 KB", "-", len(data) < 200_000),
-             ("web page size, gzip -9", f"{zipped / 1024:.1f} KiB", "under 80 KB", "-",
+             ("web page size, gzip -9", f"{zipped / 1000:.1f} KB", "under 80 KB", "-",
               zipped < 80_000)]
 
     server = serve(os.path.dirname(page))
