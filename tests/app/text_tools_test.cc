@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/programs.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::kGlx;
+using testing_support::kIntro;
 using testing_support::ProcessRun;
 using testing_support::readFile;
 using testing_support::runProcess;
 using testing_support::writeFile;
-
-const std::string kGlx = INTRO_BINARY_DIR "/glx";
-const std::string kIntro = INTRO_BINARY_DIR "/intro";
 
 class TextTools : public ::testing::Test {
  protected:
