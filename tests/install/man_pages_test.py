@@ -114,6 +114,9 @@ class BashCompletion(unittest.TestCase):
         self.assertEqual(self.complete("intro", ["intro", "--di"]), ["--display"])
         self.assertEqual(self.complete("intro", ["intro", "--display", ""]),
                          sorted(["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]))
+        self.assertEqual(self.complete("intro", ["intro", "--charset", "a"]), ["acs", "ascii"])
+        self.assertEqual(self.complete("intro", ["intro", "--monitor", ""]),
+                         ["amber", "green", "white"])
         everything = set(self.complete("intro", ["intro", "--"]))
         self.assertEqual(everything, {o for o in help_options(help_of(["intro"]))
                                       if o.startswith("--")})
