@@ -21,36 +21,25 @@ int GifRecorder::delayCentiseconds(long startTick, long endTick) {
   return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
 }
 
-void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
-  render::ScreenFrame frame = render::captureFrame(video);
-  const long end = ticks_ + ticks;
-  if (!stills_.empty() && stills_.back().frame == frame) {
-    stills_.back().endTick = end;
-  } else {
-    stills_.push_back({std::move(frame), ticks_, end});
-  }
-  ticks_ = end;
-}
-
 bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
-  render::ScreenFrame last = render::captureFrame(video);
-  if (stills_.empty() || !(stills_.back().frame == last)) {
-    stills_.push_back({std::move(last), ticks_, ticks_});
+  std::vector<console::Still> stills = log_.stills();
+  if (stills.empty() || stills.back().cells != video.visiblePage()) {
+    stills.push_back({video.visiblePage(), log_.ticks(), log_.ticks()});
   }
-  const pc::DisplayClass displayClass = stills_.front().frame.displayClass;
+  const pc::DisplayClass displayClass = video.displayClass();
   const render::PictureSize size = render::pictureSize(displayClass, style_);
   // The file's colour table holds only the colours some frame shows; stretching and
   // enlarging add none, so they are counted on the plain frames.
   UsedColours used(render::screenPalette(displayClass, style_.monitor));
-  for (const Still& still : stills_) {
-    used.count(render::rasterizeFrame(still.frame, style_.monitor));
+  for (const console::Still& still : stills) {
+    used.count(render::rasterizeFrame({displayClass, still.cells}, style_.monitor));
   }
   std::string why;
   auto gif = GifFile::create(size.width, size.height, used.palette(), &why);
   bool built = gif != nullptr;
-  for (std::size_t i = 0; built && i < stills_.size(); ++i) {
-    const Still& still = stills_[i];
-    built = gif->addFrame(used.remap(render::drawPicture(still.frame, style_)),
+  for (std::size_t i = 0; built && i < stills.size(); ++i) {
+    const console::Still& still = stills[i];
+    built = gif->addFrame(used.remap(render::drawPicture({displayClass, still.cells}, style_)),
                           delayCentiseconds(still.startTick, still.endTick), &why);
   }
   std::vector<std::uint8_t> bytes;

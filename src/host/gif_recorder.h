@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_observer.h"
+#include "console/still_log.h"
 #include "host/output_file.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
@@ -20,7 +20,9 @@ class GifRecorder : public console::RunObserver {
   explicit GifRecorder(OutputFile& out, render::PictureStyle style = {})
       : out_(out), style_(style) {}
 
-  void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
+  void pauseBegins(const pc::VideoAdapter& video, int ticks) override {
+    log_.pauseBegins(video, ticks);
+  }
 
   // Writes the file. When the screen now differs from the last frame (or nothing was
   // recorded yet) it ends on that screen, with delay 0: a GIF played once keeps its last
@@ -32,16 +34,9 @@ class GifRecorder : public console::RunObserver {
   static int delayCentiseconds(long startTick, long endTick);
 
  private:
-  struct Still {
-    render::ScreenFrame frame;
-    long startTick;
-    long endTick;
-  };
-
   OutputFile& out_;
   render::PictureStyle style_;
-  std::vector<Still> stills_;
-  long ticks_ = 0;
+  console::StillLog log_;
 };
 
 }  // namespace host

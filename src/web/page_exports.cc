@@ -33,7 +33,7 @@ constexpr std::array kClasses{pc::DisplayClass::Vga,       pc::DisplayClass::Mcg
                               pc::DisplayClass::Mda};
 
 // Screen i of the run: a still, or the end screen for i == the number of stills.
-const web::Still& screenAt(int i) {
+const console::Still& screenAt(int i) {
   const auto& run = page().run;
   if (i >= 0 && static_cast<std::size_t>(i) < run.stills.size()) return run.stills[i];
   return run.end;

@@ -9,6 +9,7 @@
 #include "intro/run_intro.h"
 #include "web/memory_disk.h"
 #include "web/page_loader.h"
+#include "web/still_recorder.h"
 
 namespace web {
 
@@ -60,7 +61,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
     run.errorText = inWords(e);
   }
   run.stills = recorder.stills();
-  run.end = {recorder.lastShown(machine.video), recorder.ticks()};
+  run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};
   runtime.removeObserver(&recorder);
   return run;
 }

@@ -5,18 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "console/still_log.h"
 #include "pc/display_class.h"
 #include "pc/program_loader.h"
-#include "web/still_recorder.h"
 
 namespace web {
 
 // A whole run of the intro for the page, on the virtual clock: the screens to show and
 // when, and how it ended.
 struct PageRun {
-  std::vector<Still> stills;
+  std::vector<console::Still> stills;
   // The screen the run ended on, at the tick it ended (after the last pause).
-  Still end;
+  console::Still end;
   // The 14 bytes for the next program; nothing when a run-time error ended the run.
   std::optional<pc::HandoverBytes> handover;
   // The run-time error that ended the run instead: its number, the report line the run-time

@@ -16,10 +16,7 @@ using pc::DisplayClass;
 
 std::vector<long> pausesOf(const web::PageRun& run) {
   std::vector<long> pauses;
-  for (std::size_t i = 0; i < run.stills.size(); ++i) {
-    const long next = i + 1 < run.stills.size() ? run.stills[i + 1].startTick : run.end.startTick;
-    pauses.push_back(next - run.stills[i].startTick);
-  }
+  for (const auto& still : run.stills) pauses.push_back(still.endTick - still.startTick);
   return pauses;
 }
 
@@ -41,6 +38,7 @@ TEST(PageRun, TheSampleStandsStillAtTheIntrosTicksAndHandsOver) {
   ASSERT_FALSE(run.stills.empty());
   EXPECT_EQ(run.stills.front().startTick, 0);
   EXPECT_EQ(pausesOf(run), (std::vector<long>{18, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 36, 36}));
+  EXPECT_EQ(run.stills.back().endTick, 116);
   EXPECT_EQ(run.end.startTick, 116);
   const auto block = intro::HandoverBlock::fromBytes(*run.handover);
   EXPECT_EQ(block.graphicsWidth, 640);
