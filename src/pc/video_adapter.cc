@@ -73,12 +73,6 @@ void VideoAdapter::setCursorPosition(int row, int col) {
   for (auto* o : observers_) o->cursorChanged(*this);
 }
 
-void VideoAdapter::setCursorVisible(bool visible) {
-  if (visible == cursorVisible_) return;
-  cursorVisible_ = visible;
-  for (auto* o : observers_) o->cursorChanged(*this);
-}
-
 void VideoAdapter::bell() {
   for (auto* o : observers_) o->bell(*this);
 }

@@ -65,7 +65,6 @@ class VideoAdapter {
   int cursorCol() const { return cursorCol_; }
   bool cursorVisible() const { return cursorVisible_; }
   void setCursorPosition(int row, int col);
-  void setCursorVisible(bool visible);
 
   void bell();
 
