@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "console/chaining.h"
 #include "console/glx_format.h"
+#include "console/payload_check.h"
 #include "console/runtime_error.h"
 #include "fuzz_check.h"
 #include "support/test_pc.h"
@@ -17,18 +19,18 @@ namespace {
 using console::GlxFault;
 using console::GlxHeader;
 using fuzzing::require;
-using Outcome = pc::ProgramLoader::Outcome;
 
+// The machine the bytes are chained on: with or without a coprocessor, with or without the
+// memory for the program's image.
 struct Case {
   bool coprocessor;
-  Outcome outcome;
+  bool outOfMemory;
 };
 
 constexpr Case kCases[] = {
-    {true, Outcome::Started},
-    {true, Outcome::NotAProgram},
-    {true, Outcome::OutOfMemory},
-    {false, Outcome::Started},
+    {true, false},
+    {false, false},
+    {true, true},
 };
 
 // The fault follows from the bytes alone, and the fields say back the bytes they came from.
@@ -55,8 +57,11 @@ void checkHeader(std::span<const std::uint8_t> bytes) {
           "header fields do not round-trip");
 }
 
-// What chaining to these bytes must end in: 0 for a started program, else the error.
-int expectedOutcome(std::span<const std::uint8_t> bytes, const Case& c) {
+// What loading these bytes for chaining must end in: 0 for a program ready to start, else
+// the error. What the payload is (an ELF program, a script) is the shared payload check's
+// verdict; everything before it follows from the bytes alone.
+int expectedLoad(std::span<const std::uint8_t> bytes, const Case& c,
+                 const pc::ProgramLoader& loader) {
   GlxHeader header;
   if (const GlxFault fault = console::readGlxHeader(bytes, header); fault != GlxFault::None) {
     return console::glxErrorNumber(fault);
@@ -64,39 +69,35 @@ int expectedOutcome(std::span<const std::uint8_t> bytes, const Case& c) {
   const auto payload = bytes.subspan(console::kGlxHeaderSize);
   if (payload.size() != header.payloadLength) return console::err::kDamagedProgram;
   if (header.needsCoprocessor() && !c.coprocessor) return console::err::kNeedsCoprocessor;
-  if (console::crc32Of(payload) != header.payloadCrc) return console::err::kDamagedProgram;
-  switch (c.outcome) {
-    case Outcome::Started:
-      return 0;
-    case Outcome::OutOfMemory:
-      return console::err::kOutOfMemory;
-    case Outcome::NotAProgram:
-      break;
+  if (const auto size = console::checkPayloadSize(header.payloadLength); !size.runnable()) {
+    return size.number;
   }
-  return console::err::kBadProgramHeader;
+  if (c.outOfMemory) return console::err::kOutOfMemory;
+  if (console::crc32Of(payload) != header.payloadCrc) return console::err::kDamagedProgram;
+  const auto head = payload.first(std::min(payload.size(), console::kPayloadHeadBytes));
+  return console::checkPayload(head, payload.size(), loader).number;
 }
 
 void checkChain(std::span<const std::uint8_t> bytes, const Case& c) {
   const std::string file(bytes.begin(), bytes.end());
   testing_support::TestPc pc(pc::DisplayClass::Vga, c.coprocessor);
   pc.disk.put("MAIN.GLX", file);
-  pc.loader.outcome = c.outcome;
+  pc.loader.outOfMemory = c.outOfMemory;
   pc.runtime.context.errorTrapInstalled = true;
+  std::optional<console::NextProgram> next;
   int got = -1;
   try {
-    pc.runtime.chainTo("MAIN", pc::HandoverBytes{});
-  } catch (const console::ProgramReplaced&) {
+    next = pc.runtime.chainTo("MAIN", pc::HandoverBytes{});
     got = 0;
   } catch (const console::RuntimeError& e) {
     got = e.number();
   }
-  require(got == expectedOutcome(bytes, c), "chaining ended otherwise than the file says");
+  require(got == expectedLoad(bytes, c, pc.loader), "chaining ended otherwise than the file says");
   require(!pc.runtime.context.errorTrapInstalled, "error trap still installed after the open");
-  if (got == 0) {
-    require(pc.loader.started && pc.loader.started->name == "MAIN.GLX" &&
-                pc.loader.started->image == file.substr(console::kGlxHeaderSize),
-            "the started image is not the payload");
-  }
+  if (!next) return;
+  require(
+      next->fileName == "MAIN.GLX" && pc.loader.lastImage() == file.substr(console::kGlxHeaderSize),
+      "the loaded image is not the payload");
 }
 
 }  // namespace
