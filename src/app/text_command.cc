@@ -58,7 +58,16 @@ int runTextConversion(const std::string& input, const std::string& output) {
   std::string err;
   if (!readAll(input, &utf8, &err)) return failed(err);
   const auto text = codePage437Text(utf8, &err);
-  if (!text) return failed((input == "-" ? "standard input" : input) + ", " + err);
+  if (!text) {
+    // Each refused place on a line of its own, named by the file.
+    const std::string name = input == "-" ? "standard input" : input;
+    std::string message;
+    std::size_t start = 0;
+    for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+      message += name + ", " + err.substr(start, end - start) + "\nglx: ";
+    }
+    return failed(message + name + ", " + err.substr(start) + "\nglx: nothing written");
+  }
   if (!writeOutput(output, *text, &err)) return failed(err);
   return 0;
 }

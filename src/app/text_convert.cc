@@ -19,9 +19,25 @@ std::string codePoint(char32_t c) {
   return text;
 }
 
-void refuse(std::string* err, std::size_t line, std::size_t column, const std::string& why) {
-  *err = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;
-}
+// The refusals of one text, one line each; after the first few only their number.
+class Refusals {
+ public:
+  void add(std::size_t line, std::size_t column, const std::string& why) {
+    if (++count_ > kShown) return;
+    if (!text_.empty()) text_ += "\n";
+    text_ += "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;
+  }
+  bool any() const { return count_ > 0; }
+  std::string text() const {
+    if (count_ <= kShown) return text_;
+    return text_ + "\n" + std::to_string(count_ - kShown) + " more characters refused";
+  }
+
+ private:
+  static constexpr std::size_t kShown = 20;
+  std::string text_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -31,11 +47,18 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
   std::size_t line = 1;
   std::size_t column = 1;
   std::size_t length = 0;
+  Refusals refusals;
   for (std::size_t at = 0; at < utf8.size(); at += length, ++column) {
     const auto c = host::decodeUtf8(utf8, at, length);
     if (!c) {
-      refuse(err, line, column, "not UTF-8");
-      return std::nullopt;
+      refusals.add(line, column, "not UTF-8");
+      // On past the bad sequence: its first byte and the continuation bytes after it.
+      length = 1;
+      while (at + length < utf8.size() &&
+             (static_cast<std::uint8_t>(utf8[at + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+      continue;
     }
     if (*c == U'\n' || (*c == U'\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n')) {
       out += "\r\n";
@@ -54,22 +77,26 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
     }
     const auto code = pc::codeForGlyph(*c);
     if (*c < 0x20 || *c == 0x7F) {
-      refuse(err, line, column, "control character " + codePoint(*c) + " is not converted");
-      return std::nullopt;
+      refusals.add(line, column, "control character " + codePoint(*c) + " is not converted");
+      continue;
     }
     if (!code) {
-      refuse(err, line, column,
-             codePoint(*c) + " (" + std::string(utf8.substr(at, length)) +
-                 ") has no code page 437 character");
-      return std::nullopt;
+      refusals.add(line, column,
+                   codePoint(*c) + " (" + std::string(utf8.substr(at, length)) +
+                       ") has no code page 437 character");
+      continue;
     }
     if (console::actsAsControl(*code)) {
-      refuse(err, line, column,
-             std::string(utf8.substr(at, length)) + " is code " + std::to_string(*code) +
-                 ", which the console acts on instead of showing");
-      return std::nullopt;
+      refusals.add(line, column,
+                   std::string(utf8.substr(at, length)) + " is code " + std::to_string(*code) +
+                       ", which the console acts on instead of showing");
+      continue;
     }
     out.push_back(static_cast<char>(*code));
+  }
+  if (refusals.any()) {
+    *err = refusals.text();
+    return std::nullopt;
   }
   return out;
 }

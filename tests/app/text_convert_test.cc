@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/text_console.h"
@@ -87,7 +88,23 @@ TEST(TextConvert, RefusesWhatCodePage437CannotCarryWithItsLineAndColumn) {
     const std::string err = refusal(c.utf8);
     EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.utf8 << ": " << err;
     EXPECT_NE(err.find(c.why), std::string::npos) << c.utf8 << ": " << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << c.utf8 << ": " << err;
   }
+}
+
+TEST(TextConvert, NamesEveryRefusedPlaceAtOnceTheFirstTwentyInFull) {
+  EXPECT_EQ(refusal("\xe2\x82\xac ok \xff\nfine\n\xe2\x80\xa2\n"),
+            "line 1, column 1: U+20AC (\xe2\x82\xac) has no code page 437 character\n"
+            "line 1, column 6: not UTF-8\n"
+            "line 3, column 1: \xe2\x80\xa2 is code 7, which the console acts on instead of "
+            "showing");
+  std::string many;
+  for (int i = 0; i < 25; ++i) many += "\xe2\x82\xac\n";
+  const std::string err = refusal(many);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 20) << err;
+  EXPECT_NE(err.find("line 20, column 1"), std::string::npos) << err;
+  EXPECT_EQ(err.find("line 21,"), std::string::npos) << err;
+  EXPECT_TRUE(err.ends_with("\n5 more characters refused")) << err;
 }
 
 }  // namespace

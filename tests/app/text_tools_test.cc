@@ -65,12 +65,15 @@ TEST_F(TextTools, GlxTextReadsAndWritesTheStandardStreams) {
 
 TEST_F(TextTools, ARefusedTextNamesItsPlaceAndLeavesTheTargetAlone) {
   writeFile(dir.path("K7.ASC"), "old\r\n");
-  writeFile(dir.path("euro.txt"), "prijs:\n  10 \xe2\x82\xac\n");
+  writeFile(dir.path("euro.txt"), "prijs:\n  10 \xe2\x82\xac\n\xc5\x93\n");
   const ProcessRun refused = run(kGlx, {"text", "euro.txt", "-o", "K7.ASC"});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err,
             "glx: euro.txt, line 2, column 6: U+20AC (\xe2\x82\xac) has no code page 437 "
-            "character\n");
+            "character\n"
+            "glx: euro.txt, line 3, column 1: U+0153 (\xc5\x93) has no code page 437 "
+            "character\n"
+            "glx: nothing written\n");
   EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
 
   const ProcessRun missing = run(kGlx, {"text", "nothing.txt", "-o", "K7.ASC"});
