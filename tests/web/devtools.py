@@ -46,7 +46,7 @@ class Browser:
              "--no-default-browser-check", "--disable-extensions", "--mute-audio",
              "--user-data-dir=" + self.profile, "--remote-debugging-pipe", "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=wire_pipes, close_fds=False)
+            preexec_fn=wire_pipes, close_fds=False, start_new_session=True)
         os.close(to_browser_read)
         os.close(from_browser_write)
         self._buffer = b""
