@@ -53,7 +53,11 @@ class Browser:
         self._next_id = 0
         self.events = []
         self.session = None
-        self.session = self._attach_page()
+        try:
+            self.session = self._attach_page()
+        except BaseException:
+            self.close()
+            raise
 
     def _attach_page(self):
         targets = self.call("Target.getTargets")["targetInfos"]
