@@ -150,6 +150,48 @@ TEST_F(Diskette, ScriptPayloadKeepsOnlyStandardDescriptorsAndItsOwnFile) {
   }
 }
 
+// The descriptor a script is read from: read-only (fdinfo's flags end in 0), its contents
+// sealed, so that neither the script nor what it starts can change the program.
+TEST_F(Diskette, AScriptsOwnDescriptorIsReadOnlyAndSealed) {
+  packScript(
+      "#!/bin/sh\n"
+      "n=${0#/dev/fd/}\n"
+      "sed -n 's/^flags:[[:space:]]*//p' /proc/$$/fdinfo/$n > flags\n"
+      "if printf x >> \"$0\" 2>/dev/null; then echo written; else echo refused; fi > write\n"
+      "exit 0\n");
+  const ProcessRun run = intro();
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string flags = recorded("flags");
+  ASSERT_FALSE(flags.empty());
+  EXPECT_EQ(flags.back(), '0') << "access mode bits of " << flags;
+  EXPECT_EQ(recorded("write"), "refused");
+}
+
+// Started with a standard descriptor closed, the intro must not let the program's image
+// take that number: the script's output would be run as code, its errors read as commands.
+TEST_F(Diskette, AClosedStandardDescriptorNeverCarriesTheProgram) {
+  packScript(
+      "#!/bin/sh\n"
+      "ls -l /proc/$$/fd > fds\n"
+      "echo out\n"
+      "echo err >&2\n"
+      "exit 0\n");
+  for (const char* closing : {"<&-", ">&-", "2>&-"}) {
+    std::filesystem::remove(path("fds"));
+    const ProcessRun run =
+        runProcess({"/bin/sh", "-c", "exec " + kIntro + " --instant " + closing}, temp_.dir());
+    EXPECT_EQ(run.exitStatus, 0) << closing << ": " << run.err;
+    const auto fds = descriptors(recorded("fds"));
+    for (int fd = 0; fd <= 2; ++fd) {
+      ASSERT_TRUE(fds.count(fd)) << closing << " " << fd;
+      EXPECT_EQ(fds.at(fd).find("memfd:"), std::string::npos) << closing << " " << fd;
+    }
+    if (std::string(closing) != ">&-") {
+      EXPECT_EQ(run.out, "out\n") << closing;
+    }
+  }
+}
+
 TEST_F(Diskette, ElfPayloadGetsTheGlxNameAsArgv0AndOnlyDescriptorsZeroToTwo) {
   // The shell as the next program, reading its commands from standard input.
   pack("/bin/sh");
@@ -196,6 +238,31 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
+}
+
+TEST_F(Diskette, AMissingIntroTextSaysTheFilesAreLookedUpInTheCurrentFolder) {
+  packScript(kRecorderScript);
+  std::filesystem::remove(path("K7.ASC"));
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::string folder = std::filesystem::canonical(temp_.dir()).string();
+  EXPECT_NE(run.err.find("intro: File not found (K7.ASC)\n"
+                         "intro: K7.ASC and MAIN.GLX are looked up in the current folder, " +
+                         folder + "\n"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(Diskette, DisplayNamesTakeAnyLetterCase) {
+  packScript(kRecorderScript);
+  for (const char* name : {"EGA-MONO", "Ega-Mono", "ega-mono"}) {
+    const ProcessRun run = intro({"--display", name});
+    ASSERT_EQ(run.exitStatus, 0) << name << ": " << run.err;
+    EXPECT_EQ(recorded("handover"),
+              std::to_string(run.pid) + ":" + blockHex(640, 350, 10, 0, 1, 67))
+        << name;
+  }
+  EXPECT_EQ(intro({"--display", "VGX"}).exitStatus, 2);
 }
 
 // Each fault as the intro reports it (its number and the reason on standard error) and as
