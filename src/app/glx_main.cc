@@ -83,10 +83,7 @@ PayloadScan scanPayload(const std::string& path,
   scan.length = console::readWithCrc(
       *file, path,
       [&](std::span<const std::uint8_t> piece) {
-        const std::size_t more =
-            std::min(piece.size(), console::kPayloadHeadBytes - scan.head.size());
-        scan.head.insert(scan.head.end(), piece.begin(),
-                         piece.begin() + static_cast<std::ptrdiff_t>(more));
+        console::keepHead(scan.head, piece);
         return sink(piece);
       },
       scan.crc);
@@ -194,8 +191,7 @@ int info(const std::string& path) {
     // Shown whatever the header's state, so that every mismatch can be seen at once.
     std::vector<std::uint8_t> head;
     const auto payloadFault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
-      const std::size_t more = std::min(piece.size(), console::kPayloadHeadBytes - head.size());
-      head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
+      console::keepHead(head, piece);
       return true;
     });
     if (fault == console::GlxFault::None) fault = payloadFault;

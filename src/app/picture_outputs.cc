@@ -73,14 +73,14 @@ bool PictureOutputs::finish(const pc::VideoAdapter& video, std::string* err) {
   finished_ = true;
   bool ok = true;
   std::string why;
-  auto check = [&](bool written) {
+  auto check = [&](const char* option, bool written) {
     if (written) return;
     ok = false;
-    addLine(err, why);
+    addLine(err, std::string(option) + ": " + why);
   };
-  if (screenshot_) check(screenshot_->finish(video, &why));
-  if (gif_) check(gif_->finish(video, &why));
-  if (cast_) check(cast_->finish(&why));
+  if (screenshot_) check("--screenshot", screenshot_->finish(video, &why));
+  if (gif_) check("--gif", gif_->finish(video, &why));
+  if (cast_) check("--record", cast_->finish(&why));
   return ok;
 }
 

@@ -56,8 +56,7 @@ NextProgram chainTo(RunContext& context, std::string_view name, const pc::Handov
   std::vector<std::uint8_t> head;
   pc::AppendResult appended = pc::AppendResult::Kept;
   const GlxFault fault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
-    const std::size_t more = std::min(piece.size(), kPayloadHeadBytes - head.size());
-    head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
+    keepHead(head, piece);
     appended = image->append(piece.data(), piece.size());
     return appended == pc::AppendResult::Kept;
   });

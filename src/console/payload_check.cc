@@ -1,5 +1,6 @@
 #include "console/payload_check.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "console/runtime_error.h"
@@ -13,7 +14,8 @@ constexpr std::size_t kElfClass = 4;
 constexpr std::size_t kElfData = 5;
 constexpr std::size_t kElfType = 16;
 constexpr std::size_t kElfMachine = 18;
-constexpr std::size_t kElfHeaderStart = 20;  // enough to read type and machine
+constexpr std::size_t kElfHeaderStart = 20;       // enough to read type and machine
+constexpr std::uint32_t kSegmentInterpreter = 3;  // PT_INTERP: the program's loader
 constexpr std::uint16_t kTypeExecutable = 2;
 constexpr std::uint16_t kTypeShared = 3;  // position-independent programs
 
@@ -28,6 +30,48 @@ bool isScript(std::span<const std::uint8_t> head) {
 std::uint16_t read16(std::span<const std::uint8_t> b, std::size_t at, std::uint8_t order) {
   return order == 2 ? static_cast<std::uint16_t>((b[at] << 8) | b[at + 1])
                     : static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::uint64_t readNumber(std::span<const std::uint8_t> b, std::size_t at, std::size_t bytes,
+                         std::uint8_t order) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const std::size_t index = order == 2 ? at + i : at + bytes - 1 - i;
+    value = (value << 8) | b[index];
+  }
+  return value;
+}
+
+// Where an ELF class keeps the program header table and what its entries hold.
+struct ElfLayout {
+  std::size_t phoff, phoffBytes, phentsize, phnum;  // in the file header
+  std::size_t offset, filesz, wordBytes;            // in a program header
+};
+
+constexpr ElfLayout kElf32{28, 4, 42, 44, 4, 16, 4};
+constexpr ElfLayout kElf64{32, 8, 54, 56, 8, 32, 8};
+
+// The path of the loader an ELF program names (its PT_INTERP segment), when that lies in
+// `head`; empty for a program that names none or one out of reach.
+std::string loaderOf(std::span<const std::uint8_t> head, std::uint8_t elfClass,
+                     std::uint8_t order) {
+  const ElfLayout& l = elfClass == 2 ? kElf64 : kElf32;
+  if (head.size() < l.phnum + 2) return {};
+  const std::uint64_t table = readNumber(head, l.phoff, l.phoffBytes, order);
+  const std::uint64_t entry = readNumber(head, l.phentsize, 2, order);
+  const std::uint64_t count = readNumber(head, l.phnum, 2, order);
+  if (table > head.size()) return {};
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t at = table + i * entry;
+    if (entry < l.filesz + l.wordBytes || at + entry > head.size()) return {};
+    if (readNumber(head, at, 4, order) != kSegmentInterpreter) continue;
+    const std::uint64_t offset = readNumber(head, at + l.offset, l.wordBytes, order);
+    const std::uint64_t size = readNumber(head, at + l.filesz, l.wordBytes, order);
+    if (size == 0 || offset > head.size() || size > head.size() - offset) return {};
+    std::string path(reinterpret_cast<const char*>(head.data() + offset), size);
+    return path.substr(0, path.find('\0'));
+  }
+  return {};
 }
 
 std::string machineName(std::uint16_t machine) {
@@ -69,7 +113,8 @@ std::string orderName(std::uint8_t order) {
 // the next blank or the line's end. Empty when the line has none; `complete` false when
 // the line does not end within the bytes the system reads.
 std::string interpreterOf(std::span<const std::uint8_t> head, bool& complete) {
-  const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+  const std::string_view text(reinterpret_cast<const char*>(head.data()),
+                              std::min(head.size(), kScriptLineBytes));
   const auto end = text.find('\n');
   complete = end != std::string_view::npos;
   std::string_view line = text.substr(2, complete ? end - 2 : std::string_view::npos);
@@ -83,7 +128,8 @@ PayloadVerdict notAProgram(const std::string& why) {
   return {err::kBadProgramHeader, "the payload is not a program for this machine: " + why};
 }
 
-PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& target) {
+PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& target,
+                        const pc::ProgramLoader& loader) {
   if (head.size() < kElfHeaderStart) return notAProgram("an ELF header cut short");
   const std::uint8_t order = head[kElfData];
   const std::uint16_t machine = read16(head, kElfMachine, order);
@@ -98,14 +144,25 @@ PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& tar
   if (type != kTypeExecutable && type != kTypeShared) {
     return notAProgram("an ELF file that is not a program (type " + std::to_string(type) + ")");
   }
-  return {};
+  const std::string programLoader = loaderOf(head, head[kElfClass], order);
+  if (programLoader.empty()) return {};
+  switch (loader.programFileState(programLoader)) {
+    case pc::ProgramLoader::FileState::Runnable:
+      return {};
+    case pc::ProgramLoader::FileState::Missing:
+      return {err::kFileNotFound, "the program's loader " + programLoader + " is not there"};
+    case pc::ProgramLoader::FileState::NotAllowed:
+      break;
+  }
+  return {err::kAccessDenied,
+          "the program's loader " + programLoader + " is not a program that may be started"};
 }
 
 PayloadVerdict checkScript(std::span<const std::uint8_t> head, const pc::ProgramLoader& loader) {
   bool complete = false;
   const std::string interpreter = interpreterOf(head, complete);
   if (!complete) {
-    return notAProgram("its #! line is longer than " + std::to_string(kPayloadHeadBytes - 1) +
+    return notAProgram("its #! line is longer than " + std::to_string(kScriptLineBytes - 1) +
                        " characters");
   }
   if (interpreter.empty()) return notAProgram("its #! line names no interpreter");
@@ -128,6 +185,11 @@ PayloadVerdict checkScript(std::span<const std::uint8_t> head, const pc::Program
 }
 
 }  // namespace
+
+void keepHead(std::vector<std::uint8_t>& head, std::span<const std::uint8_t> piece) {
+  const std::size_t more = std::min(piece.size(), kPayloadHeadBytes - head.size());
+  head.insert(head.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(more));
+}
 
 ElfTarget thisMachine() {
   ElfTarget target;
@@ -171,7 +233,7 @@ PayloadVerdict checkPayload(std::span<const std::uint8_t> head, std::uint64_t si
                             const pc::ProgramLoader& loader, const ElfTarget& target) {
   if (auto verdict = checkPayloadSize(size); !verdict.runnable()) return verdict;
   if (size == 0) return notAProgram("it is empty");
-  if (isElf(head)) return checkElf(head, target);
+  if (isElf(head)) return checkElf(head, target, loader);
   if (isScript(head)) return checkScript(head, loader);
   return notAProgram("neither an ELF program nor a script starting with #!");
 }

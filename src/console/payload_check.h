@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pc/program_loader.h"
 
@@ -11,9 +12,11 @@ namespace console {
 
 // The largest next program the loader takes (error 258 beyond).
 inline constexpr std::uint64_t kMaxProgramBytes = 256ull * 1024 * 1024;
-// How much of a payload's start the check reads: a 64-bit ELF header is 64 bytes, and the
-// system reads at most this much of a script's "#!" line.
-inline constexpr std::size_t kPayloadHeadBytes = 256;
+// How much of a payload's start the check reads: enough for an ELF program's headers and
+// the name of its loader, which linkers put right after them.
+inline constexpr std::size_t kPayloadHeadBytes = 4096;
+// The system reads at most this much of a script's "#!" line.
+inline constexpr std::size_t kScriptLineBytes = 256;
 
 // What an ELF program for this machine carries in its identification.
 struct ElfTarget {
@@ -35,12 +38,16 @@ struct PayloadVerdict {
 
 // The one check of what a runnable next program is, shared by chaining and by the glx
 // tool: an ELF program for `target` (class, byte order, machine; an executable or a
-// position-independent one), or a script whose "#!" line names an interpreter that
-// `loader` can start; at most kMaxProgramBytes. `head` is the payload's first bytes (up to
-// kPayloadHeadBytes), `size` its whole length.
+// position-independent one) whose loader, if it names one, `loader` can start, or a script
+// whose "#!" line names an interpreter that `loader` can start; at most kMaxProgramBytes. `head` is
+// the payload's first bytes (up to kPayloadHeadBytes), `size` its whole length.
 PayloadVerdict checkPayload(std::span<const std::uint8_t> head, std::uint64_t size,
                             const pc::ProgramLoader& loader,
                             const ElfTarget& target = thisMachine());
+
+// Adds what `head` still lacks of the payload's first kPayloadHeadBytes from `piece`, the
+// next bytes read.
+void keepHead(std::vector<std::uint8_t>& head, std::span<const std::uint8_t> piece);
 
 // The size part of the check alone: error 258 beyond kMaxProgramBytes.
 PayloadVerdict checkPayloadSize(std::uint64_t size);

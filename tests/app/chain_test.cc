@@ -325,6 +325,16 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
        {},
        75,
        "interpreter /etc/passwd is not a program"},
+      {"program whose loader is missing",
+       [&] {
+         std::string shell = readFile("/bin/sh");
+         const auto at = shell.find("/ld-linux");
+         if (at != std::string::npos) shell.replace(at, 4, "/no-");
+         packScript(shell, force);
+       },
+       {},
+       53,
+       "the program's loader"},
       {"script with a carriage return after the interpreter",
        [&] { packScript("#!/bin/sh\r\nexit 0\r\n", force); },
        {},

@@ -143,7 +143,9 @@ TEST_F(OutputFiles, ACharacterDeviceIsWrittenInPlaceAndNeverReplaced) {
     EXPECT_EQ(run.err, "") << option;
     const auto full = intro({option, "full"});
     EXPECT_EQ(full.exitStatus, option == std::string("--record") ? 2 : 0) << option;
-    EXPECT_NE(full.err.find("full: cannot write: No space left on device"), std::string::npos)
+    EXPECT_NE(full.err.find(std::string("intro: ") + option +
+                            ": full: cannot write: No space left on device"),
+              std::string::npos)
         << option << ": " << full.err;
   }
   for (const char* device : {"null", "full"}) {

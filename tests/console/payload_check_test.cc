@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/test_pc.h"
 
 namespace {
@@ -92,6 +93,31 @@ TEST(CheckPayload, AsksTheLoaderAboutTheInterpreter) {
   EXPECT_EQ(a.reason, "the script's interpreter /nonexistent is not there");
   const auto b = console::checkPayload(bytesOf(notAllowed), notAllowed.size(), loader, kX86_64);
   EXPECT_EQ(b.number, 75);
+}
+
+// The start of this machine's shell, a program that names its loader (PT_INTERP).
+std::string shellHead() {
+  return testing_support::readFile("/bin/sh").substr(0, console::kPayloadHeadBytes);
+}
+
+TEST(CheckPayload, AProgramsLoaderMustBeThereAndStartable) {
+  const std::string head = shellHead();
+  const auto at = head.find("/ld-");
+  if (at == std::string::npos) GTEST_SKIP() << "/bin/sh names no loader in its first bytes";
+  const std::string loaderPath =
+      head.substr(head.rfind('/', at - 1), head.find('\0', at) - head.rfind('/', at - 1));
+  testing_support::RecordingLoader loader;
+  const auto target = console::thisMachine();
+  EXPECT_EQ(console::checkPayload(bytesOf(head), head.size(), loader, target).number, 0);
+  for (const auto& [state, number] : std::vector<std::pair<pc::ProgramLoader::FileState, int>>{
+           {pc::ProgramLoader::FileState::Missing, 53},
+           {pc::ProgramLoader::FileState::NotAllowed, 75}}) {
+    loader.interpreters[loaderPath] = state;
+    const auto verdict = console::checkPayload(bytesOf(head), head.size(), loader, target);
+    EXPECT_EQ(verdict.number, number) << loaderPath;
+    EXPECT_NE(verdict.reason.find("the program's loader " + loaderPath), std::string::npos)
+        << verdict.reason;
+  }
 }
 
 TEST(ThisMachine, IsTheMachineThisProgramWasBuiltFor) {
