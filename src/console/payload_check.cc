@@ -128,6 +128,20 @@ PayloadVerdict notAProgram(const std::string& why) {
   return {err::kBadProgramHeader, "the payload is not a program for this machine: " + why};
 }
 
+// Whether the program file at `path` that the payload needs (`what`, in words) can start.
+PayloadVerdict checkStartable(const pc::ProgramLoader& loader, const std::string& path,
+                              const std::string& what) {
+  switch (loader.programFileState(path)) {
+    case pc::ProgramLoader::FileState::Runnable:
+      return {};
+    case pc::ProgramLoader::FileState::Missing:
+      return {err::kFileNotFound, what + path + " is not there"};
+    case pc::ProgramLoader::FileState::NotAllowed:
+      break;
+  }
+  return {err::kAccessDenied, what + path + " is not a program that may be started"};
+}
+
 PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& target,
                         const pc::ProgramLoader& loader) {
   if (head.size() < kElfHeaderStart) return notAProgram("an ELF header cut short");
@@ -146,16 +160,7 @@ PayloadVerdict checkElf(std::span<const std::uint8_t> head, const ElfTarget& tar
   }
   const std::string programLoader = loaderOf(head, head[kElfClass], order);
   if (programLoader.empty()) return {};
-  switch (loader.programFileState(programLoader)) {
-    case pc::ProgramLoader::FileState::Runnable:
-      return {};
-    case pc::ProgramLoader::FileState::Missing:
-      return {err::kFileNotFound, "the program's loader " + programLoader + " is not there"};
-    case pc::ProgramLoader::FileState::NotAllowed:
-      break;
-  }
-  return {err::kAccessDenied,
-          "the program's loader " + programLoader + " is not a program that may be started"};
+  return checkStartable(loader, programLoader, "the program's loader ");
 }
 
 PayloadVerdict checkScript(std::span<const std::uint8_t> head, const pc::ProgramLoader& loader) {
@@ -172,16 +177,7 @@ PayloadVerdict checkScript(std::span<const std::uint8_t> head, const pc::Program
                 " is followed by a carriage return (the script has DOS line ends), so the "
                 "interpreter named is not there"};
   }
-  switch (loader.programFileState(interpreter)) {
-    case pc::ProgramLoader::FileState::Runnable:
-      return {};
-    case pc::ProgramLoader::FileState::Missing:
-      return {err::kFileNotFound, "the script's interpreter " + interpreter + " is not there"};
-    case pc::ProgramLoader::FileState::NotAllowed:
-      break;
-  }
-  return {err::kAccessDenied,
-          "the script's interpreter " + interpreter + " is not a program that may be started"};
+  return checkStartable(loader, interpreter, "the script's interpreter ");
 }
 
 }  // namespace
