@@ -195,7 +195,9 @@ ElfTarget thisMachine() {
   target.byteOrder = 1;
 #endif
   target.elfClass = sizeof(void*) == 8 ? 2 : 1;
-#if defined(__x86_64__)
+#if defined(__EMSCRIPTEN__)
+  target.machine = 0;  // a browser starts no programs
+#elif defined(__x86_64__)
   target.machine = 62;
 #elif defined(__i386__)
   target.machine = 3;

@@ -179,7 +179,7 @@ TEST_F(Diskette, AClosedStandardDescriptorNeverCarriesTheProgram) {
   for (const char* closing : {"<&-", ">&-", "2>&-"}) {
     std::filesystem::remove(path("fds"));
     const ProcessRun run =
-        runProcess({"/bin/sh", "-c", "exec " + kIntro + " --instant " + closing}, temp_.dir());
+        runProcess({"/bin/sh", "-c", "exec " + kIntro + " --instant " + closing}, disk_.dir());
     EXPECT_EQ(run.exitStatus, 0) << closing << ": " << run.err;
     const auto fds = descriptors(recorded("fds"));
     for (int fd = 0; fd <= 2; ++fd) {
@@ -245,7 +245,7 @@ TEST_F(Diskette, AMissingIntroTextSaysTheFilesAreLookedUpInTheCurrentFolder) {
   std::filesystem::remove(path("K7.ASC"));
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
-  const std::string folder = std::filesystem::canonical(temp_.dir()).string();
+  const std::string folder = std::filesystem::canonical(disk_.dir()).string();
   EXPECT_NE(run.err.find("intro: File not found (K7.ASC)\n"
                          "intro: K7.ASC and MAIN.GLX are looked up in the current folder, " +
                          folder + "\n"),

@@ -101,6 +101,9 @@ std::string shellHead() {
 }
 
 TEST(CheckPayload, AProgramsLoaderMustBeThereAndStartable) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the browser build starts no programs";
+#endif
   const std::string head = shellHead();
   const auto at = head.find("/ld-");
   if (at == std::string::npos) GTEST_SKIP() << "/bin/sh names no loader in its first bytes";
@@ -130,7 +133,11 @@ TEST(ThisMachine, IsTheMachineThisProgramWasBuiltFor) {
   // WebAssembly has no ELF machine number: no ELF program runs in a browser.
   EXPECT_EQ(target.machine, 0);
 #else
+#if defined(__EMSCRIPTEN__)
+  EXPECT_EQ(target.machine, 0);
+#else
   EXPECT_NE(target.machine, 0);
+#endif
 #endif
 }
 
