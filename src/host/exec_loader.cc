@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/payload_check.h"
 #include "host/handover_env.h"
 #include "host/posix_io.h"
 
@@ -152,6 +153,9 @@ class MemoryImage : public pc::ProgramImage {
 }  // namespace
 
 std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
+  // A memory file takes real memory when it is reserved: never more than the largest
+  // program the loader starts.
+  if (size > console::kMaxProgramBytes) return nullptr;
   UniqueFd fd(::memfd_create("glx-program", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!fd.valid()) return nullptr;
   if (fd.get() < kFirstFreeDescriptor) {

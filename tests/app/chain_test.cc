@@ -240,6 +240,20 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
 }
 
+// A payload that passes every check but that the system still refuses to start (an ELF
+// header for this machine with no program headers): the start fails, the intro takes its
+// terminal back and reports it as a run-time error.
+TEST_F(Diskette, AStartTheSystemRefusesIsReportedAsARunTimeError) {
+  const std::string shell = readFile("/bin/sh");
+  const auto machine = static_cast<std::uint16_t>(static_cast<unsigned char>(shell[18]) |
+                                                  static_cast<unsigned char>(shell[19]) << 8);
+  packScript(testing_support::elfHeader(machine) + std::string(512, '\0'));
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(isReportLine(firstLine(run.err), 204)) << run.err;
+  EXPECT_NE(run.err.find("Exec format error"), std::string::npos) << run.err;
+}
+
 TEST_F(Diskette, AMissingIntroTextSaysTheFilesAreLookedUpInTheCurrentFolder) {
   packScript(kRecorderScript);
   std::filesystem::remove(path("K7.ASC"));
