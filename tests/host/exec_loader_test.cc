@@ -75,14 +75,18 @@ TEST(ExecLoader, AFailedStartReturnsWithTheReason) {
 TEST(OpenClosedStandardDescriptors, PutsTheNullDeviceOnEachClosedOne) {
   const pid_t child = ::fork();
   if (child == 0) {
+    // The lowest free number above the standard ones, whatever the test was started with.
+    const int spare = ::dup(1);
+    ::close(spare);
     ::close(0);
     ::close(2);
     host::openClosedStandardDescriptors();
     struct stat in {
     }, err{}, null{};
+    const int spareAfter = ::dup(1);
     const bool ok = ::fstat(0, &in) == 0 && ::fstat(2, &err) == 0 &&
                     ::stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
-                    err.st_rdev == null.st_rdev && ::fcntl(3, F_GETFD) == -1;
+                    err.st_rdev == null.st_rdev && spareAfter == spare;
     ::_exit(ok ? 0 : 1);
   }
   int status = 0;
