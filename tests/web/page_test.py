@@ -11,6 +11,7 @@ CHECK is one of:
   handover      the handover event's 14 bytes on every class equal the GLX_HANDOVER bytes
                 the native program hands to MAIN.GLX, and the promise resolves the same
   schedule      a play on the real clock changes the canvas at the intro's ticks
+  picker        the user's K7.ASC through the file picker and dropped on the screen
   user-text     user texts: a missing line end and long lines play as natively; a line
                 too long stops with error 15, drawn and said in words
 """
@@ -217,6 +218,32 @@ class PageTest(unittest.TestCase):
             due = f["tick"] * MS_PER_TICK
             self.assertGreaterEqual(f["time"], due - 2, f)
             self.assertLess(f["time"], due + 250, f)
+
+    def test_picker(self):
+        # The user's K7.ASC through the page's own controls: the file picker, then a file
+        # dropped on the screen, each played on the class chosen.
+        self.open_page(self.file_url("?instant"))
+        give = ("(bytes, how) => { const data = new DataTransfer();"
+                " data.items.add(new File([new Uint8Array(bytes)], 'k7.asc'));"
+                " if (how === 'drop') { document.getElementById('stage').dispatchEvent("
+                "   new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true})); }"
+                " else { const input = document.getElementById('file'); input.files = data.files;"
+                "   input.dispatchEvent(new Event('change')); } }")
+        self.browser.evaluate("window.give = " + give)
+        self.browser.evaluate("document.getElementById('display').value = 'hercules'")
+        text = b"picked \x82\x89\r\n" * 9
+        shot, block, _, _ = self.native.run("hercules", text)
+        self.browser.evaluate("intro.result = null; give(%s, 'pick')" % json.dumps(list(text)))
+        self.browser.wait_for("intro.result !== null")
+        self.assertEqual(self.browser.evaluate("Array.from(intro.result.bytes)"), list(block))
+        self.assert_canvas_is(shot, "picked file on hercules")
+
+        too_long = b"z" * 33000
+        _, _, _, report = self.native.run("hercules", too_long)
+        self.browser.evaluate("intro.result = null; give(%s, 'drop')" % json.dumps(list(too_long)))
+        self.browser.wait_for("intro.result !== null")
+        self.assertEqual(self.browser.evaluate("intro.result.number"), 15)
+        self.assertIn(report.strip(), self.browser.evaluate("document.getElementById('error').textContent"))
 
     def test_user_text(self):
         self.open_page(self.serve() + "?instant")
