@@ -52,9 +52,10 @@ void defineOptions(CLI::App& app, Options& options) {
   app.add_flag("--no-coprocessor", options.noCoprocessor,
                "The stand-in PC has no numeric coprocessor");
   app.add_option("--charset", options.charset,
-                 "How characters reach the terminal: " + host::charsetNames() +
-                     " (the terminal's line drawing and ASCII); by default from the locale")
-      ->check(CLI::IsMember({"utf-8", "acs", "ascii"}, CLI::ignore_case));
+                 "How characters reach the terminal; acs: its line-drawing set, ASCII for the "
+                 "rest. By default the locale decides")
+      ->type_name("NAME")
+      ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
   app.add_option("--screenshot", options.pictures.screenshot,
                  "Write the finished screen as a PNG picture, as the adapter drew it (- for\n"
                  "standard output)")

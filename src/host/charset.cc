@@ -53,9 +53,9 @@ std::optional<Charset> parseCharset(std::string_view name) {
   return std::nullopt;
 }
 
-std::string charsetNames() {
-  std::string names;
-  for (const Name& n : kNames) names += (names.empty() ? "" : ", ") + std::string(n.name);
+std::vector<std::string> charsetNames() {
+  std::vector<std::string> names;
+  for (const Name& n : kNames) names.emplace_back(n.name);
   return names;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -14,8 +15,8 @@ enum class Charset { Utf8, LineDrawing, Ascii };
 // The charset a `--charset` value names (utf-8, acs, ascii; any letter case); nothing for
 // any other name.
 std::optional<Charset> parseCharset(std::string_view name);
-// The names `parseCharset` takes, for the help text.
-std::string charsetNames();
+// The names `parseCharset` takes, for the command line.
+std::vector<std::string> charsetNames();
 
 // The charset the locale's character set asks for (LC_ALL, LC_CTYPE, LANG): UTF-8 when that
 // is UTF-8, the line-drawing set otherwise. A locale that is not installed is judged by

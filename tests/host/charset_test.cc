@@ -16,7 +16,7 @@ TEST(Charset, NamesInAnyLetterCase) {
   EXPECT_EQ(host::parseCharset("acs"), Charset::LineDrawing);
   EXPECT_EQ(host::parseCharset("ASCII"), Charset::Ascii);
   EXPECT_EQ(host::parseCharset("latin1"), std::nullopt);
-  EXPECT_EQ(host::charsetNames(), "utf-8, acs, ascii");
+  for (const std::string& name : host::charsetNames()) EXPECT_TRUE(host::parseCharset(name));
 }
 
 // The locale variables of this test process, set for one case and put back afterwards.
