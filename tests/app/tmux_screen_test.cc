@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/utf8.h"
 #include "render/pc_palette.h"
 #include "support/diskette.h"
 #include "support/files.h"
@@ -60,9 +61,10 @@ std::string describe(const Cell& cell) {
   return "'" + cell.glyph + "' fg " + describe(cell.fg) + " bg " + describe(cell.bg);
 }
 
-std::size_t utf8Length(char first) {
-  const auto b = static_cast<unsigned char>(first);
-  return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+// The length of the UTF-8 character at `at` (a byte that starts none counts as one).
+std::size_t utf8Length(const std::string& text, std::size_t at) {
+  std::size_t length = 1;
+  return host::decodeUtf8(text, at, length) ? length : 1;
 }
 
 // Applies one SGR sequence's parameters to the current colours. Forms other than
@@ -111,7 +113,7 @@ Screen parseCapture(const std::string& capture, std::string& problems) {
       }
       at = end + 1;
     } else {
-      const std::size_t length = utf8Length(capture[at]);
+      const std::size_t length = utf8Length(capture, at);
       Cell cell = pen;
       cell.glyph = capture.substr(at, length);
       screen.back().push_back(cell);
@@ -135,7 +137,7 @@ Screen goldenScreen(const std::string& name) {
   for (int row = 0; row < kRows; ++row) {
     std::size_t at = 0;
     for (int col = 0; col < kColumns; ++col) {
-      const std::size_t length = utf8Length(text[row][at]);
+      const std::size_t length = utf8Length(text[row], at);
       const int attr = std::stoi(attributes[row].substr(col * 2, 2), nullptr, 16);
       screen[row].push_back(Cell{text[row].substr(at, length), render::kPcPalette[attr & 15],
                                  render::kPcPalette[(attr >> 4) & 7]});

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/utf8.h"
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
 
@@ -58,7 +59,12 @@ class MiniTerminal {
         faults.push_back("control byte " + std::to_string(b));
         ++i;
       } else {
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        std::size_t length = 1;
+        if (!host::decodeUtf8(bytes, i, length)) {
+          faults.push_back("byte that is not UTF-8: " + std::to_string(b));
+          ++i;
+          continue;
+        }
         text(bytes.substr(i, length));
         i += length;
       }

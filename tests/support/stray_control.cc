@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+
+#include "host/utf8.h"
 
 namespace testing_support {
 
@@ -47,35 +50,6 @@ std::string describe(std::string_view bytes, std::size_t at, const std::string& 
   return what + " at byte " + std::to_string(at) + ": " + shown;
 }
 
-// The length of the UTF-8 sequence at `at` and its code point; 0 when it is not valid.
-std::size_t decodeUtf8(std::string_view bytes, std::size_t at, char32_t& code) {
-  const auto b0 = static_cast<std::uint8_t>(bytes[at]);
-  std::size_t length = 0;
-  if (b0 < 0x80) {
-    code = b0;
-    return 1;
-  }
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  code = b0 & (0x7F >> length);
-  if (at + length > bytes.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<std::uint8_t>(bytes[at + i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (b & 0x3F);
-  }
-  // Overlong forms could hide a control character.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  return code >= kSmallest[length] ? length : 0;
-}
-
 }  // namespace
 
 std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
@@ -95,9 +69,10 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
       at += length;
       continue;
     }
-    char32_t code = 0;
-    const std::size_t length = decodeUtf8(bytes, at, code);
-    if (length == 0) return describe(bytes, at, "byte that is not UTF-8");
+    std::size_t length = 0;
+    const std::optional<char32_t> decoded = host::decodeUtf8(bytes, at, length);
+    if (!decoded) return describe(bytes, at, "byte that is not UTF-8");
+    const char32_t code = *decoded;
     const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
     if (control && code != '\r' && code != '\n') return describe(bytes, at, "control character");
     at += length;
