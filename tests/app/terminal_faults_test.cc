@@ -51,6 +51,16 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
   EXPECT_EQ(testing_support::findStrayControl(out), "");
 }
 
+// Collects output until the intro has taken the terminal (its signal handlers are in place
+// by then: it hides the cursor after installing them), however slow the machine, then
+// `moreSeconds` on.
+void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
+  for (int i = 0; i < 1500 && pty.output().find("\x1b[?25l", from) == std::string::npos; ++i) {
+    pty.runFor(0.02);
+  }
+  pty.runFor(moreSeconds);
+}
+
 struct StopCase {
   int signal;
   double afterSeconds;
@@ -65,7 +75,7 @@ class StopSignal : public testing::TestWithParam<StopCase> {};
 TEST_P(StopSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(GetParam().afterSeconds);
+  runUntilDrawing(intro, 0, GetParam().afterSeconds);
   intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
@@ -97,7 +107,7 @@ class KeyTyped : public testing::TestWithParam<KeyCase> {};
 TEST_P(KeyTyped, MidIntroStopsItLikeItsSignal) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(0.5);
+  runUntilDrawing(intro, 0, 0.5);
   intro.type(GetParam().key);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
@@ -149,7 +159,7 @@ constexpr std::size_t kAllRows = 25;
 TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(0.5);
+  runUntilDrawing(intro, 0, 0.5);
   intro.sendSignal(SIGSTOP);
   std::this_thread::sleep_for(std::chrono::seconds(1));
   intro.runFor(0.1);
@@ -167,7 +177,7 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
 TEST(StopAndContinue, CtrlZWithoutAShellGivesTheTerminalBackAndTakesItAgain) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(1);
+  runUntilDrawing(intro, 0, 1);
   const std::size_t beforeStop = intro.output().size();
   intro.type("\x1a");
   intro.runFor(0.5);
@@ -244,9 +254,10 @@ TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
   const Diskette diskette;
   ShellOnPty shell(GetParam().shell, diskette);
   const std::string before = shell.run("stty -g > before", "before");
+  const std::size_t started = shell.pty().output().size();
   shell.type("sh -c 'echo $$ > intro.pid; exec \"$1\"' sh " + kIntro + "; echo $? > status\r");
   ASSERT_TRUE(shell.waitFor("intro.pid"));
-  shell.pty().runFor(0.7);
+  runUntilDrawing(shell.pty(), started, 0.5);
   ::kill(std::stoi(testing_support::readFile(diskette.path("intro.pid"))), GetParam().signal);
   ASSERT_TRUE(shell.waitFor("status"));
   EXPECT_EQ(testing_support::readFile(diskette.path("status")),
@@ -282,8 +293,9 @@ TEST_P(CtrlZUnderShell, StopsWithTheTerminalGivenBackAndFgRepaintsAndTakesKeysAg
   const Diskette diskette("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n");
   ShellOnPty shell(GetParam(), diskette);
   const std::string before = shell.run("stty -g > before", "before");
+  const std::size_t started = shell.pty().output().size();
   shell.type(kIntro + "\r");
-  shell.pty().runFor(1.2);
+  runUntilDrawing(shell.pty(), started, 1);
   const std::size_t beforeStop = shell.pty().output().size();
   shell.type("\x1a");
   EXPECT_EQ(shell.run("stty -g > stopped", "stopped"), before);
