@@ -144,6 +144,66 @@ TEST_F(TerminalSessionTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusThe
   }
 }
 
+// A continue (SIGCONT) after any stop: the shell may have changed the settings meanwhile, so
+// the session takes the terminal again and asks for one whole repaint.
+TEST_F(TerminalSessionTest, ContinueTakesTheTerminalAgainAndAsksForARepaintOnce) {
+  TerminalSession session(slave, slave);
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
+  screenBytes();
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &original), 0);  // as a shell leaves them
+  EXPECT_FALSE(session.takeRepaint());
+  ::raise(SIGCONT);
+  EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
+  EXPECT_EQ(screenBytes(), "\x1b[?25l\x1b[?7l");
+  EXPECT_TRUE(session.takeRepaint());
+  EXPECT_FALSE(session.takeRepaint());
+}
+
+// A type that cannot address the cursor: the keys are still kept from echoing, but not one
+// byte reaches the terminal, at any way in or out.
+TEST_F(TerminalSessionTest, ATerminalThatIsNotDrawnOnGetsNoBytesButItsSettingsStillChange) {
+  {
+    TerminalSession session(slave, slave, false);
+    std::string err;
+    ASSERT_TRUE(session.begin(&err)) << err;
+    EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
+    ASSERT_TRUE(session.handOver(1, 1, &err)) << err;
+    EXPECT_EQ(localFlags(), original.c_lflag);
+    ASSERT_TRUE(session.resume(&err)) << err;
+  }
+  EXPECT_EQ(localFlags(), original.c_lflag);
+  EXPECT_EQ(screenBytes(), "");
+}
+
+TEST_F(TerminalSessionTest, EveryWayOutLeavesTheLineDrawingSet) {
+  TerminalSession session(slave, slave, true, "\x0f");
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
+  screenBytes();
+  ASSERT_TRUE(session.handOver(2, 1, &err)) << err;
+  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[2H");
+  ASSERT_TRUE(session.resume(&err)) << err;
+  screenBytes();
+  ASSERT_TRUE(session.restore(&err)) << err;
+  EXPECT_TRUE(screenBytes().starts_with("\x1b[0m\x0f"));
+}
+
+TEST(TerminalSession, ADescriptorThatIsNoTerminalIsRefusedWithTheReason) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  {
+    TerminalSession session(pipeEnds[0], pipeEnds[1]);
+    std::string err;
+    EXPECT_FALSE(session.begin(&err));
+    EXPECT_TRUE(err.starts_with("cannot read the terminal's settings: ")) << err;
+  }
+  ::close(pipeEnds[1]);
+  char byte = 0;
+  EXPECT_EQ(::read(pipeEnds[0], &byte, 1), 0);  // nothing was written, not even on the way out
+  ::close(pipeEnds[0]);
+}
+
 TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
   setWindow(10, 40);
   TerminalSession session(slave, slave);
