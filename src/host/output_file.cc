@@ -119,7 +119,22 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, std::strin
         new OutputFile(name, target, Kind::InPlace, UniqueFd(fd), true));
   }
 
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return refuse(message(name, "cannot write", errno));
+  }
   const std::string folder = folderOf(target);
+  const bool othersFile = st.st_uid != ::geteuid() && ::geteuid() != 0;
+  if (exists &&
+      (othersFile || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)) {
+    // Someone else's file that this process may write (a replacement would be this
+    // process's own), or one in a folder it may not add to: the file itself is written,
+    // as cp does, keeping its owner and mode.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return refuse(message(name, "cannot open", errno));
+    return std::unique_ptr<OutputFile>(
+        new OutputFile(name, target, Kind::Overwrite, UniqueFd(fd), true));
+  }
+
   struct stat dir {};
   if (::stat(folder.c_str(), &dir) != 0) return refuse(message(name, "no folder " + folder, 0));
   // An unnamed file in the target's folder: nothing is left behind if the run is cut short.
@@ -191,7 +206,19 @@ bool OutputFile::commit(std::string* err) {
     }
     return true;
   }
+  if (kind_ == Kind::Overwrite) {
+    // What was longer than the new contents goes.
+    const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
+    if (written < 0 || ::ftruncate(fd_.get(), written) != 0) {
+      return fail("cannot write", errno, err);
+    }
+  }
   if (::fsync(fd_.get()) != 0) return fail("cannot write", errno, err);
+  if (kind_ == Kind::Overwrite) {
+    const int fd = fd_.release();
+    if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
+    return true;
+  }
   return placeTemporary(err);
 }
 

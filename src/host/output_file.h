@@ -18,6 +18,10 @@ namespace host {
 //   to a temporary file in the same folder that takes the target's place only on commit
 //   (an existing file keeps its mode and, where this process may set it, its owner); a
 //   run that ends early leaves the target as it was;
+// - an existing file that this process may not write is refused; one of another user's
+//   that it may write, or one in a folder it may not add to, is written over in place and
+//   cut to the new length on commit, so that it keeps its owner (a replacement would be
+//   this process's own);
 // - a symbolic link is followed and its target written as above;
 // - anything else (a character device such as /dev/null, a FIFO, a socket) is opened and
 //   written in place, never replaced or removed. Opening a FIFO waits for its reader.
@@ -41,7 +45,7 @@ class OutputFile {
   bool isStandardOutput() const { return standardOutput_; }
 
  private:
-  enum class Kind { InPlace, Atomic };
+  enum class Kind { InPlace, Atomic, Overwrite };
   OutputFile(std::string name, std::string target, Kind kind, UniqueFd fd, bool owned);
 
   bool fail(std::string_view what, int error, std::string* err) const;

@@ -83,6 +83,52 @@ TEST_F(OutputFiles, AnExistingFileIsReplacedWithItsModeKept) {
   EXPECT_EQ(names(), (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "shot.png"}));
 }
 
+// An ordinary user (nobody, started by root) writing over files in a shared folder with
+// the sticky bit, as /tmp: a file it may not write is refused before the start; another
+// user's that it may write is written in place, keeping its owner and mode.
+TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
+  if (!isRoot()) GTEST_SKIP() << "files of another user need root to make";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chmod(dir_.dir().c_str(), 01777), 0);
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+    int status;
+    const char* message;  // the start of standard error when refused
+  };
+  const std::vector<Case> cases{
+      {"roots-readable.png", 0, 0644, 2, "intro: --screenshot: roots-readable.png: cannot write: "},
+      {"roots-secret.png", 0, 0600, 2, "intro: --screenshot: roots-secret.png: cannot write: "},
+      {"roots-shared.png", 0, 0666, 0, ""},
+      {"own.png", kNobody, 0600, 0, ""},
+  };
+  const std::string old(100000, 'x');  // longer than the picture: what is left over goes
+  for (const auto& c : cases) {
+    writeFile(path(c.name), old);
+    ASSERT_EQ(::chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path(c.name).c_str(), c.mode), 0);
+    const auto run = runProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", kIntro, "--instant", "--screenshot", c.name},
+                                dir_.dir());
+    EXPECT_EQ(run.exitStatus, c.status) << c.name << ": " << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    const std::string now = readFile(path(c.name));
+    if (c.status != 0) {
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+      EXPECT_EQ(run.out, "") << c.name;  // the next program never ran
+      EXPECT_TRUE(now == old) << c.name;
+    } else {
+      EXPECT_EQ(now.substr(0, 8), kPng) << c.name;
+      ASSERT_GT(now.size(), 12u) << c.name;
+      EXPECT_EQ(now.substr(now.size() - 8, 4), "IEND") << c.name;
+    }
+  }
+}
+
 TEST_F(OutputFiles, ASymbolicLinkIsFollowedAndStaysALink) {
   fs::create_directory(path("pictures"));
   writeFile(path("pictures/real.png"), "old");
