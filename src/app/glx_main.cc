@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -215,13 +216,13 @@ int info(const std::string& path) {
   return kValid;
 }
 
-// The subcommand named first on the command line when it is none of `app`'s; empty if the
-// first word is an option or a known subcommand.
-std::string unknownSubcommand(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return {};
+// The subcommand named first on the command line when it is none of `app`'s; nothing if
+// the first word is an option or a known subcommand.
+std::optional<std::string> unknownSubcommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
   const std::string word = argv[1];
   for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
-    if (command->check_name(word)) return {};
+    if (command->check_name(word)) return std::nullopt;
   }
   return word;
 }
@@ -266,8 +267,8 @@ int main(int argc, char** argv) {
   textCommand->add_option("-o,--output", textOutput, "The file to write (- for standard output)")
       ->required();
 
-  if (const auto word = unknownSubcommand(app, argc, argv); !word.empty()) {
-    std::cerr << "glx: unknown subcommand '" << word << "'\n"
+  if (const auto word = unknownSubcommand(app, argc, argv)) {
+    std::cerr << "glx: unknown subcommand '" << *word << "'\n"
               << "Try 'glx --help' for more information.\n";
     return app::kUsageError;
   }
