@@ -104,21 +104,23 @@ bool GifFile::putGraphicsControl(int delayCentiseconds, int transparent, std::st
 }
 
 bool GifFile::putImage(const GifFramePixels& frame, std::string* err) {
-  // giflib starts the codes from the bits of the file's colour table; for this frame the
-  // table claims only the bits its pixels need.
+  // giflib writes the code size from the bits of the file's colour table; for this frame
+  // the table claims only the bits its pixels need.
   gif_->SColorMap->BitsPerPixel = frame.codeBits;
   const GifRect& r = frame.rect;
   const int result = EGifPutImageDesc(gif_, r.left, r.top, r.width, r.height, false, nullptr);
   gif_->SColorMap->BitsPerPixel = tableBits_;
   if (result == GIF_ERROR) return fail(gif_->Error, err);
-  // giflib masks the line in place, so it gets a copy.
-  std::vector<GifPixelType> line(static_cast<std::size_t>(r.width));
-  for (int y = 0; y < r.height; ++y) {
-    const auto* row =
-        &frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(r.width)];
-    std::copy(row, row + r.width, line.begin());
-    if (EGifPutLine(gif_, line.data(), r.width) == GIF_ERROR) return fail(gif_->Error, err);
+  // The codes are compressed already: they go out in data blocks of up to 255 bytes, each
+  // after its length byte, then the empty block.
+  GifByteType block[256];
+  for (std::size_t at = 0; at < frame.codes.size(); at += 255) {
+    const std::size_t length = std::min<std::size_t>(255, frame.codes.size() - at);
+    block[0] = static_cast<GifByteType>(length);
+    std::copy_n(frame.codes.begin() + static_cast<long>(at), length, block + 1);
+    if (EGifPutCodeNext(gif_, block) == GIF_ERROR) return fail(gif_->Error, err);
   }
+  if (EGifPutCodeNext(gif_, nullptr) == GIF_ERROR) return fail(gif_->Error, err);
   return true;
 }
 

@@ -1,19 +1,13 @@
 #include "host/gif_frame.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
-#include <limits>
+
+#include "host/gif_lzw.h"
 
 namespace host {
 
 namespace {
-
-int onScratchWrite(GifFileType* gif, const GifByteType*, int length) {
-  *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(length);
-  return length;
-}
 
 std::size_t at(const GifRect& rect, int width, int x, int y) {
   return static_cast<std::size_t>(rect.top + y) * static_cast<std::size_t>(width) +
@@ -39,30 +33,6 @@ GifRect changedRect(const std::vector<std::uint8_t>& image,
   }
   if (right < 0) return {0, 0, 1, 1};
   return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// The pixels go through giflib's own compressor into a counter, so the sizes compared are
-// exactly those the file gets.
-std::size_t compressedSize(const std::vector<std::uint8_t>& pixels, int width, int height,
-                           int bits) {
-  constexpr std::size_t kFailed = std::numeric_limits<std::size_t>::max();
-  std::size_t bytes = 0;
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes, onScratchWrite, &error);
-  if (gif == nullptr) return kFailed;
-  std::vector<GifColorType> colours(std::size_t{1} << bits, GifColorType{0, 0, 0});
-  ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-  bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
-            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-  GifFreeMapObject(map);
-  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
-  for (int y = 0; ok && y < height; ++y) {
-    const auto* row = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    std::copy(row, row + width, line.begin());  // giflib masks the line in place
-    ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
-  }
-  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-  return ok ? bytes : kFailed;
 }
 
 int gifTableBits(std::size_t colours) {
@@ -102,7 +72,7 @@ RectPixels cut(const std::vector<std::uint8_t>& image, const std::vector<std::ui
 // use, which can be fewer than the colour table's.
 int codeBitsFor(const std::vector<std::uint8_t>& pixels) {
   const auto highest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
-  return gifTableBits(std::size_t{highest} + 1);
+  return gifTableBits(static_cast<std::size_t>(highest) + 1);
 }
 
 // Every unchanged pixel as the transparent index.
@@ -141,24 +111,24 @@ std::vector<std::uint8_t> unchangedByLongerRun(const RectPixels& rect, std::uint
 
 class Chooser {
  public:
-  explicit Chooser(GifRect where) : best_{where, {}, -1, 0} {}
+  explicit Chooser(GifRect where) : best_{where, -1, 0, {}} {}
 
-  void consider(std::vector<std::uint8_t> pixels, int transparent) {
+  // Compresses the pixels with each way of restarting the string table; keeps the smallest.
+  void consider(const std::vector<std::uint8_t>& pixels, int transparent) {
     const int bits = codeBitsFor(pixels);
-    const std::size_t size = compressedSize(pixels, best_.rect.width, best_.rect.height, bits);
-    if (size == std::numeric_limits<std::size_t>::max()) return;
-    if (!best_.pixels.empty() && size >= bestSize_) return;
-    bestSize_ = size;
-    best_.pixels = std::move(pixels);
-    best_.transparent = transparent;
-    best_.codeBits = bits;
+    for (const LzwClear clear : {LzwClear::WhenFull, LzwClear::WhenWorse}) {
+      std::vector<std::uint8_t> codes = lzwCompress(pixels, bits, clear);
+      if (!best_.codes.empty() && codes.size() >= best_.codes.size()) continue;
+      best_.codes = std::move(codes);
+      best_.transparent = transparent;
+      best_.codeBits = bits;
+    }
   }
 
   GifFramePixels take() { return std::move(best_); }
 
  private:
   GifFramePixels best_;
-  std::size_t bestSize_ = 0;
 };
 
 }  // namespace
@@ -171,11 +141,14 @@ GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
   Chooser chooser(where);
   chooser.consider(rect.pixels, -1);
   if (previous.empty()) return chooser.take();
-  for (int t = 0; t < (1 << tableBits); ++t) {
+  // The lowest indices keep the code size small.
+  constexpr int kTransparentTries = 2;
+  int tried = 0;
+  for (int t = 0; t < (1 << tableBits) && tried < kTransparentTries; ++t) {
     if (rect.changedUses[static_cast<std::size_t>(t)]) continue;
-    const auto transparent = static_cast<std::uint8_t>(t);
-    chooser.consider(allUnchangedTransparent(rect, transparent), t);
-    chooser.consider(unchangedByLongerRun(rect, transparent), t);
+    chooser.consider(unchangedByLongerRun(rect, static_cast<std::uint8_t>(t)), t);
+    chooser.consider(allUnchangedTransparent(rect, static_cast<std::uint8_t>(t)), t);
+    ++tried;
   }
   return chooser.take();
 }

@@ -13,23 +13,27 @@ struct GifRect {
   bool operator==(const GifRect&) const = default;
 };
 
-// What one frame of an animated GIF stores: a rectangle of the picture, its pixels row by
-// row, the index that stands for "leave the pixel as it was" (-1: none), and the bits a
-// pixel its compressed codes start from: those of the highest index it uses, so a frame
-// that uses only the first 4 colours of a 16-colour table is compressed as 2-bit pixels.
+// What one frame of an animated GIF stores: a rectangle of the picture, the index that
+// stands for "leave the pixel as it was" (-1: none), the bits a pixel its compressed codes
+// start from (those of the highest index it uses, so a frame that uses only the first 4
+// colours of a 16-colour table is compressed as 2-bit pixels), and its pixels, row by row,
+// compressed (lzwCompress).
 struct GifFramePixels {
   GifRect rect;
-  std::vector<std::uint8_t> pixels;
   int transparent = -1;
   int codeBits = 0;
+  std::vector<std::uint8_t> codes;
 };
 
 // The smallest way to store `image` over `previous` (both width x height indices into a
 // colour table of 2^tableBits entries; `previous` empty for the first frame). Only the
 // rectangle of the pixels that changed is stored; of the ways tried, the one whose
-// compressed pixels take the fewest bytes wins: every pixel as it is; or, with each index
-// no changed pixel uses as the transparent one, every unchanged pixel transparent, or
-// each unchanged pixel transparent or not as the compressor's strings run longer.
+// compressed pixels take the fewest bytes wins: every pixel as it is, or, with one of the
+// two lowest indices no changed pixel uses as the transparent one (higher ones won on no
+// class, scale or stretch measured), every unchanged pixel transparent, or only the runs
+// of unchanged pixels that are longer than the run of the colour they start; each
+// compressed with both ways of restarting the string table that ever won
+// (LzwClear::WhenFull, LzwClear::WhenWorse).
 GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
                                  const std::vector<std::uint8_t>& previous, int width, int height,
                                  int tableBits);
@@ -41,9 +45,5 @@ int gifTableBits(std::size_t colours);
 // one, one pixel when nothing changed (a frame must hold some pixels).
 GifRect changedRect(const std::vector<std::uint8_t>& image,
                     const std::vector<std::uint8_t>& previous, int width, int height);
-
-// The bytes giflib's compressor makes of these pixels, whose indices are below 2^bits.
-std::size_t compressedSize(const std::vector<std::uint8_t>& pixels, int width, int height,
-                           int bits);
 
 }  // namespace host
