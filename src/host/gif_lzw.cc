@@ -144,8 +144,4 @@ std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, i
   return out.finish();
 }
 
-std::size_t lzwFileBytes(std::size_t compressed) {
-  return 1 + compressed + (compressed + 254) / 255 + 1;
-}
-
 }  // namespace host

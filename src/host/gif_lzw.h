@@ -9,7 +9,6 @@ namespace host {
 enum class LzwClear {
   WhenFull,   // at once, as most GIF writers do
   WhenWorse,  // keep the full table while its codes still do as well as before it filled
-  Never,      // keep the full table to the end (as a reference: it won on no picture measured)
 };
 
 // The pixels (indices below 2^codeBits) as GIF's variable-length LZW codes packed into bytes,
@@ -17,9 +16,5 @@ enum class LzwClear {
 // sizes start at codeBits + 1 (codeBits at least 2) and grow up to 12 bits.
 std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, int codeBits,
                                       LzwClear clear);
-
-// The bytes the compressed pixels take in a GIF file: the code size, the data blocks of at
-// most 255 bytes with their length bytes, and the empty block that ends them.
-std::size_t lzwFileBytes(std::size_t compressed);
 
 }  // namespace host

@@ -80,7 +80,7 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
   for (const int codeBits : {1, 2, 3, 4, 8}) {
     for (const bool noise : {false, true}) {
       const auto pixels = pictureOf(300, 200, codeBits, noise);
-      for (const LzwClear clear : {LzwClear::WhenFull, LzwClear::WhenWorse, LzwClear::Never}) {
+      for (const LzwClear clear : {LzwClear::WhenFull, LzwClear::WhenWorse}) {
         const auto codes = host::lzwCompress(pixels, codeBits, clear);
         EXPECT_EQ(decode(codes, 300, 200, codeBits), pixels)
             << "bits " << codeBits << (noise ? " noise" : " runs") << " clear "
@@ -93,9 +93,6 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
 TEST(GifLzw, AOnePixelPictureIsClearPixelEnd) {
   // Three 3-bit codes (clear 4, pixel 1, end 5) in two bytes, least significant bit first.
   EXPECT_EQ(host::lzwCompress({1}, 2, LzwClear::WhenFull), (std::vector<std::uint8_t>{0x4C, 0x01}));
-  EXPECT_EQ(host::lzwFileBytes(2), 5u);  // code size, block length, 2 bytes, end block
-  EXPECT_EQ(host::lzwFileBytes(255), 258u);
-  EXPECT_EQ(host::lzwFileBytes(256), 260u);  // a second block
 }
 
 }  // namespace
