@@ -48,6 +48,13 @@ class OutputFiles : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     return runProcess(argv, dir_.dir());
   }
+  // The intro run by root as the ordinary user nobody.
+  testing_support::ProcessRun asNobody(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                  "--clear-groups",   kIntro,          "--instant"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return runProcess(argv, dir_.dir());
+  }
   // The names in the folder, so that a left-over temporary file shows.
   std::vector<std::string> names() const {
     std::vector<std::string> all;
@@ -108,9 +115,7 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
     writeFile(path(c.name), old);
     ASSERT_EQ(::chown(path(c.name).c_str(), c.owner, c.owner), 0);
     ASSERT_EQ(::chmod(path(c.name).c_str(), c.mode), 0);
-    const auto run = runProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                 "--clear-groups", kIntro, "--instant", "--screenshot", c.name},
-                                dir_.dir());
+    const auto run = asNobody({"--screenshot", c.name});
     EXPECT_EQ(run.exitStatus, c.status) << c.name << ": " << run.err;
     struct stat st {};
     ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
@@ -127,6 +132,10 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
       EXPECT_EQ(now.substr(now.size() - 8, 4), "IEND") << c.name;
     }
   }
+  // The system's devices, which no user may replace.
+  const auto devices = asNobody({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
+  EXPECT_EQ(devices.exitStatus, 0) << devices.err;
+  EXPECT_EQ(devices.out.substr(0, 6), "GIF89a");
 }
 
 TEST_F(OutputFiles, ASymbolicLinkIsFollowedAndStaysALink) {
