@@ -55,9 +55,7 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
 // by then: it hides the cursor after installing them), however slow the machine, then
 // `moreSeconds` on.
 void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
-  for (int i = 0; i < 1500 && pty.output().find("\x1b[?25l", from) == std::string::npos; ++i) {
-    pty.runFor(0.02);
-  }
+  pty.runUntil([&] { return pty.output().find("\x1b[?25l", from) != std::string::npos; });
   pty.runFor(moreSeconds);
 }
 
@@ -101,6 +99,10 @@ struct KeyCase {
   int signal;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.key) << " for SIG" << sigabbrev_np(c.signal);
+}
+
 class KeyTyped : public testing::TestWithParam<KeyCase> {};
 
 // Ctrl-C and Ctrl-\ typed on the terminal: the signals the terminal sends for them.
@@ -126,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalKeys, KeyTyped,
 TEST(TerminalKeys, KeysTypedMidIntroAreNotEchoedAndWaitForTheNextProgram) {
   const Diskette diskette("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n");
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(1);
+  runUntilDrawing(intro, 0, 0.5);
   intro.type("abc\r");
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
@@ -180,7 +182,13 @@ TEST(StopAndContinue, CtrlZWithoutAShellGivesTheTerminalBackAndTakesItAgain) {
   runUntilDrawing(intro, 0, 1);
   const std::size_t beforeStop = intro.output().size();
   intro.type("\x1a");
-  intro.runFor(0.5);
+  // Taken again: the cursor shown, then a whole repaint after it.
+  const auto repainted = [&] {
+    const std::string after = intro.output().substr(beforeStop);
+    const auto shown = after.find("\x1b[?25h");
+    return shown != std::string::npos && rowsPositioned(after.substr(shown)).size() == kAllRows;
+  };
+  EXPECT_TRUE(intro.runUntil(repainted, kRunLimitSeconds));
   EXPECT_FALSE(echoAndLineModeOn(intro));
   const std::string afterStop = intro.output().substr(beforeStop);
   const auto shown = afterStop.find("\x1b[?25h");
@@ -241,6 +249,10 @@ struct ShellSignalCase {
   std::string shell;
   int signal;
 };
+
+void PrintTo(const ShellSignalCase& c, std::ostream* out) {
+  *out << "SIG" << sigabbrev_np(c.signal) << " under " << c.shell;
+}
 
 std::string shellSignalName(const testing::TestParamInfo<ShellSignalCase>& info) {
   return info.param.shell + "SIG" + sigabbrev_np(info.param.signal);
@@ -307,7 +319,7 @@ TEST_P(CtrlZUnderShell, StopsWithTheTerminalGivenBackAndFgRepaintsAndTakesKeysAg
 
   const std::size_t beforeFg = shell.pty().output().size();
   shell.type("fg\r");
-  shell.pty().runFor(0.7);
+  runUntilDrawing(shell.pty(), beforeFg, 0);  // the keys' echo is off before the cursor hides
   shell.type("xyz\r");
   ASSERT_TRUE(shell.waitFor("typed"));
   EXPECT_EQ(testing_support::readFile(diskette.path("typed")), "xyz");
@@ -447,9 +459,9 @@ TEST(TerminalTypeDumb, PlaysInRealTimeWithoutDrawingAndSaysSoOnce) {
   testing_support::PtyOptions options;
   options.extraEnv = {"TERM=dumb"};
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  intro.runFor(3);
+  EXPECT_TRUE(intro.runUntil([&] { return !echoAndLineModeOn(intro); }, kRunLimitSeconds));
+  intro.runFor(1);
   EXPECT_FALSE(diskette.handedOver());
-  EXPECT_FALSE(echoAndLineModeOn(intro));
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0);
@@ -497,7 +509,9 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  intro.runFor(1);
+  // Until the first screen is drawn as far as the window's last row (row 24 at the most).
+  const std::string lastRow = "\x1b[" + std::to_string(std::min(GetParam().rows, 24)) + "H";
+  EXPECT_TRUE(intro.runUntil([&] { return has(intro.output(), lastRow); }, kRunLimitSeconds));
   const std::string& out = intro.output();
   if (GetParam().request.empty()) {
     EXPECT_FALSE(hasSizeRequest(out));
@@ -508,8 +522,8 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
     const std::size_t beforeGrowing = out.size();
     intro.resize(25, std::max(GetParam().columns, 80));
-    intro.runFor(0.5);
-    EXPECT_TRUE(has(intro.output().substr(beforeGrowing), "\x1b[25H"));
+    EXPECT_TRUE(intro.runUntil(
+        [&] { return has(intro.output().substr(beforeGrowing), "\x1b[25H"); }, kRunLimitSeconds));
   }
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
@@ -541,7 +555,7 @@ TEST(PlainOutput, FileOrPipeGetsNoEscapeSequenceAndTheNextProgramStillStarts) {
 TEST(TerminalGone, ClosedTerminalEndsTheIntroAsItsHangupSignal) {
   const Diskette diskette;
   PtyProcess intro({kIntro}, diskette.dir());
-  intro.runFor(0.5);
+  runUntilDrawing(intro, 0, 0.5);
   intro.hangUp();
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
@@ -554,7 +568,7 @@ TEST(TerminalGone, WithHangupIgnoredTheIntroPlaysOnAndHandsOver) {
   testing_support::PtyOptions options;
   options.ignoreHangup = true;
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  intro.runFor(0.5);
+  runUntilDrawing(intro, 0, 0.5);
   intro.hangUp();
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);

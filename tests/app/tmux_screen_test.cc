@@ -247,6 +247,17 @@ class TmuxWindow : public testing::Test {
     return run.out.substr(0, run.out.find('\n'));
   }
 
+  // The pane's `format` once it reads `expected`, or what it read after 30 s.
+  std::string waitForPane(const std::string& format, const std::string& expected) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string shown = paneFormat(format);
+    while (shown != expected && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      shown = paneFormat(format);
+    }
+    return shown;
+  }
+
   // The content of the diskette's file `name` once something is in it (empty after 30 s).
   std::string waitForFile(const std::string& name) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -277,7 +288,8 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");  // the intro has taken the window
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
@@ -296,15 +308,16 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   const std::string before = waitForFile("before");
   ASSERT_FALSE(before.empty());
   sendKeys({kIntro, "Enter"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(paneFormat("#{cursor_flag} #{wrap_flag}"), "0 0");  // while the intro runs
+  const std::string modes = "#{cursor_flag} #{wrap_flag}";
+  ASSERT_EQ(waitForPane(modes, "0 0"), "0 0");  // while the intro runs
   sendKeys({"C-z"});
   sendKeys({"stty -g > stopped", "Enter"});
   EXPECT_EQ(waitForFile("stopped"), before);
-  EXPECT_EQ(paneFormat("#{cursor_flag} #{wrap_flag}"), "1 1");
+  EXPECT_EQ(waitForPane(modes, "1 1"), "1 1");
 
   sendKeys({"fg", "Enter"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // The intro turns the keys' echo off before it hides the cursor again.
+  ASSERT_EQ(waitForPane(modes, "0 0"), "0 0");
   sendKeys({"xyz", "Enter"});
   EXPECT_EQ(waitForFile("typed"), "xyz");
   ASSERT_TRUE(waitForHandOver(30));

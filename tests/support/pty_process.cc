@@ -93,6 +93,15 @@ void PtyProcess::runFor(double seconds) {
   collect(seconds);
 }
 
+bool PtyProcess::runUntil(const std::function<bool()>& done, double limitSeconds) {
+  const auto until = Clock::now() + std::chrono::duration<double>(limitSeconds);
+  while (!done()) {
+    if (ended_ || Clock::now() >= until) return done();
+    collect(0.02);
+  }
+  return true;
+}
+
 void PtyProcess::type(std::string_view keys) {
   if (master_ < 0) return;
   std::string why;

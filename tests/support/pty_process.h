@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,10 @@ class PtyProcess {
   pid_t pid() const { return pid_; }
   // Collects what the program writes for `seconds`, or until it ends.
   void runFor(double seconds);
+  // Collects what the program writes until `done` holds (it is asked again after each
+  // read), the program ends, or `limitSeconds` pass; whether `done` came to hold. Tests
+  // wait for a state this way, so a slow machine only makes them slower.
+  bool runUntil(const std::function<bool()>& done, double limitSeconds = 30);
   // Keys typed on the terminal.
   void type(std::string_view keys);
   void sendSignal(int signal);
