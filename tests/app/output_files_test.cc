@@ -92,7 +92,8 @@ TEST_F(OutputFiles, AnExistingFileIsReplacedWithItsModeKept) {
 
 // An ordinary user (nobody, started by root) writing over files in a shared folder with
 // the sticky bit, as /tmp: a file it may not write is refused before the start; another
-// user's that it may write is written in place, keeping its owner and mode.
+// user's that it may write, or its own in a folder it may not add to, is written in
+// place, keeping its owner and mode.
 TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
   if (!isRoot()) GTEST_SKIP() << "files of another user need root to make";
   constexpr uid_t kNobody = 65534;
@@ -109,7 +110,9 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
       {"roots-secret.png", 0, 0600, 2, "intro: --screenshot: roots-secret.png: cannot write: "},
       {"roots-shared.png", 0, 0666, 0, ""},
       {"own.png", kNobody, 0600, 0, ""},
+      {"locked/own.png", kNobody, 0600, 0, ""},  // in a folder only root may add to
   };
+  fs::create_directory(path("locked"));
   const std::string old(100000, 'x');  // longer than the picture: what is left over goes
   for (const auto& c : cases) {
     writeFile(path(c.name), old);
