@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/text.h"
 #include "console/text_console.h"
 #include "host/utf8.h"
 #include "pc/code_page_437.h"
@@ -47,7 +48,18 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
   std::size_t line = 1;
   std::size_t column = 1;
   std::size_t length = 0;
+  std::size_t lineStart = 0;
   Refusals refusals;
+  // The run-time reads a line of at most kMaxTextLength characters; a longer one is its
+  // error 15, so the first character past that is refused, once a line.
+  const auto append = [&](char code) {
+    out.push_back(code);
+    if (out.size() - lineStart == console::kMaxTextLength + 1) {
+      refusals.add(line, column,
+                   "the line goes on past " + std::to_string(console::kMaxTextLength) +
+                       " characters, more than the intro reads (error 15)");
+    }
+  };
   for (std::size_t at = 0; at < utf8.size(); at += length, ++column) {
     const auto c = host::decodeUtf8(utf8, at, length);
     if (!c) {
@@ -62,6 +74,7 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
     }
     if (*c == U'\n' || (*c == U'\r' && at + 1 < utf8.size() && utf8[at + 1] == '\n')) {
       out += "\r\n";
+      lineStart = out.size();
       length = *c == U'\r' ? 2 : 1;
       ++line;
       column = 0;
@@ -72,7 +85,7 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
       continue;
     }
     if (*c == U'\t') {
-      out.push_back('\t');
+      append('\t');
       continue;
     }
     const auto code = pc::codeForGlyph(*c);
@@ -92,7 +105,7 @@ std::optional<std::string> codePage437Text(std::string_view utf8, std::string* e
                        ", which the console acts on instead of showing");
       continue;
     }
-    out.push_back(static_cast<char>(*code));
+    append(static_cast<char>(*code));
   }
   if (refusals.any()) {
     *err = refusals.text();

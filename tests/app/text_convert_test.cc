@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/text.h"
 #include "console/text_console.h"
 #include "pc/code_page_437.h"
 
@@ -90,6 +91,17 @@ TEST(TextConvert, RefusesWhatCodePage437CannotCarryWithItsLineAndColumn) {
     EXPECT_NE(err.find(c.why), std::string::npos) << c.utf8 << ": " << err;
     EXPECT_EQ(err.find('\n'), std::string::npos) << c.utf8 << ": " << err;
   }
+}
+
+TEST(TextConvert, RefusesALineLongerThanTheIntroReadsOnceAtItsFirstCharacterPastIt) {
+  const std::size_t most = console::kMaxTextLength;
+  EXPECT_EQ(convert(std::string(most, 'A') + "\n").size(), most + 2);
+  const std::string err = refusal("ok\n" + std::string(most, 'A') + "\t" + std::string(9000, 'B'));
+  EXPECT_EQ(err, "line 2, column " + std::to_string(most + 1) +
+                     ": the line goes on past 32767 characters, more than the intro reads "
+                     "(error 15)");
+  // The count starts again on each line.
+  EXPECT_EQ(convert(std::string(most, 'A') + "\n" + std::string(most, 'B')).size(), 2 * most + 2);
 }
 
 TEST(TextConvert, NamesEveryRefusedPlaceAtOnceTheFirstTwentyInFull) {

@@ -30,7 +30,9 @@ TEST(DecodeUtf8, ReadsWellFormedSequencesOnly) {
     std::size_t length = 0;
     const auto got = host::decodeUtf8(c.bytes, 0, length);
     EXPECT_EQ(got, c.character) << testing::PrintToString(c.bytes);
-    if (got) EXPECT_EQ(length, c.length) << testing::PrintToString(c.bytes);
+    if (got) {
+      EXPECT_EQ(length, c.length) << testing::PrintToString(c.bytes);
+    }
   }
 }
 
