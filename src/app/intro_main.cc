@@ -57,14 +57,17 @@ void defineOptions(CLI::App& app, Options& options) {
       ->type_name("NAME")
       ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
   app.add_option("--screenshot", options.pictures.screenshot,
-                 "Write the finished screen as a PNG picture, as the adapter drew it (- for\n"
-                 "standard output)")
+                 "Write the finished screen as a PNG picture, as the\n"
+                 "display adapter drew it: its cells, font and size")
       ->type_name("FILE.png");
   app.add_option("--gif", options.pictures.gif,
-                 "Write the whole animation as a GIF, a frame each pause")
+                 "Write the whole animation as a GIF picture, drawn\n"
+                 "the same way: a frame each time the screen stands\n"
+                 "still, shown for as long as it stands")
       ->type_name("FILE.gif");
   app.add_option("--record", options.pictures.recording,
-                 "Write an asciicast v2 recording with the intro's own timing")
+                 "Write an asciicast v2 recording of the terminal,\n"
+                 "with the intro's own timing")
       ->type_name("FILE.cast");
   app::addPictureStyleOptions(app, options.pictures.style);
   app.add_option("--check", options.checkFile,
