@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures the built intro against its performance targets and prints one table.
 
-Usage: run_bench.py [BUILD_DIR]   (default: build)
+Usage: run_bench.py [BUILD_DIR] [--pictures]   (default: build; --pictures: only the
+picture sizes)
 
 Every figure comes from a run made here and now, with public tools: the Google benchmark
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
@@ -30,13 +31,14 @@ INTRO_TICKS = 116
 INSTANT_RUNS = 7
 LOCALE = "LC_ALL=C.UTF-8"
 
-# The pictures whose file sizes are measured against optipng's and gifsicle's.
-PICTURE_RUNS = [
-    ("vga", []),
-    ("cga", ["--display", "cga"]),
-    ("mda", ["--display", "mda"]),
-    ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
-]
+# The pictures whose file sizes are measured against optipng's and gifsicle's: every display
+# class as drawn, every class stretched to 4:3, and enlarged ones.
+CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
+PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
+                [(f"{c} --aspect", ["--display", c, "--aspect"]) for c in CLASSES] +
+                [("vga --scale 2", ["--scale", "2"]),
+                 ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
+                 ("cga --aspect --scale 3", ["--display", "cga", "--aspect", "--scale", "3"])])
 
 # The terminal of each colour depth: what both the intro and the peer run on.
 DEPTHS = [
@@ -119,8 +121,22 @@ class Table:
             print(line.format(*row))
 
 
+def pictureTable(build):
+    table = Table()
+    with tempfile.TemporaryDirectory() as folder:
+        makeDiskette(build, folder)
+        for row in pictureRows(os.path.join(build, "intro"), folder, PICTURE_RUNS):
+            table.add(*row)
+    return table
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, "build"))
+    args = [a for a in sys.argv[1:] if a != "--pictures"]
+    build = os.path.abspath(args[0] if args else os.path.join(SOURCE, "build"))
+    if "--pictures" in sys.argv[1:]:
+        table = pictureTable(build)
+        table.print()
+        return 1 if table.missed else 0
     intro = os.path.join(build, "intro")
     peer = os.path.join(build, "bench", "ncurses_peer")
     table = Table()
