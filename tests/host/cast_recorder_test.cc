@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/tee_sink.h"
-#include "support/temp_dir.h"
+#include "support/temp_output.h"
 #include "support/utf8.h"
 
 namespace {
@@ -96,15 +96,14 @@ bool recordsTermOnly(const std::string& header) {
 }
 
 TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
   const long before = static_cast<long>(std::time(nullptr));
-  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
-  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
   ASSERT_TRUE(recorder->finish(nullptr));
   const long after = static_cast<long>(std::time(nullptr));
 
-  const Cast cast = readCast(dir.path("a.cast"));
+  const Cast cast = readCast(out.path());
   EXPECT_EQ(cast.header.front(), '{');
   EXPECT_EQ(cast.header.back(), '}');
   EXPECT_EQ(headerNumber(cast.header, "version"), 2);
@@ -117,10 +116,9 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
 }
 
 TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
-  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
   std::vector<double> times;
   for (int ticks : {0, 18, 0, 1, 36}) {
     for (int i = 0; i < ticks; ++i) clock.waitForNextTick();
@@ -129,7 +127,7 @@ TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
   }
   ASSERT_TRUE(recorder->finish(nullptr));
 
-  const Cast cast = readCast(dir.path("a.cast"));
+  const Cast cast = readCast(out.path());
   ASSERT_EQ(cast.events.size(), times.size());
   for (std::size_t i = 0; i < times.size(); ++i) {
     EXPECT_NEAR(cast.events[i].time, times[i], 1e-6) << i;
@@ -141,15 +139,14 @@ TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
 }
 
 TEST(CastRecorder, AnEmptyLastEventKeepsTheWaitAfterTheLastWrite) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
-  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
   recorder->write("x");
   for (int i = 0; i < 36; ++i) clock.waitForNextTick();
   ASSERT_TRUE(recorder->finish(nullptr));
 
-  const Cast cast = readCast(dir.path("a.cast"));
+  const Cast cast = readCast(out.path());
   ASSERT_EQ(cast.events.size(), 2u);
   EXPECT_EQ(cast.events[1].data, "");
   EXPECT_NEAR(cast.events[1].time, 36 * pc::kSecondsPerTick, 1e-6);
@@ -163,15 +160,14 @@ const std::vector<std::string> kChunks{
 };
 
 TEST(CastRecorder, EventDataDecodesToTheBytesWritten) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
-  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
   for (const auto& chunk : kChunks) recorder->write(chunk);
   recorder->write("");  // nothing to show: no event
   ASSERT_TRUE(recorder->finish(nullptr));
 
-  const Cast cast = readCast(dir.path("a.cast"));
+  const Cast cast = readCast(out.path());
   ASSERT_EQ(cast.events.size(), kChunks.size());
   for (std::size_t i = 0; i < kChunks.size(); ++i) EXPECT_EQ(cast.events[i].data, kChunks[i]);
 }
@@ -193,10 +189,9 @@ std::string commandOutput(const std::string& command) {
 TEST(CastRecorder, ReplaysWithAsciinema) {
   // asciinema cat wants a terminal; script gives it one, raw so that bytes pass unchanged.
   if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto file = host::OutputFile::open(dir.path("a.cast"), nullptr);
-  const auto recorder = host::CastRecorder::start(*file, clock, 25, 80, nullptr);
+  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
   std::string expected;
   for (const auto& chunk : kChunks) {
     recorder->write(chunk);
@@ -208,7 +203,7 @@ TEST(CastRecorder, ReplaysWithAsciinema) {
   ASSERT_TRUE(recorder->finish(nullptr));
 
   const std::string replay = commandOutput("script -q -e -c 'stty raw -echo; asciinema cat " +
-                                           dir.path("a.cast") + "' /dev/null </dev/null");
+                                           out.path() + "' /dev/null </dev/null");
   EXPECT_EQ(replay, expected);
 }
 

@@ -14,7 +14,7 @@
 #include "support/files.h"
 #include "support/intro_run.h"
 #include "support/screen_picture.h"
-#include "support/temp_dir.h"
+#include "support/temp_output.h"
 
 namespace {
 
@@ -90,16 +90,15 @@ TEST(GifRecorder, DelaysFollowTheRunningTimeSoRoundingNeverAddsUp) {
 }
 
 TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("intro.gif");
   testing_support::TestPc pc;
-  const auto file = host::OutputFile::open(dir.path("intro.gif"), nullptr);
-  host::GifRecorder recorder(*file);
+  host::GifRecorder recorder(out.file());
   pc.runtime.addObserver(&recorder);
   const auto outcome = testing_support::runWholeIntro(pc, testing_support::sampleIntroText());
   ASSERT_TRUE(outcome.handedOver);
   ASSERT_TRUE(recorder.finish(pc.machine.video, nullptr));
 
-  const ReadGif gif = readGif(dir.path("intro.gif"));
+  const ReadGif gif = readGif(out.path());
   EXPECT_EQ(gif.width, 720);
   EXPECT_EQ(gif.height, 400);
   // Only the colours the intro shows, each once, padded to a power of two.
@@ -118,10 +117,9 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
 }
 
 TEST(GifRecorder, AWaitOnAnUnchangedScreenLengthensTheLastFrame) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.gif");
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
-  host::GifRecorder recorder(*file);
+  host::GifRecorder recorder(out.file());
   video.setCell(1, 1, {0xDB, 0x0C});
   recorder.pauseBegins(video, 18);
   recorder.pauseBegins(video, 9);
@@ -129,7 +127,7 @@ TEST(GifRecorder, AWaitOnAnUnchangedScreenLengthensTheLastFrame) {
   recorder.pauseBegins(video, 9);
   ASSERT_TRUE(recorder.finish(video, nullptr));
 
-  const ReadGif gif = readGif(dir.path("a.gif"));
+  const ReadGif gif = readGif(out.path());
   EXPECT_EQ(gif.delays, (std::vector<int>{148, 50}));
   ASSERT_EQ(gif.frames.size(), 2u);
   EXPECT_EQ(at(gif.frames[0], 0, 0), kPcPalette[12]);
@@ -149,15 +147,14 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
       {"changed after the last pause", 1, {99, 0}},
   };
   for (const auto& c : cases) {
-    testing_support::TempDir dir;
+    testing_support::TempOutput out("a.gif");
     pc::VideoAdapter video(pc::DisplayClass::Vga);
-    const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
-    host::GifRecorder recorder(*file);
+    host::GifRecorder recorder(out.file());
     for (int i = 0; i < c.pausesBeforeChange; ++i) recorder.pauseBegins(video, 18);
     video.setCell(1, 1, {0xDB, 0x0E});
     ASSERT_TRUE(recorder.finish(video, nullptr));
 
-    const ReadGif gif = readGif(dir.path("a.gif"));
+    const ReadGif gif = readGif(out.path());
     EXPECT_EQ(gif.delays, c.delays) << c.name;
     ASSERT_FALSE(gif.frames.empty()) << c.name;
     EXPECT_EQ(at(gif.frames.back(), 0, 0), kPcPalette[14]) << c.name;
@@ -167,10 +164,9 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
 // Each frame, as a viewer composites it, is the screen as it stood when its pause began,
 // although frames store only what changed and leave unchanged pixels transparent.
 TEST(GifRecorder, EveryFrameShowsTheScreenOfItsPause) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.gif");
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
-  host::GifRecorder recorder(*file);
+  host::GifRecorder recorder(out.file());
   std::vector<std::vector<Rgb>> expected;
   auto pause = [&] {
     recorder.pauseBegins(video, 5);
@@ -192,7 +188,7 @@ TEST(GifRecorder, EveryFrameShowsTheScreenOfItsPause) {
   pause();
   ASSERT_TRUE(recorder.finish(video, nullptr));
 
-  const ReadGif gif = readGif(dir.path("a.gif"));
+  const ReadGif gif = readGif(out.path());
   ASSERT_EQ(gif.frames.size(), expected.size());
   EXPECT_NE(std::count(gif.transparent.begin(), gif.transparent.end(), -1),
             static_cast<long>(gif.transparent.size()))
@@ -205,16 +201,15 @@ TEST(GifRecorder, EveryFrameShowsTheScreenOfItsPause) {
 TEST(GifRecorder, MonochromeScreensUseTheLevelsOfTheirMonitor) {
   for (const auto monitor :
        {render::Monitor::Green, render::Monitor::Amber, render::Monitor::White}) {
-    testing_support::TempDir dir;
+    testing_support::TempOutput out("a.gif");
     pc::VideoAdapter video(pc::DisplayClass::Hercules);
-    const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
-    host::GifRecorder recorder(*file, {monitor, false, 1});
+    host::GifRecorder recorder(out.file(), {monitor, false, 1});
     video.setCell(1, 1, {0xDB, 0x0F});
     video.setCell(1, 2, {0xDB, 0x07});
     recorder.pauseBegins(video, 1);
     ASSERT_TRUE(recorder.finish(video, nullptr));
 
-    const ReadGif gif = readGif(dir.path("a.gif"));
+    const ReadGif gif = readGif(out.path());
     const auto& levels = render::monochromeLevels(monitor);
     EXPECT_EQ(gif.width, 720);
     EXPECT_EQ(gif.height, 350);
@@ -226,17 +221,16 @@ TEST(GifRecorder, MonochromeScreensUseTheLevelsOfTheirMonitor) {
 }
 
 TEST(GifRecorder, AspectAndScaleSetTheSizeOfEveryFrame) {
-  testing_support::TempDir dir;
+  testing_support::TempOutput out("a.gif");
   pc::VideoAdapter video(pc::DisplayClass::Cga);
   const render::PictureStyle style{render::Monitor::Green, true, 2};
-  const auto file = host::OutputFile::open(dir.path("a.gif"), nullptr);
-  host::GifRecorder recorder(*file, style);
+  host::GifRecorder recorder(out.file(), style);
   video.setCell(1, 1, {0xDB, 0x0E});
   recorder.pauseBegins(video, 1);
   video.setCell(25, 80, {0xDB, 0x0A});
   ASSERT_TRUE(recorder.finish(video, nullptr));
 
-  const ReadGif gif = readGif(dir.path("a.gif"));
+  const ReadGif gif = readGif(out.path());
   EXPECT_EQ(gif.width, 1280);
   EXPECT_EQ(gif.height, 960);
   const render::Image last = testing_support::screenPicture(video, style);

@@ -138,27 +138,35 @@ class MiniTerminal {
     return "?";
   }
 
+  // Each style a Glyph keeps, with the SGR numbers that set and clear it.
+  struct StyleSwitch {
+    int on;
+    int off;
+    bool Glyph::*flag;
+  };
+  static constexpr StyleSwitch kSwitches[] = {{1, 22, &Glyph::bold},
+                                              {4, 24, &Glyph::underline},
+                                              {5, 25, &Glyph::blink},
+                                              {7, 27, &Glyph::reverse}};
+
+  // Sets or clears one style; false when `n` is none of theirs.
+  bool switchStyle(int n) {
+    for (const StyleSwitch& s : kSwitches) {
+      if (n == s.on || n == s.off) {
+        pen_.*s.flag = n == s.on;
+        return true;
+      }
+    }
+    return false;
+  }
+
   void sgr(const std::vector<int>& p) {
     for (std::size_t i = 0; i < p.size(); ++i) {
       const int n = p[i];
       if (n == 0)
         pen_ = Glyph{};
-      else if (n == 1)
-        pen_.bold = true;
-      else if (n == 4)
-        pen_.underline = true;
-      else if (n == 5)
-        pen_.blink = true;
-      else if (n == 7)
-        pen_.reverse = true;
-      else if (n == 22)
-        pen_.bold = false;
-      else if (n == 24)
-        pen_.underline = false;
-      else if (n == 25)
-        pen_.blink = false;
-      else if (n == 27)
-        pen_.reverse = false;
+      else if (switchStyle(n))
+        continue;
       else if (n >= 30 && n <= 37)
         pen_.fg = "16:" + std::to_string(n - 30);
       else if (n >= 90 && n <= 97)
