@@ -81,7 +81,7 @@ uninstall:
 
 # The package is made from the install rules, with the prefix /usr.
 deb: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED) package_docs
 	@cd $(BUILD) && cpack -G DEB
 
 clean:

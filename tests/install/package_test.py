@@ -3,6 +3,7 @@ contents, then installed with dpkg into a throw-away root (its own admin folder,
 machine's packages), its programs and manual page used there, and removed without a
 trace."""
 
+import gzip
 import os
 import re
 import shutil
@@ -85,7 +86,8 @@ class Package(unittest.TestCase):
     def test_contents(self):
         listing = run(["dpkg-deb", "-c", self.deb]).stdout.splitlines()
         files = sorted(line.split()[-1][2:] for line in listing if not line.startswith("d"))
-        want = sorted(["usr/" + f for f in INSTALLED] + ["usr/share/doc/intro/copyright"])
+        doc = "usr/share/doc/intro/"
+        want = sorted(["usr/" + f for f in INSTALLED] + [doc + "copyright", doc + "changelog.gz"])
         self.assertEqual(files, want)
         for line in listing:
             self.assertIn(" root/root ", line)
@@ -94,6 +96,18 @@ class Package(unittest.TestCase):
             executable = path.startswith("./usr/bin/") or line.startswith("d")
             self.assertEqual(mode, "drwxr-xr-x" if line.startswith("d") else
                              "-rwxr-xr-x" if executable else "-rw-r--r--", path)
+
+    def test_changelog_is_debians_format_for_this_version(self):
+        unpacked = os.path.join(self.tmp, "unpacked")
+        run(["dpkg-deb", "-x", self.deb, unpacked])
+        plain = os.path.join(self.tmp, "changelog")
+        with gzip.open(os.path.join(unpacked, "usr/share/doc/intro/changelog.gz")) as f, \
+                open(plain, "wb") as out:
+            out.write(f.read())
+        parsed = run(["dpkg-parsechangelog", "-l", plain]).stdout
+        self.assertIn("Source: intro\n", parsed)
+        self.assertIn("Version: " + self.version + "\n", parsed)
+        self.assertRegex(parsed, r"\nMaintainer: .+ <[^>]+@[^>]+>\n")
 
     def test_installs_into_a_throw_away_root_runs_and_removes(self):
         root = os.path.join(self.tmp, "root")
