@@ -74,31 +74,38 @@ std::string loaderOf(std::span<const std::uint8_t> head, std::uint8_t elfClass,
   return {};
 }
 
+// ELF machine numbers: those this program can be built for, with the names reports use.
+enum ElfMachine : std::uint16_t {
+  kI386 = 3,
+  kMips = 8,
+  kPowerPc = 20,
+  kPowerPc64 = 21,
+  kS390 = 22,
+  kArm = 40,
+  kX8664 = 62,
+  kAArch64 = 183,
+  kRiscV = 243,
+  kLoongArch = 258,
+};
+
+struct MachineName {
+  std::uint16_t machine;
+  const char* name;
+};
+
+constexpr MachineName kMachineNames[] = {
+    {kI386, "i386"},       {kMips, "MIPS"},
+    {kPowerPc, "PowerPC"}, {kPowerPc64, "64-bit PowerPC"},
+    {kS390, "S/390"},      {kArm, "ARM"},
+    {kX8664, "x86-64"},    {kAArch64, "AArch64"},
+    {kRiscV, "RISC-V"},    {kLoongArch, "LoongArch"},
+};
+
 std::string machineName(std::uint16_t machine) {
-  switch (machine) {
-    case 3:
-      return "i386";
-    case 8:
-      return "MIPS";
-    case 20:
-      return "PowerPC";
-    case 21:
-      return "64-bit PowerPC";
-    case 22:
-      return "S/390";
-    case 40:
-      return "ARM";
-    case 62:
-      return "x86-64";
-    case 183:
-      return "AArch64";
-    case 243:
-      return "RISC-V";
-    case 258:
-      return "LoongArch";
-    default:
-      return "machine " + std::to_string(machine);
+  for (const auto& known : kMachineNames) {
+    if (known.machine == machine) return known.name;
   }
+  return "machine " + std::to_string(machine);
 }
 
 std::string className(std::uint8_t elfClass) {
@@ -198,25 +205,25 @@ ElfTarget thisMachine() {
 #if defined(__EMSCRIPTEN__)
   target.machine = 0;  // a browser starts no programs
 #elif defined(__x86_64__)
-  target.machine = 62;
+  target.machine = kX8664;
 #elif defined(__i386__)
-  target.machine = 3;
+  target.machine = kI386;
 #elif defined(__aarch64__)
-  target.machine = 183;
+  target.machine = kAArch64;
 #elif defined(__arm__)
-  target.machine = 40;
+  target.machine = kArm;
 #elif defined(__riscv)
-  target.machine = 243;
+  target.machine = kRiscV;
 #elif defined(__powerpc64__)
-  target.machine = 21;
+  target.machine = kPowerPc64;
 #elif defined(__powerpc__)
-  target.machine = 20;
+  target.machine = kPowerPc;
 #elif defined(__s390__)
-  target.machine = 22;
+  target.machine = kS390;
 #elif defined(__mips__)
-  target.machine = 8;
+  target.machine = kMips;
 #elif defined(__loongarch__)
-  target.machine = 258;
+  target.machine = kLoongArch;
 #endif
   return target;
 }
