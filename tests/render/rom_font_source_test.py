@@ -32,14 +32,16 @@ def moved(dx, dy):
     return change
 
 
-def right_edge_in(pixels):
-    """Moves the glyph's right edge in by that many pixels."""
+def far_edge_in(axis, pixels):
+    """Moves the glyph's right (axis 0) or top (axis 1) edge in by that many pixels."""
     def change(font, name, unit):
         glyph = font["glyf"][name]
-        right = max(x for x, _ in glyph.coordinates)
-        for i, (x, y) in enumerate(glyph.coordinates):
-            if x == right:
-                glyph.coordinates[i] = (x - pixels * unit, y)
+        edge = max(point[axis] for point in glyph.coordinates)
+        for i, point in enumerate(glyph.coordinates):
+            if point[axis] == edge:
+                moved_point = list(point)
+                moved_point[axis] -= pixels * unit
+                glyph.coordinates[i] = tuple(moved_point)
     return change
 
 
@@ -52,25 +54,15 @@ def corner_off(pixels):
     return change
 
 
-def top_edge_down(pixels):
-    def change(font, name, unit):
-        glyph = font["glyf"][name]
-        top = max(y for _, y in glyph.coordinates)
-        for i, (x, y) in enumerate(glyph.coordinates):
-            if y == top:
-                glyph.coordinates[i] = (x, y - pixels * unit)
-    return change
-
-
 # file, its pixels per em, the character spoilt, how, and what the build must say.
 CASES = [
     ("Px_IBM_CGA.ttf", 8, "A", moved(-1, 0),
      "code 0x41 (U+0041) does not fit its 8 x 8 cell"),
     ("Px_IBM_EGA8.ttf", 16, "g", moved(0, -3), "does not fit its 8 x 14 cell"),
     ("Px_IBM_CGA.ttf", 8, "A", corner_off(0.5), "code 0x41 (U+0041) is not pixel-exact"),
-    ("Px_IBM_VGA8.ttf", 16, "\u2588", top_edge_down(1),
+    ("Px_IBM_VGA8.ttf", 16, "\u2588", far_edge_in(1, 1),
      "no pixel size draws the full block as exactly 8 x 16"),
-    ("Px_IBM_MDA.ttf", 16, "\u2500", right_edge_in(1),
+    ("Px_IBM_MDA.ttf", 16, "\u2500", far_edge_in(0, 1),
      "code 0xc4 (U+2500): the ninth column breaks the line-drawing rule"),
     ("Px_IBM_MDA.ttf", 16, "A", moved(1, 0),
      "code 0x41 (U+0041): the ninth column breaks the line-drawing rule"),
