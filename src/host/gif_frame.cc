@@ -109,6 +109,11 @@ std::vector<std::uint8_t> unchangedByLongerRun(const RectPixels& rect, std::uint
   return pixels;
 }
 
+// The ways of restarting the string table each frame is compressed with: at once, or when
+// the full table does worse over a short or a long window (the long one wins on enlarged
+// pictures).
+constexpr LzwClear kClearChoices[] = {kClearWhenFull, LzwClear{512}, LzwClear{4096}};
+
 class Chooser {
  public:
   explicit Chooser(GifRect where) : best_{where, -1, 0, {}} {}
@@ -116,7 +121,7 @@ class Chooser {
   // Compresses the pixels with each way of restarting the string table; keeps the smallest.
   void consider(const std::vector<std::uint8_t>& pixels, int transparent) {
     const int bits = codeBitsFor(pixels);
-    for (const LzwClear clear : {LzwClear::WhenFull, LzwClear::WhenWorse}) {
+    for (const LzwClear clear : kClearChoices) {
       std::vector<std::uint8_t> codes = lzwCompress(pixels, bits, clear);
       if (!best_.codes.empty() && codes.size() >= best_.codes.size()) continue;
       best_.codes = std::move(codes);

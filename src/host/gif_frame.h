@@ -32,8 +32,7 @@ struct GifFramePixels {
 // two lowest indices no changed pixel uses as the transparent one (higher ones won on no
 // class, scale or stretch measured), every unchanged pixel transparent, or only the runs
 // of unchanged pixels that are longer than the run of the colour they start; each
-// compressed with both ways of restarting the string table that ever won
-// (LzwClear::WhenFull, LzwClear::WhenWorse).
+// compressed with each way of restarting the string table that ever won (gif_frame.cc).
 GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
                                  const std::vector<std::uint8_t>& previous, int width, int height,
                                  int tableBits);

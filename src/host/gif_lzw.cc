@@ -7,8 +7,6 @@ namespace host {
 namespace {
 
 constexpr int kMaxCode = 4095;  // 12-bit codes
-// With WhenWorse, the full table's codes are judged over windows of this many codes.
-constexpr int kWindowCodes = 512;
 
 // Codes packed least significant bit first, as GIF stores them.
 class CodeWriter {
@@ -112,7 +110,7 @@ std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, i
       table.add(current, pixels[i], ++lastCode);
       if (lastCode >= (1 << codeSize) && codeSize < 12) ++codeSize;
       if (lastCode == kMaxCode) {
-        if (clear == LzwClear::WhenFull) {
+        if (clear.judgeCodes == 0) {
           restart();
         } else {
           full = true;
@@ -123,9 +121,9 @@ std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, i
           windowCodes = 0;
         }
       }
-    } else if (clear == LzwClear::WhenWorse) {
+    } else {
       windowPixels += stringLength;
-      if (++windowCodes == kWindowCodes) {
+      if (++windowCodes == clear.judgeCodes) {
         const double rate = static_cast<double>(out.bitsWritten() - windowStartBits) /
                             static_cast<double>(windowPixels);
         if (rate > fullRate) {

@@ -5,11 +5,15 @@
 
 namespace host {
 
-// When the compressor starts a fresh string table once all 4096 codes are in use.
-enum class LzwClear {
-  WhenFull,   // at once, as most GIF writers do
-  WhenWorse,  // keep the full table while its codes still do as well as before it filled
+// When the compressor starts a fresh string table once all 4096 codes are in use: at once
+// (judgeCodes 0, as most GIF writers do), or only when the last `judgeCodes` codes written
+// with the full table took more bits a pixel than the codes before it filled. A short
+// window follows a picture whose content changes; a long one keeps a table that still pays
+// on large, repetitive (enlarged) pictures.
+struct LzwClear {
+  int judgeCodes = 0;
 };
+inline constexpr LzwClear kClearWhenFull{0};
 
 // The pixels (indices below 2^codeBits) as GIF's variable-length LZW codes packed into bytes,
 // from the first clear code to the end code, without the data blocks' length bytes. Code

@@ -80,11 +80,10 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
   for (const int codeBits : {1, 2, 3, 4, 8}) {
     for (const bool noise : {false, true}) {
       const auto pixels = pictureOf(300, 200, codeBits, noise);
-      for (const LzwClear clear : {LzwClear::WhenFull, LzwClear::WhenWorse}) {
+      for (const LzwClear clear : {host::kClearWhenFull, LzwClear{16}, LzwClear{512}}) {
         const auto codes = host::lzwCompress(pixels, codeBits, clear);
         EXPECT_EQ(decode(codes, 300, 200, codeBits), pixels)
-            << "bits " << codeBits << (noise ? " noise" : " runs") << " clear "
-            << static_cast<int>(clear);
+            << "bits " << codeBits << (noise ? " noise" : " runs") << " clear " << clear.judgeCodes;
       }
     }
   }
@@ -92,7 +91,8 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
 
 TEST(GifLzw, AOnePixelPictureIsClearPixelEnd) {
   // Three 3-bit codes (clear 4, pixel 1, end 5) in two bytes, least significant bit first.
-  EXPECT_EQ(host::lzwCompress({1}, 2, LzwClear::WhenFull), (std::vector<std::uint8_t>{0x4C, 0x01}));
+  EXPECT_EQ(host::lzwCompress({1}, 2, host::kClearWhenFull),
+            (std::vector<std::uint8_t>{0x4C, 0x01}));
 }
 
 }  // namespace
