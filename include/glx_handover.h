@@ -29,6 +29,13 @@
 #define GLX_HANDOVER_VARIABLE "GLX_HANDOVER"
 #define GLX_HANDOVER_SIZE 14
 
+/* A conversion that C++ compilers asked to warn of C casts accept. */
+#ifdef __cplusplus
+#define GLX_HANDOVER_AS_(type, value) static_cast<type>(value)
+#else
+#define GLX_HANDOVER_AS_(type, value) ((type)(value))
+#endif
+
 typedef struct glx_handover {
   unsigned char bytes[GLX_HANDOVER_SIZE]; /* the block as handed over */
   int16_t graphics_width;
@@ -47,12 +54,13 @@ static inline int glx_handover_hex_digit_(char c) {
 }
 
 static inline int16_t glx_handover_int16_(const unsigned char* b) {
-  return (int16_t)(uint16_t)(b[0] | (unsigned)b[1] << 8);
+  return GLX_HANDOVER_AS_(int16_t,
+                          GLX_HANDOVER_AS_(uint16_t, b[0] | GLX_HANDOVER_AS_(unsigned, b[1]) << 8));
 }
 
 static inline float glx_handover_float32_(const unsigned char* b) {
-  uint32_t bits =
-      (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+  uint32_t bits = GLX_HANDOVER_AS_(uint32_t, b[0]) | GLX_HANDOVER_AS_(uint32_t, b[1]) << 8 |
+                  GLX_HANDOVER_AS_(uint32_t, b[2]) << 16 | GLX_HANDOVER_AS_(uint32_t, b[3]) << 24;
   float value;
   memcpy(&value, &bits, sizeof value);
   return value;
@@ -77,12 +85,13 @@ static inline int glx_handover_parse(const char* value, pid_t self, glx_handover
   int digits = 0;
   int i;
   memset(out, 0, sizeof *out);
-  if (p == NULL) return 0;
+  if (!p) return 0;
   for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
     if (digits == 19) return 0; /* longer than any pid */
-    pid = pid * 10 + (unsigned)(*p - '0');
+    pid = pid * 10 + GLX_HANDOVER_AS_(unsigned, *p - '0');
   }
-  if (digits == 0 || *p != ':' || self <= 0 || pid != (unsigned long long)self) return 0;
+  if (digits == 0 || *p != ':' || self <= 0 || pid != GLX_HANDOVER_AS_(unsigned long long, self))
+    return 0;
   ++p;
   if (strlen(p) != 2 * GLX_HANDOVER_SIZE) return 0;
   for (i = 0; i < GLX_HANDOVER_SIZE; ++i) {
@@ -92,7 +101,7 @@ static inline int glx_handover_parse(const char* value, pid_t self, glx_handover
       memset(out, 0, sizeof *out);
       return 0;
     }
-    out->bytes[i] = (unsigned char)(hi << 4 | lo);
+    out->bytes[i] = GLX_HANDOVER_AS_(unsigned char, hi << 4 | lo);
   }
   glx_handover_decode(out);
   return 1;
