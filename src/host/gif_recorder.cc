@@ -29,10 +29,16 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   const pc::DisplayClass displayClass = video.displayClass();
   const render::PictureSize size = render::pictureSize(displayClass, style_);
   // The file's colour table holds only the colours some frame shows; stretching and
-  // enlarging add none, so they are counted on the plain frames.
+  // enlarging add none, so they are counted on the plain frames. The colours later frames
+  // change pixels to come first: those frames store little more than their changes.
   UsedColours used(render::screenPalette(displayClass, style_.monitor));
+  render::IndexedImage previous;
   for (const console::Still& still : stills) {
-    used.count(render::rasterizeFrame({displayClass, still.cells}, style_.monitor));
+    render::IndexedImage frame =
+        render::rasterizeFrame({displayClass, still.cells}, style_.monitor);
+    used.count(frame);
+    if (!previous.pixels.empty()) used.countChanges(frame, previous);
+    previous = std::move(frame);
   }
   std::string why;
   auto gif = GifFile::create(size.width, size.height, used.palette(), &why);

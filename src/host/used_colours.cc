@@ -12,6 +12,14 @@ void UsedColours::count(const render::IndexedImage& image) {
   for (const std::uint8_t index : image.pixels) ++counts_[index];
 }
 
+void UsedColours::countChanges(const render::IndexedImage& image,
+                               const render::IndexedImage& previous) {
+  settled_ = false;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    if (image.pixels[i] != previous.pixels[i]) ++changeCounts_[image.pixels[i]];
+  }
+}
+
 const std::vector<render::Rgb>& UsedColours::palette() {
   settle();
   return used_;
@@ -25,14 +33,17 @@ render::IndexedImage UsedColours::remap(const render::IndexedImage& image) {
   return out;
 }
 
-// Equal colours under different indices become one; the most used come first.
+// Equal colours under different indices become one; the most changed to, then the most
+// used, come first.
 void UsedColours::settle() {
   if (settled_) return;
   settled_ = true;
   std::vector<std::size_t> order(std::min(full_.size(), counts_.size()));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return counts_[a] > counts_[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (changeCounts_[a] != changeCounts_[b]) return changeCounts_[a] > changeCounts_[b];
+    return counts_[a] > counts_[b];
+  });
   used_.clear();
   for (const std::size_t old : order) {
     if (counts_[old] == 0) continue;

@@ -10,14 +10,17 @@ namespace host {
 
 // The colours that images of one palette use. Counted over one picture or over all frames
 // of an animation, it gives the palette of only those colours, each colour once, the most
-// used first, and the images with their pixels moved to it: files of them need the fewest
-// bits a pixel.
+// used first (the most changed to first, where changes are counted), and the images with their
+// pixels moved to it: files of them need the fewest bits a pixel.
 class UsedColours {
  public:
   explicit UsedColours(std::vector<render::Rgb> palette);
 
   // Adds the image's pixels to the count; it must use the palette given.
   void count(const render::IndexedImage& image);
+  // Adds the pixels of `image` that differ from `previous` (the same size and palette) to
+  // a count that ranks before the plain one.
+  void countChanges(const render::IndexedImage& image, const render::IndexedImage& previous);
 
   const std::vector<render::Rgb>& palette();
   // The image on palette(); it must use the palette given and only colours counted.
@@ -28,6 +31,7 @@ class UsedColours {
 
   std::vector<render::Rgb> full_;
   std::array<std::size_t, 256> counts_{};
+  std::array<std::size_t, 256> changeCounts_{};
   bool settled_ = false;
   std::vector<render::Rgb> used_;
   std::array<std::uint8_t, 256> newIndex_{};
