@@ -80,7 +80,8 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
   for (const int codeBits : {1, 2, 3, 4, 8}) {
     for (const bool noise : {false, true}) {
       const auto pixels = pictureOf(300, 200, codeBits, noise);
-      for (const LzwClear clear : {host::kClearWhenFull, LzwClear{16}, LzwClear{512}}) {
+      for (const LzwClear clear :
+           {host::kClearWhenFull, LzwClear{16}, LzwClear{512}, LzwClear{4096}}) {
         const auto codes = host::lzwCompress(pixels, codeBits, clear);
         EXPECT_EQ(decode(codes, 300, 200, codeBits), pixels)
             << "bits " << codeBits << (noise ? " noise" : " runs") << " clear " << clear.judgeCodes;
