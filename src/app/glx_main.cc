@@ -238,8 +238,9 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("glx ") + INTRO_VERSION);
 
   PackOptions packOptions;
-  auto* packCommand = app.add_subcommand(
-      "pack", "Writes PAYLOAD (an ELF program for this machine or a #! script) as a GLX file");
+  auto* packCommand = app.add_subcommand("pack",
+                                         "Writes PAYLOAD (an ELF program for this machine or\n"
+                                         "a #! script) as a GLX file");
   packCommand->add_option("PAYLOAD", packOptions.payload, "The program to pack")->required();
   packCommand
       ->add_option("-o,--output", packOptions.output,
@@ -251,17 +252,17 @@ int main(int argc, char** argv) {
                         "Pack a payload that the intro would refuse to start");
 
   std::string infoPath;
-  auto* infoCommand = app.add_subcommand(
-      "info",
-      "Shows a GLX file's header and whether the intro would start it (exit status 0 if so)");
+  auto* infoCommand = app.add_subcommand("info",
+                                         "Shows a GLX file's header and whether the intro\n"
+                                         "would start it (exit status 0 if so)");
   infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
 
   std::string textInput;
   std::string textOutput;
-  auto* textCommand = app.add_subcommand(
-      "text",
-      "Converts IN, a UTF-8 text with Unix line ends, into a code page 437 text with CR LF "
-      "line ends, as the intro reads K7.ASC");
+  auto* textCommand = app.add_subcommand("text",
+                                         "Converts IN, a UTF-8 text with Unix line ends, into\n"
+                                         "a code page 437 text with CR LF line ends, as the\n"
+                                         "intro reads K7.ASC");
   textCommand->add_option("IN", textInput, "The text to convert (- for standard input)")
       ->required();
   textCommand->add_option("-o,--output", textOutput, "The file to write (- for standard output)")

@@ -48,12 +48,13 @@ void defineOptions(CLI::App& app, Options& options) {
       ->transform(CLI::IsMember(classNames, CLI::ignore_case))
       ->default_val("vga");
   app.add_flag("--instant", options.instant,
-               "Run on a virtual clock: no waiting, the same ticks counted");
+               "Run on a virtual clock: no waiting, the same ticks\ncounted");
   app.add_flag("--no-coprocessor", options.noCoprocessor,
                "The stand-in PC has no numeric coprocessor");
   app.add_option("--charset", options.charset,
-                 "How characters reach the terminal; acs: its line-drawing set, ASCII for the "
-                 "rest. By default the locale decides")
+                 "How characters reach the terminal: utf-8, acs\n"
+                 "(its line-drawing set, ASCII for the rest) or\n"
+                 "ascii; by default the locale decides")
       ->type_name("NAME")
       ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
   app.add_option("--screenshot", options.pictures.screenshot,
@@ -71,8 +72,9 @@ void defineOptions(CLI::App& app, Options& options) {
       ->type_name("FILE.cast");
   app::addPictureStyleOptions(app, options.pictures.style);
   app.add_option("--check", options.checkFile,
-                 "Do not play: check the intro text FILE (default K7.ASC) and report what "
-                 "shows, where, and what needs a look")
+                 "Do not play: check the intro text FILE (default\n"
+                 "K7.ASC) and report what shows, where, and what\n"
+                 "needs a look")
       ->expected(0, 1)
       ->type_name("[FILE]");
 }
@@ -118,9 +120,10 @@ int main(int argc, char** argv) {
   host::openClosedStandardDescriptors();
   Options options;
   CLI::App app{
-      "Plays the diskette's start-up intro on a stand-in PC in this terminal, then starts\n"
-      "the diskette's next program, MAIN.GLX, from the current directory. The intro needs\n"
-      "a terminal of 80 x 25: a smaller window is asked to grow, or shows what fits.",
+      "Plays the diskette's start-up intro on a stand-in PC in this terminal, then\n"
+      "starts the diskette's next program, MAIN.GLX, from the current directory. The\n"
+      "intro needs a terminal of 80 x 25: a smaller window is asked to grow, or shows\n"
+      "what fits.",
       "intro"};
   defineOptions(app, options);
   app.footer(
