@@ -7,7 +7,7 @@
 #include "console/runtime.h"
 #include "console/runtime_error.h"
 #include "intro/run_intro.h"
-#include "web/memory_disk.h"
+#include "pc/memory_disk.h"
 #include "web/page_loader.h"
 #include "web/still_recorder.h"
 
@@ -37,7 +37,7 @@ std::string inWords(const console::RuntimeError& error) {
 
 PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   pc::VirtualClock clock;
-  MemoryDisk disk;
+  pc::MemoryDisk disk;
   disk.put("K7.ASC", std::move(introText));
   disk.put("MAIN.GLX", pageMainGlx());
   PageLoader loader;

@@ -1,34 +1,32 @@
 #include "support/memory_disk.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace testing_support {
 
 namespace {
 
-class MemoryFile : public pc::DiskFile {
+// A file that reads as the one it wraps until `goodBytes` bytes, then fails.
+class FailingFile : public pc::DiskFile {
  public:
-  MemoryFile(std::string bytes, std::size_t failAfter, pc::DiskError failure)
-      : bytes_(std::move(bytes)), failAfter_(failAfter), failure_(failure) {}
+  FailingFile(std::unique_ptr<pc::DiskFile> file, std::size_t goodBytes, pc::DiskError failure)
+      : file_(std::move(file)), left_(goodBytes), failure_(failure) {}
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
-    if (pos_ >= failAfter_ && failure_ != pc::DiskError::None) {
+    if (left_ == 0) {
       error = failure_;
       return 0;
     }
-    const std::size_t limit = std::min(bytes_.size(), failAfter_);
-    const std::size_t n = std::min(size, limit - std::min(pos_, limit));
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
+    const std::size_t n = file_->read(buffer, std::min(size, left_), error);
+    left_ -= n;
     return n;
   }
-  std::uint64_t size() const override { return bytes_.size(); }
+  std::uint64_t size() const override { return file_->size(); }
 
  private:
-  std::string bytes_;
-  std::size_t pos_ = 0;
-  std::size_t failAfter_;
+  std::unique_ptr<pc::DiskFile> file_;
+  std::size_t left_;
   pc::DiskError failure_;
 };
 
@@ -51,17 +49,10 @@ std::unique_ptr<pc::DiskFile> MemoryDisk::open(std::string_view name, pc::DiskEr
     error = e->second;
     return nullptr;
   }
-  const auto f = files_.find(key);
-  if (f == files_.end()) {
-    error = pc::DiskError::FileNotFound;
-    return nullptr;
-  }
-  error = pc::DiskError::None;
+  auto file = pc::MemoryDisk::open(name, error);
   const auto r = readErrors_.find(key);
-  if (r == readErrors_.end()) {
-    return std::make_unique<MemoryFile>(f->second, f->second.size(), pc::DiskError::None);
-  }
-  return std::make_unique<MemoryFile>(f->second, r->second.goodBytes, r->second.error);
+  if (!file || r == readErrors_.end()) return file;
+  return std::make_unique<FailingFile>(std::move(file), r->second.goodBytes, r->second.error);
 }
 
 }  // namespace testing_support

@@ -1,18 +1,20 @@
-#include "web/memory_disk.h"
+#include "pc/memory_disk.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-namespace web {
+namespace pc {
 
 namespace {
 
-class MemoryFile : public pc::DiskFile {
+class MemoryFile : public DiskFile {
  public:
-  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+  // A copy, so an open file reads the same whatever is put on the disk afterwards.
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
-  std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
-    error = pc::DiskError::None;
+  std::size_t read(std::uint8_t* buffer, std::size_t size, DiskError& error) override {
+    error = DiskError::None;
     const std::size_t n = std::min(size, bytes_.size() - at_);
     std::memcpy(buffer, bytes_.data() + at_, n);
     at_ += n;
@@ -21,7 +23,7 @@ class MemoryFile : public pc::DiskFile {
   std::uint64_t size() const override { return bytes_.size(); }
 
  private:
-  const std::string& bytes_;
+  std::string bytes_;
   std::size_t at_ = 0;
 };
 
@@ -36,18 +38,18 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::unique_ptr<pc::DiskFile> MemoryDisk::open(std::string_view name, pc::DiskError& error) {
+std::unique_ptr<DiskFile> MemoryDisk::open(std::string_view name, DiskError& error) {
   auto found = files_.find(name);
   if (found == files_.end()) {
     found = std::find_if(files_.begin(), files_.end(),
                          [&](const auto& file) { return sameIgnoringCase(file.first, name); });
   }
   if (found == files_.end()) {
-    error = pc::DiskError::FileNotFound;
+    error = DiskError::FileNotFound;
     return nullptr;
   }
-  error = pc::DiskError::None;
+  error = DiskError::None;
   return std::make_unique<MemoryFile>(found->second);
 }
 
-}  // namespace web
+}  // namespace pc
