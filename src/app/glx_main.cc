@@ -92,7 +92,7 @@ PayloadScan scanPayload(const std::string& path,
 }
 
 bool writePacked(const PackOptions& options, const PayloadScan& first, std::string* err) {
-  auto out = host::OutputFile::open(options.output, err);
+  auto out = host::OutputFile::open(options.output, host::OutputRules{.binary = true}, err);
   if (!out) return false;
   const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(first.length), first.crc,
                                             options.needsCoprocessor);

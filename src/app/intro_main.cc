@@ -21,6 +21,7 @@
 #include "host/exec_loader.h"
 #include "host/handover_env.h"
 #include "host/host_disk.h"
+#include "host/posix_io.h"
 #include "host/real_clock.h"
 #include "host/stop_signals.h"
 #include "intro/run_intro.h"
@@ -117,8 +118,10 @@ console::NextProgram playIntro(intro::Intro& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::openClosedStandardDescriptors();
   Options options;
+  // A closed standard output gets a stand-in, which no picture may be written to.
+  options.pictures.standardOutputClosed = !host::isOpenDescriptor(STDOUT_FILENO);
+  host::openClosedStandardDescriptors();
   CLI::App app{
       "Plays the diskette's start-up intro on a stand-in PC in this terminal, then\n"
       "starts the diskette's next program, MAIN.GLX, from the current directory. The\n"

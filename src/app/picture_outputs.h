@@ -24,6 +24,7 @@ struct PictureFiles {
   std::optional<std::string> gif;         // the whole animation, a frame a pause
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
   render::PictureStyle style;             // how the screenshot and the GIF are drawn
+  bool standardOutputClosed = false;      // it was closed when the intro started
 };
 
 // The screenshot, the GIF and the recording of one run. The recording has a view of its
@@ -32,7 +33,8 @@ class PictureOutputs {
  public:
   // Opens every file asked for (creating it where it can be, the recording's header
   // written) so that one that cannot be written stops the run before anything is shown;
-  // nullptr and `err` naming the option and the reason.
+  // nullptr and `err` naming the option and the reason. Two outputs to one file, and an
+  // output onto one of the diskette's files or the program, are refused too.
   static std::unique_ptr<PictureOutputs> open(const PictureFiles& files, pc::TickClock& clock,
                                               std::string* err);
 

@@ -1,5 +1,6 @@
 #include "host/posix_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -76,6 +77,10 @@ bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
       fd, bytes, size, [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
   errno = saved;
   return error == 0;
+}
+
+bool isOpenDescriptor(int fd) {
+  return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
 std::string systemMessage(std::string_view what, int error) {

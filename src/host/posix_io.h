@@ -47,6 +47,9 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
 // was), with no message. Returns whether every byte was written.
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size);
 
+// Whether `fd` is an open descriptor of this process.
+bool isOpenDescriptor(int fd);
+
 // "what: the system's reason" for the errno value `error`.
 std::string systemMessage(std::string_view what, int error);
 
