@@ -1,5 +1,6 @@
 // glx: packs a program into a GLX program file, and shows what a GLX file holds.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <array>
@@ -24,6 +25,7 @@
 #include "host/exec_loader.h"
 #include "host/host_disk.h"
 #include "host/output_file.h"
+#include "host/stream_file.h"
 
 namespace {
 
@@ -165,9 +167,19 @@ int invalid(int number, const std::string& why) {
 }
 
 // Checks `path` as chaining does, in the same order, and reports the same error number.
-int info(const std::string& path) {
+// "-" is standard input, copied first so that its length is known as a file's is.
+int info(const std::string& name) {
+  const bool standardInput = name == "-";
+  const std::string path = standardInput ? "standard input" : name;
   pc::DiskError error = pc::DiskError::None;
-  auto file = host::openHostFile(path, error);
+  host::UniqueFd copy;
+  std::unique_ptr<pc::DiskFile> file;
+  if (standardInput) {
+    copy = host::copyToTemporaryFile(STDIN_FILENO, error);
+    if (copy.valid()) file = host::readFromStart(copy.get());
+  } else {
+    file = host::openHostFile(path, error);
+  }
   if (!file) {
     const int number = console::errorNumberFor(error);
     return invalid(number, "cannot open " + path + ": " + console::errorDescription(number));
@@ -255,7 +267,8 @@ int main(int argc, char** argv) {
   auto* infoCommand = app.add_subcommand("info",
                                          "Shows a GLX file's header and whether the intro\n"
                                          "would start it (exit status 0 if so)");
-  infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
+  infoCommand->add_option("FILE", infoPath, "The GLX file to check (- for standard input)")
+      ->required();
 
   std::string textInput;
   std::string textOutput;
@@ -276,9 +289,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app::usageExit(app, e, "glx");
+    return app::exitAfterOutput("glx", app::usageExit(app, e, "glx"));
   }
   if (packCommand->parsed()) return pack(packOptions);
   if (textCommand->parsed()) return app::runTextConversion(textInput, textOutput);
-  return info(infoPath);
+  return app::exitAfterOutput("glx", info(infoPath));
 }

@@ -32,13 +32,16 @@ namespace {
 constexpr int kUsageError = app::kUsageError;
 constexpr int kFatalError = 1;
 
+// What --check holds when it is given without a FILE: no name from a command line can be it.
+const std::string kNoCheckFile(1, '\0');
+
 struct Options {
   std::string display = "vga";
   bool instant = false;
   bool noCoprocessor = false;
   std::string charset;
   app::PictureFiles pictures;
-  std::string checkFile;  // --check's FILE; empty: the K7.ASC the intro would read
+  std::string checkFile;  // --check's FILE; kNoCheckFile: the K7.ASC the intro would read
 };
 
 void defineOptions(CLI::App& app, Options& options) {
@@ -77,7 +80,8 @@ void defineOptions(CLI::App& app, Options& options) {
                  "K7.ASC) and report what shows, where, and what\n"
                  "needs a look")
       ->expected(0, 1)
-      ->type_name("[FILE]");
+      ->default_str(kNoCheckFile)
+      ->option_text("[FILE]");
 }
 
 intro::HandoverBlock inheritedBlock() {
@@ -140,16 +144,23 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app::usageExit(app, e, "intro");
+    return app::exitAfterOutput("intro", app::usageExit(app, e, "intro"));
   }
+  const auto charset = options.charset.empty() ? std::nullopt : host::parseCharset(options.charset);
   if (app.count("--check") > 0) {
     if (app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
       std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
       return kUsageError;
     }
-    return app::runTextCheck(
-        options.checkFile.empty() ? std::nullopt : std::optional<std::string>(options.checkFile),
-        std::cout);
+    const bool named = options.checkFile != kNoCheckFile;
+    if (options.checkFile.empty()) {
+      std::cerr << "intro: --check: an empty file name\n";
+      return kUsageError;
+    }
+    const int status =
+        app::runTextCheck(named ? std::optional<std::string>(options.checkFile) : std::nullopt,
+                          charset.value_or(host::localeCharset()), std::cout);
+    return app::exitAfterOutput("intro", status);
   }
 
   host::ignoreWriteFailureSignals();
@@ -169,9 +180,7 @@ int main(int argc, char** argv) {
     std::cerr << "intro: " << why << "\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(
-      !pictures->usesStandardOutput(),
-      options.charset.empty() ? std::nullopt : host::parseCharset(options.charset));
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), charset);
   std::string terminalErr;
   pictures->attach(runtime, recordingDepth(terminal));
   terminal.attach(runtime, realClock);

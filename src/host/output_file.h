@@ -75,6 +75,8 @@ class OutputFile {
   // descriptor.
   std::optional<FileIdentity> folder() const { return folderIdentity_; }
   const std::string& fileName() const { return base_; }
+  // Nothing written shows before the commit: a temporary file takes the target's place.
+  bool replacesOnCommit() const { return kind_ == Kind::Atomic; }
   // Written where it stands, sharing its bytes with whatever else writes there, as a
   // character device or a socket does: two outputs may go to the same one.
   bool isStream() const { return stream_; }

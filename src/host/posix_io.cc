@@ -25,6 +25,15 @@ bool wouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+// Waits until `fd` has bytes or its end; false when waiting itself failed.
+bool waitReadable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 // Shared by every form: writes until done, `write` being the one system call that moves
 // bytes. Returns 0, or the errno value of the failure (EIO for a write that took nothing).
 template <typename Write>
@@ -77,6 +86,33 @@ bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
       fd, bytes, size, [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
   errno = saved;
   return error == 0;
+}
+
+namespace {
+
+// Shared by both forms of reading: `read` is the one system call that moves bytes.
+template <typename Read>
+long readEach(int fd, Read read, std::string* err) {
+  for (;;) {
+    const ssize_t n = read();
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (wouldBlock(errno) && waitReadable(fd)) continue;
+    if (err) *err = std::strerror(errno);
+    return -1;
+  }
+}
+
+}  // namespace
+
+long readSome(int fd, char* buffer, std::size_t size, std::string* err) {
+  return readEach(
+      fd, [&] { return ::read(fd, buffer, size); }, err);
+}
+
+long readSomeAt(int fd, char* buffer, std::size_t size, std::uint64_t offset, std::string* err) {
+  return readEach(
+      fd, [&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }, err);
 }
 
 bool isOpenDescriptor(int fd) {

@@ -47,6 +47,14 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
 // was), with no message. Returns whether every byte was written.
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size);
 
+// Reads what `fd` has, up to `size` bytes, into `buffer`: a read interrupted by a signal is
+// tried again, and a descriptor that is non-blocking is waited on until it has bytes.
+// Returns the count, 0 at the end; -1 with `err` saying why in words on failure.
+long readSome(int fd, char* buffer, std::size_t size, std::string* err);
+
+// The same at `offset` in the file, leaving the file position alone.
+long readSomeAt(int fd, char* buffer, std::size_t size, std::uint64_t offset, std::string* err);
+
 // Whether `fd` is an open descriptor of this process.
 bool isOpenDescriptor(int fd);
 
