@@ -8,6 +8,11 @@
 namespace app {
 
 int usageExit(const CLI::App& app, const CLI::ParseError& e, std::string_view program) {
+  if (e.get_name() == "CallForVersion") {
+    // Without a flush of its own: exitAfterOutput's flush then tells why a write failed.
+    std::cout << e.what() << "\n";
+    return 0;
+  }
   if (e.get_exit_code() == 0) return app.exit(e);
   std::cerr << program << ": " << e.what() << "\n"
             << "Try '" << program << " --help' for more information.\n";
@@ -15,13 +20,15 @@ int usageExit(const CLI::App& app, const CLI::ParseError& e, std::string_view pr
 }
 
 int exitAfterOutput(std::string_view program, int status) {
-  std::cout.flush();
+  // Standard output is flushed here, at the end, where a failure's reason is still known;
+  // the stream is in sync with stdio, so its flush is stdout's.
   errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno;
-  if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+  std::cout.flush();
+  int error = errno;
+  if (std::fflush(stdout) != 0) error = errno;
+  if (!std::ferror(stdout) && std::cout.good()) return status;
   std::cerr << program << ": write error";
-  if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
+  if (error != 0) std::cerr << ": " << std::strerror(error);
   std::cerr << "\n";
   return 1;
 }
