@@ -250,7 +250,10 @@ struct ViewFixture {
               DisplayClass displayClass = DisplayClass::Vga,
               host::GlyphSet glyphs = host::GlyphSet::utf8(), bool boldBrightens = true)
       : video(displayClass),
-        view(sink, depth, rows, columns, std::move(glyphs), boldBrightens),
+        view(sink,
+             host::TerminalLook{.glyphs = std::move(glyphs),
+                                .styles = {.depth = depth, .boldBrightens = boldBrightens}},
+             rows, columns),
         term(rows, columns) {
     video.addObserver(&view);
     view.paintAll(video);
