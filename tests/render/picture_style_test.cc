@@ -19,10 +19,10 @@ TEST(TextGeometry, EachClassDrawsTextInItsOwnCellsAndFont) {
     PictureSize picture;
   };
   const Case cases[] = {
-      {pc::DisplayClass::Vga, 9, 16, render::RomFont::Vga8x16, {720, 400}},
+      {pc::DisplayClass::Vga, 9, 16, render::RomFont::Vga9x16, {720, 400}},
       {pc::DisplayClass::Mcga, 8, 16, render::RomFont::Vga8x16, {640, 400}},
       {pc::DisplayClass::EgaColour, 8, 14, render::RomFont::Ega8x14, {640, 350}},
-      {pc::DisplayClass::EgaMono, 9, 14, render::RomFont::Mda9x14, {720, 350}},
+      {pc::DisplayClass::EgaMono, 9, 14, render::RomFont::Ega8x14, {720, 350}},
       {pc::DisplayClass::Cga, 8, 8, render::RomFont::Cga8x8, {640, 200}},
       {pc::DisplayClass::Hercules, 9, 14, render::RomFont::Mda9x14, {720, 350}},
       {pc::DisplayClass::Mda, 9, 14, render::RomFont::Mda9x14, {720, 350}},

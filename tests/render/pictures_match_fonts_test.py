@@ -8,8 +8,8 @@ Usage: pictures_match_fonts_test.py INTRO GOLDEN_DIR DISKETTE_DIR FONT_DIR
 
 The cells come from the golden screens (25 lines of characters, a blank line, 25 lines of
 attribute bytes in hex): the four colour classes finish on the VGA's screen, ega-mono on
-its own. Hercules and MDA draw with ega-mono's cells and font but finish on other cells,
-which no golden screen holds; the rasteriser's tests cover them.
+its own. Hercules and MDA draw with ega-mono's cells in the MDA font and finish on other
+cells, which no golden screen holds; the rasteriser's tests cover them.
 """
 import os
 import shutil
@@ -21,11 +21,11 @@ from PIL import Image, ImageDraw, ImageFont
 
 # class, golden screen, font file, pixels per em, the font's glyph width, cell width, height
 CLASSES = [
-    ("vga", "finished_vga", "Px_IBM_VGA8.ttf", 16, 8, 9, 16),
+    ("vga", "finished_vga", "Px_IBM_VGA9.ttf", 16, 9, 9, 16),
     ("mcga", "finished_vga", "Px_IBM_VGA8.ttf", 16, 8, 8, 16),
     ("ega", "finished_vga", "Px_IBM_EGA8.ttf", 16, 8, 8, 14),
     ("cga", "finished_vga", "Px_IBM_CGA.ttf", 8, 8, 8, 8),
-    ("ega-mono", "finished_ega_mono", "Px_IBM_MDA.ttf", 16, 9, 9, 14),
+    ("ega-mono", "finished_ega_mono", "Px_IBM_EGA8.ttf", 16, 8, 9, 14),
 ]
 MONOCHROME = {"ega-mono"}
 
