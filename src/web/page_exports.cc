@@ -4,8 +4,8 @@
 #include <emscripten/emscripten.h>
 
 #include <array>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "intro/handover_block.h"
