@@ -145,7 +145,51 @@
     player.toggleAttribute('aspect', query.has('aspect'));
   }
 
+  // A square icon of the finished screen, the screen centred on its own background colour.
+  function iconOf(image, size) {
+    const screen = document.createElement('canvas');
+    screen.width = image.width;
+    screen.height = image.height;
+    screen.getContext('2d').putImageData(image, 0, 0);
+    const icon = document.createElement('canvas');
+    icon.width = icon.height = size;
+    const context = icon.getContext('2d');
+    const [r, g, b] = image.data;
+    context.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+    context.fillRect(0, 0, size, size);
+    const height = Math.round(size * image.height / image.width);
+    context.drawImage(screen, 0, (size - height) >> 1, size, height);
+    return icon.toDataURL('image/png');
+  }
+
+  // Served over http(s), the page can be installed: its manifest and icons are made here,
+  // from the finished screen of the sample on the VGA, so the page stays one file. A server
+  // that also serves intro-sw.js gets the page kept for offline use.
+  async function offerInstall() {
+    if (!/^https?:$/.test(location.protocol)) return;
+    const core = await IntroCore.load();
+    core.run('vga', null);
+    const finished = core.draw(core.stillCount(), { aspect: false, monitor: 'green' });
+    const page = location.origin + location.pathname;
+    const manifest = {
+      name: 'The diskette\'s intro', short_name: 'Intro', id: page, start_url: page,
+      scope: new URL('.', page).href, display: 'standalone', background_color: '#000000',
+      theme_color: '#0000aa',
+      description: 'The start-up intro of a 1992 program diskette, played as the PC showed it.',
+      icons: [192, 512].map((size) => ({ src: iconOf(finished, size), sizes: size + 'x' + size,
+                                         type: 'image/png', purpose: 'any' })),
+    };
+    const link = document.createElement('link');
+    link.rel = 'manifest';
+    link.href = 'data:application/manifest+json,' + encodeURIComponent(JSON.stringify(manifest));
+    document.head.append(link);
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register(new URL('intro-sw.js', page)).catch(() => {});
+    }
+  }
+
   wireControls();
   startFromLink();
   fitCanvas();
+  offerInstall();
 }

@@ -132,10 +132,11 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=None):
-        """Polls until the expression is truthy; returns its value."""
+        """Polls until the expression (awaited when it is a promise) is truthy; returns its
+        value."""
         deadline = time.monotonic() + (timeout or self.timeout)
         while time.monotonic() < deadline:
-            value = self.evaluate(expression, await_promise=False)
+            value = self.evaluate(expression)
             if value:
                 return value
             time.sleep(0.02)
