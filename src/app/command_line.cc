@@ -7,18 +7,6 @@
 
 namespace app {
 
-int usageExit(const CLI::App& app, const CLI::ParseError& e, std::string_view program) {
-  if (e.get_name() == "CallForVersion") {
-    // Without a flush of its own: exitAfterOutput's flush then tells why a write failed.
-    std::cout << e.what() << "\n";
-    return 0;
-  }
-  if (e.get_exit_code() == 0) return app.exit(e);
-  std::cerr << program << ": " << e.what() << "\n"
-            << "Try '" << program << " --help' for more information.\n";
-  return kUsageError;
-}
-
 int exitAfterOutput(std::string_view program, int status) {
   // Standard output is flushed here, at the end, where a failure's reason is still known;
   // the stream is in sync with stdio, so its flush is stdout's.
