@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/output_path.h"
-
 namespace host {
 
 namespace {
@@ -78,109 +76,139 @@ std::optional<std::string> descriptorRefusal(int fd, const OutputRules& rules) {
 
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, const OutputRules& rules,
                                              std::string* err) {
-  auto refuse = [&](std::string text) {
-    if (err) *err = std::move(text);
+  if (name.empty()) {
+    if (err) *err = "an empty file name";
     return nullptr;
-  };
-  if (name.empty()) return refuse("an empty file name");
+  }
   OutputPlace place;
   if (name == "-") {
     place.descriptor = STDOUT_FILENO;
   } else if (!resolveOutputPlace(name, &place, err)) {
     return nullptr;
   }
-  if (place.descriptor >= 0) {
-    if (place.descriptor == STDOUT_FILENO && rules.standardOutputClosed) {
-      return refuse(message(name, "standard output is closed", 0));
-    }
-    if (const auto why = descriptorRefusal(place.descriptor, rules)) {
-      return refuse(message(name, *why, 0));
-    }
-    const int fd = ::fcntl(place.descriptor, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return refuse(message(name, "", errno));
-    auto file =
-        std::unique_ptr<OutputFile>(new OutputFile(name, Kind::InPlace, UniqueFd(fd), true));
-    file->standardOutput_ = place.descriptor == STDOUT_FILENO;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-      file->existing_ = identityOf(st);
-      file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
-    }
-    return file;
-  }
-  const int dir = place.folder.get();
-  const char* base = place.base.c_str();
-  const struct stat& st = place.status;
-  std::unique_ptr<OutputFile> file;
-
-  if (place.exists && !S_ISREG(st.st_mode)) {
-    // A device, a FIFO or a socket: written where it is.
-    const int fd = S_ISSOCK(st.st_mode)
-                       ? connectSocket(descriptorPath(dir) + "/" + place.base)
-                       : ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return refuse(message(name, "cannot open", errno));
-    file.reset(new OutputFile(name, Kind::InPlace, UniqueFd(fd), true));
-    file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
-    if (const auto why = descriptorRefusal(fd, rules)) return refuse(message(name, *why, 0));
-  } else if (place.exists && ::faccessat(dir, base, W_OK, AT_EACCESS) != 0) {
-    return refuse(message(name, "cannot write", errno));
-  } else if (place.exists && ((st.st_uid != ::geteuid() && ::geteuid() != 0) ||
-                              ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0)) {
-    // Someone else's file that this process may write (a replacement would be this
-    // process's own), or one in a folder it may not add to: the file itself is written,
-    // as cp does, keeping its owner and mode.
-    const int fd = ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return refuse(message(name, "cannot open", errno));
-    file.reset(new OutputFile(name, Kind::Overwrite, UniqueFd(fd), true));
-  } else {
-    file.reset(new OutputFile(name, Kind::Atomic, UniqueFd(), true));
-    // An unnamed file in the target's folder: nothing is left behind if the run is cut
-    // short. 0666, so that the umask decides the mode of a new file as for any other.
-    int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      // A file system without unnamed files: a named one beside the target.
-      for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt) {
-        file->tempName_ = temporaryName(place.base, attempt);
-        fd = ::openat(dir, file->tempName_.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-      }
-      if (fd < 0) file->tempName_.clear();
-    }
-    if (fd < 0) {
-      return refuse(message(name, "cannot create a file in folder " + place.folderShown, errno));
-    }
-    file->fd_.reset(fd);
-    if (place.exists) {
-      // The replacement keeps what the file was: its permissions, and its owner where this
-      // process may give it one (root).
-      ::fchmod(fd, st.st_mode & 07777);
-      if (::geteuid() == 0) {
-        if (::fchown(fd, st.st_uid, st.st_gid) == 0) ::fchmod(fd, st.st_mode & 07777);
-      }
-    }
-  }
-  if (place.exists) {
-    // What was opened by name must be what the name was found to be a moment before.
-    struct stat opened {};
-    if (file->kind_ != Kind::Atomic && !S_ISSOCK(st.st_mode) &&
-        (::fstat(file->fd_.get(), &opened) != 0 || !(identityOf(opened) == identityOf(st)))) {
-      return refuse(message(name, "changed while it was opened", 0));
-    }
-    file->existing_ = identityOf(st);
-  }
+  if (place.descriptor >= 0) return openDescriptor(name, place.descriptor, rules, err);
+  auto file = openByName(name, place, rules, err);
+  if (!file) return nullptr;
   struct stat folderStatus {};
-  if (::fstat(dir, &folderStatus) == 0) file->folderIdentity_ = identityOf(folderStatus);
+  if (::fstat(place.folder.get(), &folderStatus) == 0) {
+    file->folderIdentity_ = identityOf(folderStatus);
+  }
   file->base_ = place.base;
   file->folder_ = std::move(place.folder);
   return file;
 }
 
-OutputFile::OutputFile(std::string name, Kind kind, UniqueFd fd, bool owned)
-    : name_(std::move(name)), kind_(kind), fd_(std::move(fd)), owned_(owned) {}
+std::unique_ptr<OutputFile> OutputFile::openDescriptor(const std::string& name, int descriptor,
+                                                       const OutputRules& rules, std::string* err) {
+  auto refuse = [&](std::string_view what, int error) {
+    if (err) *err = message(name, what, error);
+    return nullptr;
+  };
+  if (descriptor == STDOUT_FILENO && rules.standardOutputClosed) {
+    return refuse("standard output is closed", 0);
+  }
+  if (const auto why = descriptorRefusal(descriptor, rules)) return refuse(*why, 0);
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return refuse("", errno);
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
+  file->standardOutput_ = descriptor == STDOUT_FILENO;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    file->existing_ = identityOf(st);
+    file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
+  return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::openByName(const std::string& name,
+                                                   const OutputPlace& place,
+                                                   const OutputRules& rules, std::string* err) {
+  auto refuse = [&](std::string_view what, int error) {
+    if (err) *err = message(name, what, error);
+    return nullptr;
+  };
+  const int dir = place.folder.get();
+  const char* base = place.base.c_str();
+  const struct stat& st = place.status;
+  if (!place.exists) return openTemporary(name, place, err);
+  if (!S_ISREG(st.st_mode)) {
+    // A device, a FIFO or a socket: written where it is.
+    const int fd = S_ISSOCK(st.st_mode)
+                       ? connectSocket(descriptorPath(dir) + "/" + place.base)
+                       : ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return refuse("cannot open", errno);
+    std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
+    file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (const auto why = descriptorRefusal(fd, rules)) return refuse(*why, 0);
+    if (!S_ISSOCK(st.st_mode) && !file->isFile(st)) return refuse("changed while it was opened", 0);
+    return file;
+  }
+  if (::faccessat(dir, base, W_OK, AT_EACCESS) != 0) return refuse("cannot write", errno);
+  const bool othersFile = st.st_uid != ::geteuid() && ::geteuid() != 0;
+  if (!othersFile && ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0) {
+    return openTemporary(name, place, err);
+  }
+  // Someone else's file that this process may write (a replacement would be this process's
+  // own), or one in a folder it may not add to: the file itself is written, as cp does,
+  // keeping its owner and mode.
+  const int fd = ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refuse("cannot open", errno);
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Overwrite, UniqueFd(fd)));
+  if (!file->isFile(st)) return refuse("changed while it was opened", 0);
+  return file;
+}
+
+// Starts the file that takes the target's place on commit, in the target's folder.
+std::unique_ptr<OutputFile> OutputFile::openTemporary(const std::string& name,
+                                                      const OutputPlace& place, std::string* err) {
+  const int dir = place.folder.get();
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Atomic, UniqueFd()));
+  // An unnamed file: nothing is left behind if the run is cut short. 0666, so that the
+  // umask decides the mode of a new file as for any other.
+  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a named one beside the target.
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt) {
+      file->tempName_ = temporaryName(place.base, attempt);
+      fd = ::openat(dir, file->tempName_.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) file->tempName_.clear();
+  }
+  if (fd < 0) {
+    if (err) *err = message(name, "cannot create a file in folder " + place.folderShown, errno);
+    return nullptr;
+  }
+  file->fd_.reset(fd);
+  if (place.exists) {
+    // The replacement keeps what the file was: its permissions, and its owner where this
+    // process may give it one (root).
+    const struct stat& st = place.status;
+    ::fchmod(fd, st.st_mode & 07777);
+    if (::geteuid() == 0) {
+      if (::fchown(fd, st.st_uid, st.st_gid) == 0) ::fchmod(fd, st.st_mode & 07777);
+    }
+    file->existing_ = identityOf(st);
+  }
+  return file;
+}
+
+// Whether the file opened by name is the one the name was found to be a moment before,
+// which it then stands for.
+bool OutputFile::isFile(const struct stat& found) {
+  struct stat opened {};
+  if (::fstat(fd_.get(), &opened) != 0 || !(identityOf(opened) == identityOf(found))) {
+    return false;
+  }
+  existing_ = identityOf(found);
+  return true;
+}
+
+OutputFile::OutputFile(std::string name, Kind kind, UniqueFd fd)
+    : name_(std::move(name)), kind_(kind), fd_(std::move(fd)) {}
 
 OutputFile::~OutputFile() {
-  if (!owned_) fd_.release();
   if (!tempName_.empty()) ::unlinkat(folder_.get(), tempName_.c_str(), 0);
 }
 
@@ -206,10 +234,8 @@ bool OutputFile::commit(std::string* err) {
   committed_ = true;
   if (kind_ == Kind::InPlace) {
     // A device or a pipe has nothing to flush that fsync would take; a disk file does.
-    if (owned_) {
-      const int fd = fd_.release();
-      if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
-    }
+    const int fd = fd_.release();
+    if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
     return true;
   }
   if (kind_ == Kind::Overwrite) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/output_path.h"
 #include "host/posix_io.h"
 
 namespace host {
@@ -83,7 +84,14 @@ class OutputFile {
 
  private:
   enum class Kind { InPlace, Atomic, Overwrite };
-  OutputFile(std::string name, Kind kind, UniqueFd fd, bool owned);
+  OutputFile(std::string name, Kind kind, UniqueFd fd);
+  static std::unique_ptr<OutputFile> openDescriptor(const std::string& name, int descriptor,
+                                                    const OutputRules& rules, std::string* err);
+  static std::unique_ptr<OutputFile> openByName(const std::string& name, const OutputPlace& place,
+                                                const OutputRules& rules, std::string* err);
+  static std::unique_ptr<OutputFile> openTemporary(const std::string& name,
+                                                   const OutputPlace& place, std::string* err);
+  bool isFile(const struct stat& found);
 
   bool fail(std::string_view what, int error, std::string* err) const;
   bool placeTemporary(std::string* err);
@@ -91,7 +99,6 @@ class OutputFile {
   std::string name_;
   Kind kind_;
   UniqueFd fd_;
-  bool owned_;
   UniqueFd folder_;  // the target's folder, for a file written by name
   std::string base_;
   std::string tempName_;  // a named temporary file in folder_, once there is one
