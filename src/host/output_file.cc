@@ -66,8 +66,8 @@ std::optional<std::string> descriptorRefusal(int fd, const OutputRules& rules) {
   }
   if (rules.binary && ::isatty(fd)) {
     return std::string(fd == STDOUT_FILENO ? "standard output" : "it") +
-           " is a terminal, and a picture's bytes are not written to one; redirect it to a "
-           "file or a pipe, or name a file";
+           " is a terminal, which binary data would garble; redirect it to a file or a pipe, "
+           "or name a file";
   }
   return std::nullopt;
 }

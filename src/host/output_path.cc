@@ -60,16 +60,19 @@ bool mayFollow(const struct stat& folder, const struct stat& link) {
   return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// The folder that lists this process's own descriptors, as the links of /dev/fd and
-// /proc/self lead to it.
-bool isOwnDescriptorFolder(const std::string& folder) {
-  const std::string pid = std::to_string(::getpid());
-  return folder == "/proc/" + pid + "/fd" || folder == "/proc/" + pid + "/task/" + pid + "/fd";
-}
-
 bool isNumber(const std::string& text) {
   return !text.empty() && text.size() <= 9 &&
          text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The folder that lists this process's own descriptors, or one of its threads', as the
+// links of /dev/fd, /proc/self and /proc/thread-self lead to it.
+bool isOwnDescriptorFolder(const std::string& folder) {
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  if (folder == own + "/fd") return true;
+  const std::string task = own + "/task/";
+  if (folder.rfind(task, 0) != 0 || !folder.ends_with("/fd")) return false;
+  return isNumber(folder.substr(task.size(), folder.size() - task.size() - 3));
 }
 
 }  // namespace
