@@ -164,7 +164,8 @@ class DisketteIntro extends HTMLElement {
 
   connectedCallback() {
     if (this.ownStart) return;
-    this.ownStart = this.afterLoad().then(() => this.loadCore()).then(() => {
+    // The run-time loads at once; only the decision to start waits for the load.
+    this.ownStart = Promise.all([this.afterLoad(), this.loadCore()]).then(() => {
       if (this.asked || !this.isConnected) return;
       this.play().catch(() => {});
     });

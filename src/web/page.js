@@ -191,5 +191,6 @@
   wireControls();
   startFromLink();
   fitCanvas();
-  offerInstall();
+  // The icon is made once the intro has started, so that it does not delay the first screen.
+  player.addEventListener('play', () => setTimeout(offerInstall, 0), { once: true });
 }
