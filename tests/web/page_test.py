@@ -190,6 +190,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("Array.from(intro.result.bytes)"), list(block))
         shown = self.browser.evaluate("document.getElementById('bytes').textContent")
         self.assertEqual(shown, block.hex())
+        # A link to a class there is none of plays nothing and says so.
+        self.browser.open(self.file_url("?display=cga2&instant"))
+        self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
+        self.assertIn('"cga2"', self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), 0)
 
     def window(self, width, height):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
