@@ -124,9 +124,11 @@ function checkOptions(options) {
     if (typeof value !== 'boolean') throw new TypeError(name + ' must be true or false');
     checked[name] = value;
   }
+  // By their tags rather than instanceof, so that a framing page's arrays count too.
   const text = options.text;
-  if (text instanceof ArrayBuffer) checked.text = new Uint8Array(text);
-  else if (text instanceof Uint8Array) checked.text = text;
+  const kind = Object.prototype.toString.call(text);
+  if (kind === '[object ArrayBuffer]') checked.text = new Uint8Array(text);
+  else if (kind === '[object Uint8Array]') checked.text = text;
   else if (text !== undefined && text !== null) throw new TypeError('text must be a Uint8Array or an ArrayBuffer');
   return checked;
 }

@@ -413,6 +413,14 @@ class PageTest(unittest.TestCase):
             ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
         self.assertEqual(outcome, list(block))
         self.assert_canvas_is(shot, "MDA, amber, an ArrayBuffer")
+        # An array made in another frame of the same origin (a framing page's) is a text too.
+        outcome = self.browser.evaluate(
+            "(() => { const other = document.body.appendChild(document.createElement('iframe'));"
+            " const text = new other.contentWindow.Uint8Array(%s);"
+            " return intro.play({display: 'mda', monitor: 'amber', instant: true, text: text}); })()"
+            ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
+        self.assertEqual(outcome, list(block))
+        self.assert_canvas_is(shot, "a Uint8Array of another frame")
 
         # A text the browser's memory cannot take stops with the run-time's out-of-memory
         # error where K7.ASC is opened (where a missing one stops), said on the page.
