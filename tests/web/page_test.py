@@ -40,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -383,7 +384,7 @@ class PageTest(unittest.TestCase):
                     % json.dumps(moment)))["identifier"]
                 self.browser.open(self.file_url())
                 self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
-                self.assertEqual(self.browser.evaluate("asked"), list(cga))
+                self.assertEqual(self.browser.wait_for("window.asked"), list(cga))
                 self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
                 self.assertEqual(self.browser.evaluate("seen"), [list(cga)])
                 self.assertEqual(self.layout()["own"], [640, 200])
@@ -521,7 +522,9 @@ class PageTest(unittest.TestCase):
         too_long = b"first line\r\n" + b"y" * 40000 + b"\r\n"
         report = self.native.run("ega", too_long)[3]
         context = None
+        deadline = time.monotonic() + self.browser.timeout
         while context is None:
+            self.assertLess(time.monotonic(), deadline, "the framed page's context never showed")
             self.browser.evaluate("messages.length")  # takes in the events that came meanwhile
             context = self.frame_context()
         self.browser.call("Runtime.evaluate", contextId=context, awaitPromise=True,
@@ -575,7 +578,9 @@ class PageTest(unittest.TestCase):
         self.browser.open(served + "?instant")
         self.browser.wait_for("!!document.querySelector('link[rel=manifest]')")
         manifest = {}
+        deadline = time.monotonic() + self.browser.timeout
         while not manifest.get("data"):
+            self.assertLess(time.monotonic(), deadline, "the browser never read the manifest")
             manifest = self.browser.call("Page.getAppManifest")
         self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
         self.assertEqual(manifest["errors"], [])
