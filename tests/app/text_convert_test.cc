@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/control_codes.h"
 #include "console/text.h"
-#include "console/text_console.h"
 #include "pc/code_page_437.h"
 
 namespace {
