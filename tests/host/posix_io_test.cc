@@ -61,6 +61,29 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorUntilEveryByteIsTaken) {
   EXPECT_EQ(got, bytes);
 }
 
+// Standard input left non-blocking by another program: reading waits for the bytes instead
+// of failing, in pieces as they come, and 0 is the end.
+TEST(ReadSome, WaitsOnANonBlockingDescriptorAndEndsWithZero) {
+  Pipe pipe;
+  ::fcntl(pipe.reader.get(), F_SETFL, ::fcntl(pipe.reader.get(), F_GETFL) | O_NONBLOCK);
+  const std::string bytes = pattern(kMoreThanAPipeHolds);
+  std::thread writer([&] {
+    std::string err;
+    EXPECT_TRUE(host::writeAll(pipe.writer.get(), bytes, &err)) << err;
+    pipe.writer.reset();
+  });
+  std::string got;
+  std::string err;
+  char buffer[4096];
+  long n;
+  while ((n = host::readSome(pipe.reader.get(), buffer, sizeof buffer, &err)) > 0) {
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  writer.join();
+  EXPECT_EQ(n, 0) << err;
+  EXPECT_EQ(got, bytes);
+}
+
 extern "C" void ignoreSignal(int) {}
 
 TEST(WriteAll, GoesOnAfterSignalsInterruptTheWrite) {
