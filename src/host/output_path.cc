@@ -75,68 +75,121 @@ bool isOwnDescriptorFolder(const std::string& folder) {
   return isNumber(folder.substr(task.size(), folder.size() - task.size() - 3));
 }
 
+// The walk along a name's parts: the folder reached so far, and the parts still to go.
+class Walk {
+ public:
+  Walk(const std::string& name, std::string* err) : name_(name), err_(err) {}
+
+  bool start() {
+    const bool absolute = name_.front() == '/';
+    parts_ = partsOf(name_);
+    if (parts_.empty()) return fail(name_, "is a folder", 0, err_);
+    return restart(absolute);
+  }
+  bool done() const { return parts_.empty(); }
+  std::string next() {
+    std::string part = parts_.front();
+    parts_.pop_front();
+    return part;
+  }
+  int folder() const { return folder_.get(); }
+  const std::string& shown() const { return shown_; }
+
+  // Up to the parent of the folder reached: the real one, wherever links led.
+  bool up() {
+    UniqueFd parent(::openat(folder_.get(), "..", kFolderFlags));
+    if (!parent.valid()) return fail(name_, "", errno, err_);
+    folder_ = std::move(parent);
+    shown_ = parentOf(shown_);
+    return true;
+  }
+  bool into(const std::string& part) {
+    UniqueFd next(::openat(folder_.get(), part.c_str(), kFolderFlags));
+    if (!next.valid()) return fail(name_, "", errno, err_);
+    folder_ = std::move(next);
+    shown_ = joined(shown_, part);
+    return true;
+  }
+  // The link `part` (`st`) of the folder reached, followed if the rule allows: its target's
+  // parts come next. `last`: nothing came after the link.
+  bool follow(const std::string& part, const struct stat& st, bool last) {
+    struct stat here {};
+    if (::fstat(folder_.get(), &here) != 0) return fail(name_, "", errno, err_);
+    const std::string link = joined(shown_, part);
+    if (!mayFollow(here, st)) {
+      return fail(name_,
+                  "the link " + link +
+                      " belongs to another user in a shared folder (sticky and writable by all), "
+                      "so it is not followed",
+                  0, err_);
+    }
+    if (++links_ > kMaxLinks) return fail(name_, "", ELOOP, err_);
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder_.get(), part.c_str(), buffer, sizeof buffer);
+    if (n < 0) return fail(name_, "", errno, err_);
+    if (n == 0 || static_cast<std::size_t>(n) == sizeof buffer) {
+      return fail(name_, "", n == 0 ? ENOENT : ENAMETOOLONG, err_);
+    }
+    const std::string target(buffer, static_cast<std::size_t>(n));
+    if (last && target.back() == '/')
+      return fail(name_, "the link " + link + " leads to a folder", 0, err_);
+    const auto more = partsOf(target);
+    parts_.insert(parts_.begin(), more.begin(), more.end());
+    if (parts_.empty()) return fail(name_, "is a folder", 0, err_);
+    return target.front() != '/' || restart(true);
+  }
+  // What the walk found: the folder, taken over by `place`.
+  void finish(OutputPlace* place) {
+    place->folder = std::move(folder_);
+    place->folderShown = shown_.empty() ? "." : shown_;
+  }
+
+ private:
+  bool restart(bool fromRoot) {
+    folder_.reset(::open(fromRoot ? "/" : ".", kFolderFlags));
+    if (!folder_.valid()) return fail(name_, "", errno, err_);
+    shown_ = fromRoot ? "/" : "";
+    return true;
+  }
+
+  const std::string& name_;
+  std::string* err_;
+  UniqueFd folder_;
+  std::string shown_;  // the folder reached, as the links led to it; empty: the current one
+  std::deque<std::string> parts_;
+  int links_ = 0;
+};
+
 }  // namespace
 
 bool resolveOutputPlace(const std::string& name, OutputPlace* place, std::string* err) {
+  if (name.empty()) return fail(name, "an empty file name", 0, err);
   if (name.back() == '/') {
     return fail(name, "names a folder (it ends in /), not a file", 0, err);
   }
-  const bool absolute = name.front() == '/';
-  UniqueFd folder(::open(absolute ? "/" : ".", kFolderFlags));
-  if (!folder.valid()) return fail(name, "", errno, err);
-  std::string shown = absolute ? "/" : "";
-  std::deque<std::string> parts = partsOf(name);
-  if (parts.empty()) return fail(name, "is a folder", 0, err);
-  int links = 0;
-  while (!parts.empty()) {
-    const std::string part = parts.front();
-    parts.pop_front();
-    const bool last = parts.empty();
-    if (last && isOwnDescriptorFolder(shown) && isNumber(part)) {
+  Walk walk(name, err);
+  if (!walk.start()) return false;
+  while (!walk.done()) {
+    const std::string part = walk.next();
+    const bool last = walk.done();
+    if (last && isOwnDescriptorFolder(walk.shown()) && isNumber(part)) {
       place->descriptor = std::stoi(part);
       break;
     }
     if (part == "..") {
       if (last) return fail(name, "is a folder", 0, err);
-      UniqueFd up(::openat(folder.get(), "..", kFolderFlags));
-      if (!up.valid()) return fail(name, "", errno, err);
-      folder = std::move(up);
-      shown = parentOf(shown);
+      if (!walk.up()) return false;
       continue;
     }
     struct stat st {};
-    if (::fstatat(folder.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(walk.folder(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return fail(name, "", errno, err);
-      if (!last) return fail(name, "no folder " + joined(shown, part), 0, err);
+      if (!last) return fail(name, "no folder " + joined(walk.shown(), part), 0, err);
       place->base = part;  // a new file
       break;
     }
     if (S_ISLNK(st.st_mode)) {
-      struct stat here {};
-      if (::fstat(folder.get(), &here) != 0) return fail(name, "", errno, err);
-      if (!mayFollow(here, st)) {
-        return fail(name,
-                    "the link " + joined(shown, part) +
-                        " belongs to another user in a shared folder (sticky and writable by "
-                        "all), so it is not followed",
-                    0, err);
-      }
-      if (++links > kMaxLinks) return fail(name, "", ELOOP, err);
-      char buffer[PATH_MAX];
-      const ssize_t n = ::readlinkat(folder.get(), part.c_str(), buffer, sizeof buffer);
-      if (n <= 0) return fail(name, "", n == 0 ? ENOENT : errno, err);
-      const std::string target(buffer, static_cast<std::size_t>(n));
-      if (target.back() == '/' && last) {
-        return fail(name, "the link " + joined(shown, part) + " leads to a folder", 0, err);
-      }
-      auto more = partsOf(target);
-      parts.insert(parts.begin(), more.begin(), more.end());
-      if (target.front() == '/') {
-        folder.reset(::open("/", kFolderFlags));
-        if (!folder.valid()) return fail(name, "", errno, err);
-        shown = "/";
-      }
-      if (parts.empty()) return fail(name, "is a folder", 0, err);
+      if (!walk.follow(part, st, last)) return false;
       continue;
     }
     if (last) {
@@ -147,13 +200,9 @@ bool resolveOutputPlace(const std::string& name, OutputPlace* place, std::string
       break;
     }
     if (!S_ISDIR(st.st_mode)) return fail(name, "", ENOTDIR, err);
-    UniqueFd next(::openat(folder.get(), part.c_str(), kFolderFlags));
-    if (!next.valid()) return fail(name, "", errno, err);
-    folder = std::move(next);
-    shown = joined(shown, part);
+    if (!walk.into(part)) return false;
   }
-  place->folder = std::move(folder);
-  place->folderShown = shown.empty() ? "." : shown;
+  walk.finish(place);
   return true;
 }
 
