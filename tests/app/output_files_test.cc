@@ -417,6 +417,28 @@ TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
       EXPECT_EQ(readFile(target), "old");
     }
   }
+
+  // Nor does such a link make a new file for root, whether it is the last part of the name
+  // or a folder on the way.
+  fs::remove_all(path("shared"));
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+  fs::create_directory(path("root-only"));
+  ASSERT_EQ(::chmod(path("root-only").c_str(), 0700), 0);
+  fs::create_symlink(path("root-only/new.png"), path("shared/dangling.png"));
+  fs::create_symlink(path("root-only"), path("shared/folder"));
+  const std::pair<const char*, const char*> names[] = {
+      {"shared/dangling.png", "shared/dangling.png"},
+      {"shared/folder/new.png", "shared/folder"},
+  };
+  for (const auto& [name, link] : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::lchown(path(link).c_str(), kNobody, kNobody), 0);
+    const auto run = intro({"--screenshot", name});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("so it is not followed"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(path("root-only/new.png")));
+  }
 }
 
 TEST_F(OutputFiles, ARunCutShortLeavesTheTargetAsItWas) {
