@@ -427,11 +427,11 @@ TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
   ASSERT_EQ(::chmod(path("root-only").c_str(), 0700), 0);
   fs::create_symlink(path("root-only/new.png"), path("shared/dangling.png"));
   fs::create_symlink(path("root-only"), path("shared/folder"));
-  const std::pair<const char*, const char*> names[] = {
+  const std::pair<const char*, const char*> links[] = {
       {"shared/dangling.png", "shared/dangling.png"},
       {"shared/folder/new.png", "shared/folder"},
   };
-  for (const auto& [name, link] : names) {
+  for (const auto& [name, link] : links) {
     SCOPED_TRACE(name);
     ASSERT_EQ(::lchown(path(link).c_str(), kNobody, kNobody), 0);
     const auto run = intro({"--screenshot", name});
