@@ -37,7 +37,8 @@ help:
 	@echo "make test       build everything and run the whole suite, then again under the"
 	@echo "                sanitizers"
 	@echo "make test-sanitize  only the suite under the sanitizers, in $(SANITIZE_BUILD)"
-	@echo "make web        build the web page $(BUILD)/web/intro.html (emscripten)"
+	@echo "make web        build the web page $(BUILD)/web/intro.html, the element"
+	@echo "                $(BUILD)/web/intro.js and its service worker (emscripten)"
 	@echo "make bench      build and run the benchmarks, figures beside their targets"
 	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
 	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
@@ -63,7 +64,8 @@ programs: configure
 run: programs
 	@cd $(BUILD)/diskette && ../intro $(ARGS)
 
-# build/web/intro.html: the intro as one web page (emscripten, in build/web-build).
+# build/web/: the intro as one web page, intro.html, as the element of intro.js, and the
+# page's service worker (emscripten, in build/web-build).
 web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target web
 
