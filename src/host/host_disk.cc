@@ -67,13 +67,9 @@ class HostFile : public pc::DiskFile {
   HostFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_.get(), buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EINTR) continue;
-      error = diskErrorFor(errno);
-      return 0;
-    }
+    if (const auto n = readSome(fd_.get(), buffer, size)) return *n;
+    error = diskErrorFor(errno);
+    return 0;
   }
   std::uint64_t size() const override { return size_; }
 

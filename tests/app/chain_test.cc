@@ -240,14 +240,14 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
 }
 
-// A payload that passes every check but that the system still refuses to start (an ELF
-// header for this machine with no program headers): the start fails, the intro takes its
-// terminal back and reports it as a run-time error.
+// A payload that passes every check but that the system still refuses to start (a script
+// whose interpreter is an executable file that is no program): the start fails, the intro
+// takes its terminal back and reports it as a run-time error.
 TEST_F(Diskette, AStartTheSystemRefusesIsReportedAsARunTimeError) {
-  const std::string shell = readFile("/bin/sh");
-  const auto machine = static_cast<std::uint16_t>(static_cast<unsigned char>(shell[18]) |
-                                                  static_cast<unsigned char>(shell[19]) << 8);
-  packScript(testing_support::elfHeader(machine) + std::string(512, '\0'));
+  const std::string interpreter = path("not-a-program");
+  writeFile(interpreter, "no program, only words\n");
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  packScript("#!" + interpreter + "\n");
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_TRUE(isReportLine(firstLine(run.err), 204)) << run.err;
