@@ -72,10 +72,10 @@ bool reachableThroughDevFd(int fd, std::string* why) {
   const std::string path = "/dev/fd/" + std::to_string(fd);
   UniqueFd again(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (again.valid()) return true;
-  *why =
-      "the payload is not a program for this machine: a script's interpreter reads it "
-      "through /dev/fd, and " +
-      path + " cannot be opened (" + std::strerror(errno) + "; is /proc mounted?)";
+  *why = std::string(
+             "the payload is not a program for this machine: a script's interpreter "
+             "reads the script through /dev/fd, which cannot be opened here (") +
+         std::strerror(errno) + "; is /proc mounted?)";
   return false;
 }
 
