@@ -57,7 +57,10 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
+  const host::TerminalLook look{.codes = host::TerminalCodes::ansi(),
+                                .glyphs = glyphs_,
+                                .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
+  view_.emplace(session_->output(), look, size.rows, size.columns);
   follower_.emplace(*session_, *view_);
   video.addObserver(&*view_);
   // The follower first: a resized window is repainted before the view writes the call's cells.
