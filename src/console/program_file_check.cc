@@ -99,10 +99,11 @@ ProgramFileChecks checkProgramFile(pc::DiskFile& file, const std::string& name,
   GlxReader reader(file, name);
   reader.readHeader();
   result.headerBytes = reader.headerBytesRead();
-  if (!checker.note("header", result.headerBytes == kGlxHeaderSize, err::kBadProgramHeader,
-                    std::string(glxFaultText(GlxFault::ShortHeader)))) {
-    return result;
-  }
+  const bool wholeHeader = result.headerBytes == kGlxHeaderSize;
+  checker.note("header", wholeHeader, err::kBadProgramHeader,
+               std::string(glxFaultText(GlxFault::ShortHeader)));
+  // Without all of the header's fields nothing else can be checked.
+  if (!wholeHeader) return result;
   result.header = reader.header();
   const GlxHeader& header = result.header;
   if (!checkHeader(checker, header, file.size())) return result;
