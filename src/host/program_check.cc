@@ -306,7 +306,7 @@ ElfTarget thisMachine() {
 #elif defined(__loongarch__)
   target.machine = kLoongArch;
 #else
-#error "the ELF machine number of this machine is not known"
+  target.machine = 0;  // a machine without a known number takes no ELF program
 #endif
   return target;
 }
