@@ -40,7 +40,8 @@ class RecordingLoader : public pc::ProgramLoader {
 
   std::uint64_t largest = 256ull * 1024 * 1024;
   pc::StartVerdict verdict;
-  bool outOfMemory = false;
+  bool outOfMemory = false;      // no room for the image: newImage answers nothing
+  bool allocationFails = false;  // newImage throws std::bad_alloc, as a failed `new` does
   pc::StartFailure startFailure = pc::StartFailure::NotAProgram;
 
  private:
