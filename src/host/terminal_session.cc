@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "host/posix_io.h"
 #include "host/terminal_codes.h"
@@ -73,6 +74,22 @@ extern "C" void onEndingSignal(int signal) {
   ::_exit(128 + signal);
 }
 
+// A fault: the terminal back, then the signal again with its default action, which ends the
+// process (with a core dump where the limits allow one) before raise returns.
+extern "C" void onFault(int signal) {
+  giveTerminalBack();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
 // Ctrl-Z: the terminal back, then the stop the default action would have made. The
 // handler goes on once the program is continued, or at once when the kernel drops the stop
 // (a process group no shell controls).
@@ -124,8 +141,16 @@ struct Handler {
   void (*handler)(int);
 };
 
-std::array<Handler, 3> otherHandlers() {
-  return {{{SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
+// Each deadly signal, then the stop, the continue and the window-size change.
+std::vector<Handler> handlers() {
+  std::vector<Handler> list;
+  for (const DeadlySignal& deadly : deadlySignals()) {
+    list.push_back({deadly.number, deadly.fault ? onFault : onEndingSignal});
+  }
+  list.push_back({SIGTSTP, onStop});
+  list.push_back({SIGCONT, onContinue});
+  list.push_back({SIGWINCH, onResize});
+  return list;
 }
 
 }  // namespace
@@ -243,17 +268,13 @@ void TerminalSession::write(std::string_view bytes) {
 
 void TerminalSession::installSignals() {
   if (signalsInstalled_) return;
-  std::size_t i = 0;
-  for (const int signal : kEndingSignals) setHandler(signal, onEndingSignal, &oldActions_[i++]);
-  for (const Handler& h : otherHandlers()) setHandler(h.signal, h.handler, &oldActions_[i++]);
+  for (const Handler& h : handlers()) setHandler(h.signal, h.handler, &oldActions_[h.signal]);
   signalsInstalled_ = true;
 }
 
 void TerminalSession::uninstallSignals() {
   if (!signalsInstalled_) return;
-  std::size_t i = 0;
-  for (const int signal : kEndingSignals) ::sigaction(signal, &oldActions_[i++], nullptr);
-  for (const Handler& h : otherHandlers()) ::sigaction(h.signal, &oldActions_[i++], nullptr);
+  for (const Handler& h : handlers()) ::sigaction(h.signal, &oldActions_[h.signal], nullptr);
   signalsInstalled_ = false;
 }
 

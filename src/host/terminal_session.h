@@ -19,7 +19,7 @@ struct WindowSize {
 
 // The terminal while the intro runs on it: keys neither echoed nor line-edited (but left
 // queued for the next program), cursor hidden, autowrap off. Every way out gives the
-// terminal back: the hand-over, a fatal error, each ending signal, and destruction. Ctrl-Z
+// terminal back: the hand-over, a fatal error, each deadly signal, and destruction. Ctrl-Z
 // (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again and asks for a
 // repaint. Only one session exists at a time, because the signal handlers share its state.
 class TerminalSession {
@@ -60,9 +60,6 @@ class TerminalSession {
   void installSignals();
   void uninstallSignals();
 
-  // The ending signals, then the stop, the continue and the window-size change.
-  static constexpr std::size_t kHandledSignals = kEndingSignals.size() + 3;
-
   FdSink sink_;
   int termFd_;
   bool draws_;
@@ -72,7 +69,8 @@ class TerminalSession {
   bool haveSettings_ = false;
   bool signalsInstalled_ = false;
   State state_ = State::Idle;
-  std::array<struct sigaction, kHandledSignals> oldActions_{};
+  // The actions found at start, by signal number.
+  std::array<struct sigaction, NSIG> oldActions_{};
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // typed, no terminal at all, the terminal going away.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -59,27 +60,48 @@ void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
   pty.runFor(moreSeconds);
 }
 
+// SIGINT, SIGRTMIN3, ...: the real-time signals have no abbreviation of their own.
+std::string signalName(int signal) {
+  if (signal >= SIGRTMIN) return "SIGRTMIN" + std::to_string(signal - SIGRTMIN);
+  return std::string("SIG") + sigabbrev_np(signal);
+}
+
 struct StopCase {
   int signal;
   double afterSeconds;
+  // A fault (SIGSEGV, SIGABRT, ...): the intro ends by the signal itself after giving the
+  // terminal back, so that the core dump is made; any other ends with 128 + its number.
+  bool fault = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) {
-  *out << sigabbrev_np(c.signal) << " after " << c.afterSeconds << " s";
+  *out << signalName(c.signal) << " after " << c.afterSeconds << " s";
 }
 
 class StopSignal : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StopSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+TEST_P(StopSignal, EndsTheWayTheSignalWouldAndGivesTheTerminalBack) {
   const Diskette diskette;
+  // The intro inherits the limit: no core file is written by the faults.
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, GetParam().afterSeconds);
   intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 128 + GetParam().signal);
+  if (GetParam().fault) {
+    EXPECT_EQ(end.signal, GetParam().signal);
+  } else {
+    EXPECT_EQ(end.exitStatus, 128 + GetParam().signal);
+  }
   EXPECT_FALSE(diskette.handedOver());
   expectTerminalGivenBack(intro);
+}
+
+std::string stopCaseName(const testing::TestParamInfo<StopCase>& info) {
+  return signalName(info.param.signal) + "After" +
+         std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,12 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{SIGINT, 0.5}, StopCase{SIGTERM, 0.5}, StopCase{SIGHUP, 0.5},
                     StopCase{SIGQUIT, 0.5}, StopCase{SIGUSR1, 0.5}, StopCase{SIGUSR2, 0.5},
                     StopCase{SIGALRM, 0.5}, StopCase{SIGVTALRM, 0.5}, StopCase{SIGPROF, 0.5},
-                    StopCase{SIGXCPU, 0.5}, StopCase{SIGPWR, 0.5}, StopCase{SIGINT, 3},
-                    StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}, StopCase{SIGQUIT, 3}),
-    [](const testing::TestParamInfo<StopCase>& info) {
-      return "SIG" + std::string(sigabbrev_np(info.param.signal)) + "After" +
-             std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
-    });
+                    StopCase{SIGXCPU, 0.5}, StopCase{SIGPWR, 0.5}, StopCase{SIGIO, 0.5},
+                    StopCase{SIGSTKFLT, 0.5}, StopCase{SIGRTMIN, 0.5}, StopCase{SIGRTMIN + 7, 0.5},
+                    StopCase{SIGRTMAX, 0.5}, StopCase{SIGABRT, 0.5, true},
+                    StopCase{SIGSEGV, 0.5, true}, StopCase{SIGBUS, 0.5, true},
+                    StopCase{SIGFPE, 0.5, true}, StopCase{SIGILL, 0.5, true},
+                    StopCase{SIGSYS, 0.5, true}, StopCase{SIGTRAP, 0.5, true}, StopCase{SIGINT, 3},
+                    StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}, StopCase{SIGQUIT, 3},
+                    StopCase{SIGSEGV, 3, true}),
+    stopCaseName);
 
 struct KeyCase {
   std::string key;
@@ -251,11 +276,11 @@ struct ShellSignalCase {
 };
 
 void PrintTo(const ShellSignalCase& c, std::ostream* out) {
-  *out << "SIG" << sigabbrev_np(c.signal) << " under " << c.shell;
+  *out << signalName(c.signal) << " under " << c.shell;
 }
 
 std::string shellSignalName(const testing::TestParamInfo<ShellSignalCase>& info) {
-  return info.param.shell + "SIG" + sigabbrev_np(info.param.signal);
+  return info.param.shell + signalName(info.param.signal);
 }
 
 class SignalUnderShell : public testing::TestWithParam<ShellSignalCase> {};
@@ -264,6 +289,8 @@ class SignalUnderShell : public testing::TestWithParam<ShellSignalCase> {};
 // the intro, whichever shell started it and whichever signal ended it.
 TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
   const Diskette diskette;
+  const rlimit noCore{0, 0};  // a fault writes no core file
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
   ShellOnPty shell(GetParam().shell, diskette);
   const std::string before = shell.run("stty -g > before", "before");
   const std::size_t started = shell.pty().output().size();
@@ -286,7 +313,7 @@ std::vector<ShellSignalCase> shellSignalCases() {
   std::vector<ShellSignalCase> cases;
   for (const std::string shell : {"bash", "sh"}) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                             SIGPROF, SIGXCPU, SIGPWR}) {
+                             SIGPROF, SIGXCPU, SIGPWR, SIGIO, SIGRTMIN, SIGSEGV, SIGABRT}) {
       cases.push_back({shell, signal});
     }
   }

@@ -5,14 +5,18 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/real_clock.h"
 #include "host/resize_follower.h"
+#include "host/stop_signals.h"
 #include "host/terminal_view.h"
 
 namespace {
@@ -124,24 +128,49 @@ TEST_F(TerminalSessionTest, DestructionGivesTheTerminalBack) {
   EXPECT_TRUE(has(screenBytes(), "\x1b[?25h"));
 }
 
-TEST_F(TerminalSessionTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
-  for (const int signal : host::kEndingSignals) {
-    SCOPED_TRACE(sigabbrev_np(signal));
-    EXPECT_EXIT(
-        {
-          TerminalSession session(slave, slave);
-          std::string err;
-          if (!session.begin(&err)) ::_exit(1);
-          ::raise(signal);
-          ::_exit(0);
-        },
-        ::testing::ExitedWithCode(128 + signal), "");
+// Each deadly signal that can be caught gives the terminal back; a fault (SIGSEGV, SIGABRT,
+// ...) then ends the process by itself, any other with status 128 + its number.
+TEST_F(TerminalSessionTest, DeadlySignalsRestoreTheTerminalAndEndTheWayTheSignalWould) {
+  std::vector<int> faults;
+  for (const host::DeadlySignal& deadly : host::deadlySignals()) {
+    SCOPED_TRACE(sigdescr_np(deadly.number));
+    const auto raiseIt = [&] {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalSession session(slave, slave);
+      std::string err;
+      if (!session.begin(&err)) ::_exit(1);
+      ::raise(deadly.number);
+      ::_exit(0);
+    };
+    if (deadly.fault) {
+      faults.push_back(deadly.number);
+      EXPECT_EXIT(raiseIt(), ::testing::KilledBySignal(deadly.number), "");
+    } else {
+      EXPECT_EXIT(raiseIt(), ::testing::ExitedWithCode(128 + deadly.number), "");
+    }
     EXPECT_EQ(localFlags(), original.c_lflag);
     const std::string bytes = screenBytes();
     EXPECT_TRUE(has(bytes, "\x1b[?25l"));
-    EXPECT_TRUE(has(bytes, "\x1b[?25h"));
+    EXPECT_TRUE(bytes.ends_with("\x1b[?25h")) << testing::PrintToString(bytes);
     EXPECT_TRUE(has(bytes, "\x1b[?7h"));
   }
+  EXPECT_EQ(faults, (std::vector<int>{SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}));
+}
+
+// Every signal whose default action ends a process is handled, but the two that cannot be
+// caught and the ones ignored while the intro runs; the real-time ones from the first the
+// C library leaves to programs to the last.
+TEST(DeadlySignals, ListsEverySignalThatEndsAProcessAndCanBeCaught) {
+  std::set<int> listed;
+  for (const host::DeadlySignal& deadly : host::deadlySignals()) {
+    EXPECT_TRUE(listed.insert(deadly.number).second) << sigdescr_np(deadly.number);
+  }
+  std::set<int> expected{SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                         SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                         SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) expected.insert(signal);
+  EXPECT_EQ(listed, expected);
 }
 
 // A continue (SIGCONT) after any stop: the shell may have changed the settings meanwhile, so
