@@ -16,6 +16,7 @@
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/programs.h"
+#include "support/pty_process.h"
 #include "support/run_process.h"
 
 namespace {
@@ -441,3 +442,54 @@ TEST_F(Diskette, AFileSizeLimitTooSmallForTheNextProgramIsError61NotASignal) {
   EXPECT_EQ(roomy.exitStatus, 0) << roomy.err;
   EXPECT_TRUE(std::filesystem::exists(path("handed-over")));
 }
+
+namespace {
+
+// Writes down which signals it starts with ignored and blocked, and whether a pipeline
+// whose reader leaves early complains: a writer that inherits SIGPIPE ignored says
+// "Broken pipe" instead of ending quietly.
+const char* const kSignalRecorderScript =
+    "#!/bin/sh\n"
+    "grep '^SigIgn:' /proc/$$/status | cut -f2 > ignored\n"
+    "grep '^SigBlk:' /proc/$$/status | cut -f2 > blocked\n"
+    "{ yes | head -n 1 > /dev/null; } 2> complaint\n"
+    ": > handed-over\n";
+
+struct InheritCase {
+  std::string name;
+  bool onTerminal;
+  bool hangupIgnored;   // started under nohup: it stays ignored for the next program
+  std::string ignored;  // SigIgn as /proc shows it: bit n - 1 for signal n
+};
+
+class NextProgramSignals : public testing::TestWithParam<InheritCase> {};
+
+// The intro ignores SIGPIPE and SIGXFSZ and handles the deadly signals while it runs; the
+// next program gets every signal as the intro found it.
+TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
+  const testing_support::Diskette diskette(kSignalRecorderScript);
+  if (GetParam().onTerminal) {
+    testing_support::PtyOptions options;
+    options.ignoreHangup = GetParam().hangupIgnored;
+    testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
+    const testing_support::ProcessEnd end = intro.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  } else {
+    const ProcessRun run = runProcess({kIntro, "--instant"}, diskette.dir());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+  ASSERT_TRUE(diskette.handedOver());
+  EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
+  EXPECT_EQ(chomp(readFile(diskette.path("blocked"))), "0000000000000000");
+  EXPECT_EQ(readFile(diskette.path("complaint")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inherited, NextProgramSignals,
+    testing::Values(InheritCase{"WithoutATerminal", false, false, "0000000000000000"},
+                    InheritCase{"OnATerminal", true, false, "0000000000000000"},
+                    InheritCase{"OnATerminalUnderNohup", true, true, "0000000000000001"}),
+    [](const testing::TestParamInfo<InheritCase>& info) { return info.param.name; });
+
+}  // namespace
