@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -461,6 +462,10 @@ struct InheritCase {
   bool hangupIgnored;   // started under nohup: it stays ignored for the next program
   std::string ignored;  // SigIgn as /proc shows it: bit n - 1 for signal n
 };
+
+void PrintTo(const InheritCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NextProgramSignals : public testing::TestWithParam<InheritCase> {};
 
