@@ -14,7 +14,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/diskette.h"
@@ -181,6 +180,13 @@ std::set<int> rowsPositioned(const std::string& bytes) {
 
 constexpr std::size_t kAllRows = 25;
 
+// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, ...).
+char processState(pid_t pid) {
+  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto end = stat.rfind(')');  // the name may hold spaces and parentheses
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
 // SIGSTOP cannot be caught: the intro stays as it is while stopped, and the continue takes
 // the terminal again and repaints all of it; then the intro plays on to the hand-over.
 TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
@@ -188,8 +194,8 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, 0.5);
   intro.sendSignal(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  intro.runFor(0.1);
+  ASSERT_TRUE(intro.runUntil([&] { return processState(intro.pid()) == 'T'; }, kRunLimitSeconds));
+  intro.runFor(0.1);  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);

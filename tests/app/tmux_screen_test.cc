@@ -225,6 +225,18 @@ class TmuxWindow : public testing::Test {
     return difference;
   }
 
+  // Whether the pane shows `text` within 30 s.
+  bool waitForText(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   // An interactive bash in a window of `columns` x `rows`, as a user starts the intro from.
   void startShell(int columns, int rows) {
     const ProcessRun run =
@@ -288,8 +300,9 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
-  ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");  // the intro has taken the window
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");     // the intro has taken the window
+  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
+  ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
