@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
       options.charset.empty() ? std::nullopt : host::parseCharset(options.charset));
   std::string terminalErr;
   pictures->attach(runtime, recordingDepth(terminal));
-  terminal.attach(runtime, realClock);
+  terminal.attach(runtime);
   intro::Intro state(runtime, inheritedBlock());
 
   try {

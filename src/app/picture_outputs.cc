@@ -58,12 +58,11 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
 
 void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) {
   pc::VideoAdapter& video = runtime.context.machine.video;
-  if (screenshot_) runtime.addObserver(&*screenshot_);
-  if (gif_) runtime.addObserver(&*gif_);
+  if (screenshot_) runtime.attach(&*screenshot_);
+  if (gif_) runtime.attach(&*gif_);
   if (cast_) {
     castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
-    video.addObserver(&*castView_);
-    runtime.addObserver(&*castView_);
+    runtime.attach(&*castView_);
     castView_->paintAll(video);
   }
 }

@@ -47,23 +47,19 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
   }
 }
 
-void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
+void TerminalOutput::attach(console::Runtime& runtime) {
   pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
   if (!session_ || !draws_) return;
   const host::WindowSize size = session_->windowSize();
   if (size.rows < kScreenRows || size.columns < kScreenColumns) {
-    // An xterm-style terminal grows and answers with SIGWINCH; the follower repaints then.
+    // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
   view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
-  follower_.emplace(*session_, *view_);
-  video.addObserver(&*view_);
-  // The follower first: a resized window is repainted before the view writes the call's cells.
-  runtime.addObserver(&*follower_);
-  runtime.addObserver(&*view_);
-  clock.setWakeHook([this] { follower_->check(*video_); });
+  runtime.attach(&*view_);
+  runtime.takeEventsFrom(session_.get());
   view_->paintAll(video);
 }
 

@@ -7,10 +7,8 @@
 #include "console/runtime.h"
 #include "host/charset.h"
 #include "host/colour_depth.h"
-#include "host/real_clock.h"
-#include "host/resize_follower.h"
 #include "host/terminal_session.h"
-#include "host/terminal_view.h"
+#include "host/window_view.h"
 
 namespace app {
 
@@ -29,7 +27,9 @@ class TerminalOutput {
   bool draws() const { return session_ && draws_; }
   host::ColourDepth depth() const { return depth_; }
 
-  void attach(console::Runtime& runtime, host::RealClock& clock);
+  // The view of the window follows the run, and the window's resizes and the continues
+  // reach it as the run's view events.
+  void attach(console::Runtime& runtime);
   // The terminal for the next program: settings back, cursor at the PC's cursor.
   bool handOver(std::string* err);
   // The next program did not start: the intro's terminal again, redrawn, for the report.
@@ -44,8 +44,7 @@ class TerminalOutput {
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
   const pc::VideoAdapter* video_ = nullptr;
-  std::optional<host::TerminalView> view_;
-  std::optional<host::ResizeFollower> follower_;
+  std::optional<host::WindowView> view_;
 };
 
 }  // namespace app

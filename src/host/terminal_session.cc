@@ -202,16 +202,18 @@ WindowSize TerminalSession::windowSize() const {
   return WindowSize{size.ws_row, size.ws_col};
 }
 
-bool TerminalSession::takeResize() {
-  if (resized == 0) return false;
-  resized = 0;
-  return true;
-}
-
-bool TerminalSession::takeRepaint() {
-  if (continued == 0) return false;
-  continued = 0;
-  return true;
+std::optional<console::ViewEvent> TerminalSession::nextEvent() {
+  if (resized != 0) {
+    resized = 0;
+    continued = 0;
+    const WindowSize size = windowSize();
+    return console::ViewEvent{console::ViewEvent::Kind::Resized, size.rows, size.columns};
+  }
+  if (continued != 0) {
+    continued = 0;
+    return console::ViewEvent{console::ViewEvent::Kind::Repaint};
+  }
+  return std::nullopt;
 }
 
 bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {

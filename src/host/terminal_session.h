@@ -4,9 +4,11 @@
 #include <termios.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/view_event.h"
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
 
@@ -20,16 +22,17 @@ struct WindowSize {
 // The terminal while the intro runs on it: keys neither echoed nor line-edited (but left
 // queued for the next program), cursor hidden, autowrap off. Every way out gives the
 // terminal back: the hand-over, a fatal error, each deadly signal, and destruction. Ctrl-Z
-// (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again and asks for a
-// repaint. Only one session exists at a time, because the signal handlers share its state.
-class TerminalSession {
+// (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again. A window
+// resize and a continue are queued as view events for the run-time. Only one session exists
+// at a time, because the signal handlers share its state.
+class TerminalSession : public console::ViewEventSource {
  public:
   // `outFd` is a terminal; its settings are changed through `inFd` when that is one too.
   // With `draws` false (a type that cannot address the cursor) not one byte is written to
   // it; the settings are still changed. `exitLineDrawing` is the type's shift out of its
   // line-drawing set, written on every way out when the view uses that set.
   TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {});
-  ~TerminalSession();
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -38,10 +41,10 @@ class TerminalSession {
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
-  // True once after the window changed size (SIGWINCH).
-  bool takeResize();
-  // True once after the program was continued: the terminal may show anything now.
-  bool takeRepaint();
+  // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
+  // program was continued (the terminal may show anything now). A resize repaints all of
+  // the window too, so a continue queued with it is taken with it.
+  std::optional<console::ViewEvent> nextEvent() override;
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.

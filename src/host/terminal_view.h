@@ -23,7 +23,7 @@ namespace host {
 // never reaches the terminal as its bell. Glyphs come from `glyphs`; with eight colours a
 // bright foreground is shown bold when `boldBrightens` (the type has a bold mode),
 // otherwise as its dark colour.
-class TerminalView : public pc::ScreenObserver, public console::RunObserver {
+class TerminalView : public console::RunObserver {
  public:
   // What a terminal cell shows: colours are PC colours 0-15, -1 the terminal's default.
   struct Style {

@@ -44,7 +44,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   pc::Machine machine(displayClass, clock, disk, loader);
   console::Runtime runtime(machine);
   StillRecorder recorder;
-  runtime.addObserver(&recorder);
+  runtime.attach(&recorder);
   intro::Intro state(runtime);
 
   PageRun run;
@@ -62,7 +62,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};
-  runtime.removeObserver(&recorder);
+  runtime.detach(&recorder);
   return run;
 }
 
