@@ -170,7 +170,11 @@ int main(int argc, char** argv) {
       !pictures->usesStandardOutput(),
       options.charset.empty() ? std::nullopt : host::parseCharset(options.charset));
   std::string terminalErr;
-  pictures->attach(runtime, recordingDepth(terminal));
+  if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
+    std::cerr << "intro: " << why << "\n";
+    return kUsageError;
+  }
   terminal.attach(runtime);
   intro::Intro state(runtime, inheritedBlock());
 
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
     // Before the start: the pictures keep the intro's last screen, the terminal goes to
     // the next program as the intro left it.
     std::string problems;
-    const bool picturesWritten = pictures->finish(machine.video, &problems);
+    const bool picturesWritten =
+        pictures->finish(machine.video, app::RunEnding::HandOver, &problems);
     reportTerminal(terminal.handOver(&terminalErr), terminalErr);
     if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
     host::restoreWriteFailureSignals();
@@ -196,7 +201,7 @@ int main(int argc, char** argv) {
   } catch (const console::RuntimeError& e) {
     // The pictures keep the last screen of the intro, not the cleared one after the report.
     std::string problems;
-    const bool picturesWritten = pictures->finish(machine.video, &problems);
+    const bool picturesWritten = pictures->finish(machine.video, app::RunEnding::Error, &problems);
     const std::string line = console::reportFatalError(runtime, e);
     // The terminal is given back before the report is repeated, so that it shows.
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

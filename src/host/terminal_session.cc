@@ -42,18 +42,6 @@ std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
   return size;
 }
 
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string giveBackBytes(std::string_view exitLineDrawing) {
-  std::string bytes(codes::kResetStyle);
-  bytes += exitLineDrawing;
-  bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
-  bytes += "\r\n";
-  bytes += codes::kShowCursor;
-  return bytes;
-}
-
 std::string takeBackBytes() {
   return std::string(codes::kHideCursor) + std::string(codes::kAutowrapOff);
 }
@@ -155,6 +143,24 @@ std::vector<Handler> handlers() {
 
 }  // namespace
 
+std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
+                                           std::string_view exitLineDrawing) {
+  return std::string(codes::kResetStyle) + std::string(exitLineDrawing) +
+         std::string(codes::kAutowrapOn) + codes::cursorPosition(cursorRow - 1, cursorCol - 1);
+}
+
+// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
+// one line for it), so that the shell's lines start under the screen.
+std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing) {
+  std::string bytes(codes::kResetStyle);
+  bytes += exitLineDrawing;
+  bytes += codes::kAutowrapOn;
+  bytes += codes::cursorPosition(24, 0);
+  bytes += "\r\n";
+  bytes += codes::kShowCursor;
+  return bytes;
+}
+
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
 // terminal, and a descriptor of our own would be closed before the next program starts.
 TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing)
@@ -183,7 +189,7 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, TerminalSession::restoreBytes(exitLineDrawing_)) : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
   continued = 0;
   installSignals();
@@ -219,8 +225,7 @@ std::optional<console::ViewEvent> TerminalSession::nextEvent() {
 bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
-  write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
-        codes::cursorPosition(cursorRow - 1, cursorCol - 1));
+  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;
@@ -241,7 +246,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(giveBackBytes(exitLineDrawing_));
+  write(TerminalSession::restoreBytes(exitLineDrawing_));
   uninstallSignals();
   state_ = State::Restored;
   if (!given) *err = problem;

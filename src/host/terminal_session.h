@@ -49,6 +49,10 @@ class TerminalSession : public console::ViewEventSource {
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
   bool handOver(int cursorRow, int cursorCol, std::string* err);
+  // The bytes of handOver and of restore, for a terminal of the view's own (a recording).
+  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing);
+  static std::string restoreBytes(std::string_view exitLineDrawing);
+
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);
   // After a fatal error: settings back, colours reset, autowrap on, cursor shown below the

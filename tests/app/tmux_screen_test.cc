@@ -225,6 +225,14 @@ class TmuxWindow : public testing::Test {
     return difference;
   }
 
+  // `command` run by the shell in a window of `columns` x `rows`.
+  void startCommand(const std::string& command, int columns, int rows) {
+    const ProcessRun run = tmux({"new-session", "-d", "-s", "intro", "-x", std::to_string(columns),
+                                 "-y", std::to_string(rows), "-e", "LC_ALL=C.UTF-8", command});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    started_ = true;
+  }
+
   // Whether the pane shows `text` within 30 s.
   bool waitForText(const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -335,6 +343,20 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   EXPECT_EQ(waitForFile("typed"), "xyz");
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
+}
+
+// A recording played back leaves the player's terminal as a program that ended would: the
+// cursor shown, autowrap on, plain colours, the prompt's line below the screen.
+TEST_F(TmuxWindow, APlayedBackRecordingLeavesTheCursorShownAndAutowrapOn) {
+  if (findInPath("asciinema").empty()) GTEST_SKIP() << "asciinema is not installed";
+  const testing_support::Diskette recorded;
+  const ProcessRun run =
+      runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  startCommand("asciinema play -s 8 intro.cast; echo done > played; exec sleep 60", kColumns, 30);
+  ASSERT_EQ(waitForFile("played"), "done\n");
+  EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");
+  EXPECT_EQ(paneFormat("#{cursor_y}"), "25");  // the line below the 25 rows, from 0
 }
 
 }  // namespace
