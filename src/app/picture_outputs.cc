@@ -92,7 +92,8 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   if (screenshot_) runtime.attach(&*screenshot_);
   if (gif_) runtime.attach(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
+                      pc::kColumns);
     runtime.attach(&*castView_);
     castView_->paintAll(video);
   }

@@ -57,7 +57,10 @@ void TerminalOutput::attach(console::Runtime& runtime) {
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
+  const host::TerminalLook look{.codes = host::TerminalCodes::ansi(),
+                                .glyphs = glyphs_,
+                                .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
+  view_.emplace(session_->output(), look, size.rows, size.columns);
   runtime.attach(&*view_);
   runtime.takeEventsFrom(session_.get());
   view_->paintAll(video);

@@ -299,7 +299,9 @@ TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfACo
   testing_support::RecordingLoader loader;
   pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
   console::Runtime runtime(machine);
-  host::WindowView view(session.output(), host::ColourDepth::Colours16, 10, 40);
+  host::WindowView view(session.output(),
+                        host::TerminalLook{.styles = {.depth = host::ColourDepth::Colours16}}, 10,
+                        40);
   EventTimes times(clock);
   runtime.attach(&view);
   runtime.attach(&times);
