@@ -63,6 +63,7 @@ void TerminalOutput::attach(console::Runtime& runtime) {
   view_.emplace(session_->output(), look, size.rows, size.columns);
   runtime.attach(&*view_);
   runtime.takeEventsFrom(session_.get());
+  session_->showsScreen({kScreenRows, kScreenColumns});
   view_->paintAll(video);
 }
 

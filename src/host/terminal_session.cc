@@ -30,6 +30,11 @@ struct SignalState {
   // Cursor hidden, autowrap off.
   std::array<char, 32> takeBack{};
   std::size_t takeBackSize = 0;
+  // The line for standard error when the window is too small for the screen, in two
+  // buffers: the handler reads the one `note` names while the other is being filled.
+  std::array<std::array<char, 256>, 2> notes{};
+  std::array<std::size_t, 2> noteSizes{};
+  volatile sig_atomic_t note = 0;
 };
 SignalState signalState;
 volatile sig_atomic_t resized = 0;
@@ -51,6 +56,24 @@ void giveTerminalBack() {
   writeAllFromSignal(signalState.outFd, signalState.giveBack.data(), signalState.giveBackSize);
 }
 
+// For good: the terminal back, then what the window did not show.
+void giveTerminalBackAtTheEnd() {
+  giveTerminalBack();
+  const int note = signalState.note;
+  writeAllFromSignal(STDERR_FILENO, signalState.notes[note].data(), signalState.noteSizes[note]);
+}
+
+void publishNote(std::string_view line) {
+  const int next = 1 - signalState.note;
+  signalState.noteSizes[next] = copyInto(signalState.notes[next], line);
+  signalState.note = next;
+}
+
+std::string range(const char* one, const char* many, int first, int last) {
+  if (first == last) return std::string(one) + " " + std::to_string(first);
+  return std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
+}
+
 void takeTerminal() {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.intro);
   writeAllFromSignal(signalState.outFd, signalState.takeBack.data(), signalState.takeBackSize);
@@ -58,14 +81,14 @@ void takeTerminal() {
 }
 
 extern "C" void onEndingSignal(int signal) {
-  giveTerminalBack();
+  giveTerminalBackAtTheEnd();
   ::_exit(128 + signal);
 }
 
 // A fault: the terminal back, then the signal again with its default action, which ends the
 // process (with a core dump where the limits allow one) before raise returns.
 extern "C" void onFault(int signal) {
-  giveTerminalBack();
+  giveTerminalBackAtTheEnd();
   struct sigaction byDefault {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
@@ -192,6 +215,7 @@ bool TerminalSession::begin(std::string* err) {
       draws_ ? copyInto(signalState.giveBack, TerminalSession::restoreBytes(exitLineDrawing_)) : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
   continued = 0;
+  publishNote({});
   installSignals();
   state_ = State::Running;
   if (enterIntroMode(err)) return true;
@@ -208,11 +232,48 @@ WindowSize TerminalSession::windowSize() const {
   return WindowSize{size.ws_row, size.ws_col};
 }
 
+std::string unshownPartNote(WindowSize window, WindowSize screen) {
+  const bool rowsCut = window.rows < screen.rows;
+  const bool columnsCut = window.columns < screen.columns;
+  if (!rowsCut && !columnsCut) return {};
+  std::string unshown;
+  if (rowsCut) unshown = range("row", "rows", window.rows + 1, screen.rows);
+  if (rowsCut && columnsCut) unshown += " and ";
+  if (columnsCut) unshown += range("column", "columns", window.columns + 1, screen.columns);
+  return "intro: the " + std::to_string(window.columns) + " x " + std::to_string(window.rows) +
+         " window did not show " + unshown + " of the " + std::to_string(screen.columns) + " x " +
+         std::to_string(screen.rows) +
+         " screen: enlarge it, or see all of it with --record or --screenshot\n";
+}
+
+void TerminalSession::showsScreen(WindowSize screen) {
+  screen_ = screen;
+  publishNote(unshownPartNote(windowSize(), screen));
+}
+
+std::string TerminalSession::windowNote() const {
+  return screen_ ? unshownPartNote(windowSize(), *screen_) : std::string();
+}
+
+// The note goes to standard error; when that is a terminal too, it starts on a line of its
+// own below what the window shows.
+void TerminalSession::writeWindowNote(bool belowTheWindow) {
+  const std::string note = windowNote();
+  if (note.empty()) return;
+  if (belowTheWindow && ::isatty(STDERR_FILENO)) {
+    write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
+          codes::cursorPosition(windowSize().rows - 1, 0) + "\r\n");
+  }
+  std::string ignored;
+  writeAll(STDERR_FILENO, note, &ignored);
+}
+
 std::optional<console::ViewEvent> TerminalSession::nextEvent() {
   if (resized != 0) {
     resized = 0;
     continued = 0;
     const WindowSize size = windowSize();
+    if (screen_) publishNote(unshownPartNote(size, *screen_));
     return console::ViewEvent{console::ViewEvent::Kind::Resized, size.rows, size.columns};
   }
   if (continued != 0) {
@@ -225,6 +286,7 @@ std::optional<console::ViewEvent> TerminalSession::nextEvent() {
 bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
+  writeWindowNote(true);
   write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
@@ -247,6 +309,7 @@ bool TerminalSession::restore(std::string* err) {
   std::string problem;
   const bool given = setSettings(saved_, &problem);
   write(TerminalSession::restoreBytes(exitLineDrawing_));
+  writeWindowNote(false);
   uninstallSignals();
   state_ = State::Restored;
   if (!given) *err = problem;

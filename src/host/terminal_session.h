@@ -19,6 +19,10 @@ struct WindowSize {
   int columns = 80;
 };
 
+// The line for standard error when `window` is smaller than the `screen` it showed: which
+// rows and columns were not shown and how to see them. Empty when nothing was cut off.
+std::string unshownPartNote(WindowSize window, WindowSize screen);
+
 // The terminal while the intro runs on it: keys neither echoed nor line-edited (but left
 // queued for the next program), cursor hidden, autowrap off. Every way out gives the
 // terminal back: the hand-over, a fatal error, each deadly signal, and destruction. Ctrl-Z
@@ -41,6 +45,10 @@ class TerminalSession : public console::ViewEventSource {
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
+  // The window shows a screen of this size: when the terminal is given back for good (the
+  // hand-over, a fatal error, a deadly signal) and the window is still smaller, standard
+  // error says what it did not show.
+  void showsScreen(WindowSize screen);
   // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
   // program was continued (the terminal may show anything now). A resize repaints all of
   // the window too, so a continue queued with it is taken with it.
@@ -64,6 +72,8 @@ class TerminalSession : public console::ViewEventSource {
   bool setSettings(const termios& settings, std::string* err);
   bool enterIntroMode(std::string* err);
   void write(std::string_view bytes);
+  std::string windowNote() const;
+  void writeWindowNote(bool belowTheWindow);
   void installSignals();
   void uninstallSignals();
 
@@ -76,6 +86,7 @@ class TerminalSession : public console::ViewEventSource {
   bool haveSettings_ = false;
   bool signalsInstalled_ = false;
   State state_ = State::Idle;
+  std::optional<WindowSize> screen_;
   // The actions found at start, by signal number.
   std::array<struct sigaction, NSIG> oldActions_{};
 };

@@ -561,6 +561,7 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_EQ(intro.errorOutput(), "");  // it grew: nothing went unseen
   EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
 }
 
@@ -573,6 +574,49 @@ INSTANTIATE_TEST_SUITE_P(AtTheStart, SmallWindow,
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
                          });
+
+struct StaysSmallCase {
+  int rows;
+  int columns;
+  int signal;  // 0: played to the hand-over
+  std::string note;
+};
+
+void PrintTo(const StaysSmallCase& c, std::ostream* out) {
+  *out << c.columns << " x " << c.rows << (c.signal != 0 ? " ended by a signal" : "");
+}
+
+class WindowThatStaysSmall : public testing::TestWithParam<StaysSmallCase> {};
+
+// A window that does not grow shows what fits; when the terminal is given back for good,
+// standard error says once what was not shown.
+TEST_P(WindowThatStaysSmall, SaysOnStandardErrorWhatItDidNotShow) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = GetParam().rows;
+  options.columns = GetParam().columns;
+  PtyProcess intro({kIntro}, diskette.dir(), options);
+  runUntilDrawing(intro, 0, 0);
+  if (GetParam().signal != 0) intro.sendSignal(GetParam().signal);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, GetParam().signal != 0 ? 128 + GetParam().signal : 0);
+  EXPECT_EQ(
+      intro.errorOutput(),
+      GetParam().note + " screen: enlarge it, or see all of it with --record or --screenshot\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotGrown, WindowThatStaysSmall,
+    testing::Values(
+        StaysSmallCase{24, 80, 0, "intro: the 80 x 24 window did not show row 25 of the 80 x 25"},
+        StaysSmallCase{20, 60, SIGTERM,
+                       "intro: the 60 x 20 window did not show rows 21-25 and columns 61-80 of "
+                       "the 80 x 25"}),
+    [](const testing::TestParamInfo<StaysSmallCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows) +
+             (info.param.signal != 0 ? "EndedBySignal" : "HandedOver");
+    });
 
 TEST(PlainOutput, FileOrPipeGetsNoEscapeSequenceAndTheNextProgramStillStarts) {
   const Diskette diskette("#!/bin/sh\necho next program\n");

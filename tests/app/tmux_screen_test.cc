@@ -345,6 +345,16 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
+// tmux does not grow a window when asked: an 80 x 24 one loses row 25, and standard error
+// says so once the intro has handed over.
+TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardError) {
+  startCommand(kIntro + " --instant 2> err", kColumns, 24);
+  ASSERT_TRUE(waitForHandOver(30));
+  EXPECT_EQ(waitForFile("err"),
+            "intro: the 80 x 24 window did not show row 25 of the 80 x 25 screen: enlarge it, or "
+            "see all of it with --record or --screenshot\n");
+}
+
 // A recording played back leaves the player's terminal as a program that ended would: the
 // cursor shown, autowrap on, plain colours, the prompt's line below the screen.
 TEST_F(TmuxWindow, APlayedBackRecordingLeavesTheCursorShownAndAutowrapOn) {

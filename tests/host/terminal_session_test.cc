@@ -331,4 +331,28 @@ TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfACo
   EXPECT_FALSE(session.nextEvent());
 }
 
+struct NoteCase {
+  host::WindowSize window;
+  std::string note;
+};
+
+// What a window smaller than the 80 x 25 screen did not show, in one line.
+TEST(UnshownPartNote, NamesTheRowsAndColumnsTheWindowDidNotShowAndHowToSeeThem) {
+  const std::string advice =
+      " screen: enlarge it, or see all of it with --record or --screenshot\n";
+  const std::vector<NoteCase> cases{
+      {{24, 80}, "intro: the 80 x 24 window did not show row 25 of the 80 x 25" + advice},
+      {{20, 60},
+       "intro: the 60 x 20 window did not show rows 21-25 and columns 61-80 of the 80 x 25" +
+           advice},
+      {{25, 79}, "intro: the 79 x 25 window did not show column 80 of the 80 x 25" + advice},
+      {{25, 80}, ""},
+      {{30, 100}, ""},
+  };
+  for (const NoteCase& c : cases) {
+    EXPECT_EQ(host::unshownPartNote(c.window, {25, 80}), c.note)
+        << c.window.columns << " x " << c.window.rows;
+  }
+}
+
 }  // namespace
