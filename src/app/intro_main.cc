@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
     std::cerr << "intro: " << why << "\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset);
+  if (options.plain && pictures->usesStandardOutput()) {
+    std::cerr << "intro: --plain writes the intro's words to standard output, where a picture "
+                 "goes too: give the picture a file name\n";
+    return kUsageError;
+  }
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain);
   std::string terminalErr;
   if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

@@ -1,6 +1,7 @@
 // The intro, the glx tool and the next program as real processes on a diskette folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -211,6 +212,32 @@ TEST_F(Diskette, SampleNextProgramNamesTheDisplayInOnePlainLine) {
   const ProcessRun run = intro();
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, "VGA 640x480 mode 12, adapter bits 0, presets 1/67\n");
+}
+
+// On a terminal that cannot move the cursor the sample next program, like the intro, writes
+// plain lines only; on one that can it starts below the screen and shows the cursor again.
+TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove) {
+  pack(kNextProgram);
+  const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
+  for (const std::string term : {"TERM=dumb", "TERM", "TERM=no-such-terminal", "TERM=xterm"}) {
+    SCOPED_TRACE(term);
+    testing_support::PtyOptions options;
+    options.extraEnv = {term};
+    testing_support::PtyProcess run({kIntro, "--instant"}, disk_.dir(), options);
+    const testing_support::ProcessEnd end = run.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << run.errorOutput();
+    const std::string& out = run.output();
+    const std::string tail = out.substr(out.size() - std::min<std::size_t>(out.size(), 120));
+    if (term == "TERM=xterm") {
+      EXPECT_NE(out.find(line), std::string::npos);
+      EXPECT_TRUE(out.ends_with("\x1b[?25h")) << testing::PrintToString(tail);
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos);
+      EXPECT_TRUE(out.ends_with("overtreders vervolgen!\r\n" + line + "\r\n"))
+          << testing::PrintToString(tail);
+    }
+  }
 }
 
 TEST_F(Diskette, EachDisplayClassHandsOverItsBlock) {

@@ -21,6 +21,7 @@
 #include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
+#include "support/screen_dump.h"
 #include "support/stray_control.h"
 
 namespace {
@@ -378,6 +379,13 @@ std::set<int> sgrParams(const std::string& bytes) {
   return params;
 }
 
+std::string withoutCarriageReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+constexpr double kSecondsPerTick = 65536.0 / 1193180.0;
+
 bool allAscii(const std::string& bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -394,7 +402,10 @@ struct TypeCase {
   std::string name;
   std::vector<std::string> env;
   std::vector<std::string> options;
-  std::string notDrawnBecause;  // empty when the screen is drawn
+  // Plain lines instead of the screen, and why standard error says so (empty: it says
+  // nothing, the type is known to have no cursor addressing).
+  bool plain = false;
+  std::string plainBecause;
   Colours colours = Colours::Any;
   bool lineDrawing = false;  // frames through the terminal's line-drawing set, all ASCII
   bool utf8 = false;         // frames as UTF-8 box-drawing characters
@@ -422,9 +433,14 @@ TEST_P(TerminalType, GetsOnlyTheBytesItCanShowAndTheIntroStillHandsOver) {
   EXPECT_TRUE(diskette.handedOver());
   EXPECT_TRUE(echoAndLineModeOn(intro));
   const std::string& out = intro.output();
-  if (!c.notDrawnBecause.empty()) {
-    EXPECT_EQ(out, "");  // not one escape sequence, not one glyph
-    EXPECT_EQ(intro.errorOutput(), "intro: the screen is not drawn: " + c.notDrawnBecause + "\n");
+  if (c.plain) {
+    // The intro's words and line ends, nothing else (the terminal ends lines with CR LF).
+    EXPECT_EQ(testing_support::compareGolden("plain_text", withoutCarriageReturns(out)), "");
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(intro.errorOutput(), c.plainBecause.empty() ? ""
+                                                          : "intro: the screen is shown as plain "
+                                                            "lines: " +
+                                                                c.plainBecause + "\n");
     return;
   }
   EXPECT_EQ(intro.errorOutput(), "");
@@ -460,48 +476,58 @@ TEST_P(TerminalType, GetsOnlyTheBytesItCanShowAndTheIntroStillHandsOver) {
 INSTANTIATE_TEST_SUITE_P(
     TermAndLocale, TerminalType,
     testing::Values(
-        TypeCase{"Dumb", {"TERM=dumb"}, {}, "the terminal type 'dumb' cannot move the cursor"},
-        TypeCase{"DumbWithTruecolor",
-                 {"TERM=dumb", "COLORTERM=truecolor"},
-                 {},
-                 "the terminal type 'dumb' cannot move the cursor"},
-        TypeCase{"Unset", {"TERM"}, {}, "TERM is not set"},
+        TypeCase{"Dumb", {"TERM=dumb"}, {}, true, ""},
+        TypeCase{"DumbWithTruecolor", {"TERM=dumb", "COLORTERM=truecolor"}, {}, true, ""},
+        TypeCase{"Unset", {"TERM"}, {}, true, "TERM is not set"},
         TypeCase{"Unknown",
                  {"TERM=no-such-terminal", "COLORTERM=truecolor"},
                  {},
+                 true,
                  "the terminal type 'no-such-terminal' is not in the terminfo database"},
-        TypeCase{"Vt100InTheCLocale", {"TERM=vt100", "LC_ALL=C"}, {}, "", Colours::None, true},
-        TypeCase{"LinuxInTheCLocale", {"TERM=linux", "LC_ALL=C"}, {}, "", Colours::Eight, true},
-        TypeCase{"LinuxInUtf8", {"TERM=linux"}, {}, "", Colours::Eight, false, true},
-        TypeCase{"XtermInThePosixLocale", {"LC_ALL=POSIX"}, {}, "", Colours::Any, true},
-        TypeCase{"XtermInTheCLocaleAskedForAscii", {"LC_ALL=C"}, {"--charset", "ascii"}, ""},
+        TypeCase{"XtermAskedForPlainLines", {}, {"--plain"}, true, ""},
+        TypeCase{
+            "Vt100InTheCLocale", {"TERM=vt100", "LC_ALL=C"}, {}, false, "", Colours::None, true},
+        TypeCase{
+            "LinuxInTheCLocale", {"TERM=linux", "LC_ALL=C"}, {}, false, "", Colours::Eight, true},
+        TypeCase{"LinuxInUtf8", {"TERM=linux"}, {}, false, "", Colours::Eight, false, true},
+        TypeCase{"XtermInThePosixLocale", {"LC_ALL=POSIX"}, {}, false, "", Colours::Any, true},
+        TypeCase{"XtermInTheCLocaleAskedForAscii", {"LC_ALL=C"}, {"--charset", "ascii"}, false, ""},
         TypeCase{"XtermInTheCLocaleAskedForUtf8",
                  {"LC_ALL=C"},
                  {"--charset", "UTF-8"},
+                 false,
                  "",
                  Colours::Any,
                  false,
                  true},
-        TypeCase{"XtermInUtf8AskedForAcs", {}, {"--charset", "acs"}, "", Colours::Any, true},
-        TypeCase{"XtermInUtf8", {}, {}, "", Colours::Any, false, true}),
+        TypeCase{"XtermInUtf8AskedForAcs", {}, {"--charset", "acs"}, false, "", Colours::Any, true},
+        TypeCase{"XtermInUtf8", {}, {}, false, "", Colours::Any, false, true}),
     [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
 
-// Without --instant on a dumb terminal: the intro still waits its time and hands over.
-TEST(TerminalTypeDumb, PlaysInRealTimeWithoutDrawingAndSaysSoOnce) {
+// Without --instant on a dumb terminal: the words come as the screens stood still on the
+// real clock, and the intro hands over after its time. The copy warning's screen comes 80
+// ticks after the title's (18 + 9 + 9 + 8 + 36, the pauses between them); a loaded machine
+// can only make it later.
+TEST(TerminalTypeDumb, GetsTheWordsAsTheScreensStandOnTheRealClock) {
   const Diskette diskette;
   testing_support::PtyOptions options;
   options.extraEnv = {"TERM=dumb"};
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  EXPECT_TRUE(intro.runUntil([&] { return !echoAndLineModeOn(intro); }, kRunLimitSeconds));
-  intro.runFor(1);
+  using Clock = std::chrono::steady_clock;
+  const auto shows = [&](const std::string& words) { return has(intro.output(), words); };
+  ASSERT_TRUE(intro.runUntil([&] { return shows("QUENTAVOLDE Voorjaar 1992"); }, kRunLimitSeconds));
+  const auto title = Clock::now();
   EXPECT_FALSE(diskette.handedOver());
+  ASSERT_TRUE(intro.runUntil([&] { return shows("overtreders vervolgen!"); }, kRunLimitSeconds));
+  const std::chrono::duration<double> between = Clock::now() - title;
+  EXPECT_GE(between.count(), 79 * kSecondsPerTick);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_TRUE(diskette.handedOver());
-  EXPECT_EQ(intro.output(), "");
-  EXPECT_EQ(intro.errorOutput(),
-            "intro: the screen is not drawn: the terminal type 'dumb' cannot move the cursor\n");
+  EXPECT_EQ(testing_support::compareGolden("plain_text", withoutCarriageReturns(intro.output())),
+            "");
+  EXPECT_EQ(intro.errorOutput(), "");
 }
 
 struct WindowCase {
