@@ -1,12 +1,14 @@
 // The intro, the glx tool and the next program as real processes on a diskette folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/programs.h"
+#include "support/pty_process.h"
 #include "support/run_process.h"
 
 namespace {
@@ -209,6 +212,32 @@ TEST_F(Diskette, SampleNextProgramNamesTheDisplayInOnePlainLine) {
   const ProcessRun run = intro();
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.out, "VGA 640x480 mode 12, adapter bits 0, presets 1/67\n");
+}
+
+// On a terminal that cannot move the cursor the sample next program, like the intro, writes
+// plain lines only; on one that can it starts below the screen and shows the cursor again.
+TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove) {
+  pack(kNextProgram);
+  const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
+  for (const std::string term : {"TERM=dumb", "TERM", "TERM=no-such-terminal", "TERM=xterm"}) {
+    SCOPED_TRACE(term);
+    testing_support::PtyOptions options;
+    options.extraEnv = {term};
+    testing_support::PtyProcess run({kIntro, "--instant"}, disk_.dir(), options);
+    const testing_support::ProcessEnd end = run.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << run.errorOutput();
+    const std::string& out = run.output();
+    const std::string tail = out.substr(out.size() - std::min<std::size_t>(out.size(), 120));
+    if (term == "TERM=xterm") {
+      EXPECT_NE(out.find(line), std::string::npos);
+      EXPECT_TRUE(out.ends_with("\x1b[?25h")) << testing::PrintToString(tail);
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos);
+      EXPECT_TRUE(out.ends_with("overtreders vervolgen!\r\n" + line + "\r\n"))
+          << testing::PrintToString(tail);
+    }
+  }
 }
 
 TEST_F(Diskette, EachDisplayClassHandsOverItsBlock) {
@@ -493,3 +522,58 @@ TEST_F(Diskette, AFileSizeLimitTooSmallForTheNextProgramIsError61NotASignal) {
   EXPECT_EQ(roomy.exitStatus, 0) << roomy.err;
   EXPECT_TRUE(std::filesystem::exists(path("handed-over")));
 }
+
+namespace {
+
+// Writes down which signals it starts with ignored and blocked, and whether a pipeline
+// whose reader leaves early complains: a writer that inherits SIGPIPE ignored says
+// "Broken pipe" instead of ending quietly.
+const char* const kSignalRecorderScript =
+    "#!/bin/sh\n"
+    "grep '^SigIgn:' /proc/$$/status | cut -f2 > ignored\n"
+    "grep '^SigBlk:' /proc/$$/status | cut -f2 > blocked\n"
+    "{ yes | head -n 1 > /dev/null; } 2> complaint\n"
+    ": > handed-over\n";
+
+struct InheritCase {
+  std::string name;
+  bool onTerminal;
+  bool hangupIgnored;   // started under nohup: it stays ignored for the next program
+  std::string ignored;  // SigIgn as /proc shows it: bit n - 1 for signal n
+};
+
+void PrintTo(const InheritCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NextProgramSignals : public testing::TestWithParam<InheritCase> {};
+
+// The intro ignores SIGPIPE and SIGXFSZ and handles the deadly signals while it runs; the
+// next program gets every signal as the intro found it.
+TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
+  const testing_support::Diskette diskette(kSignalRecorderScript);
+  if (GetParam().onTerminal) {
+    testing_support::PtyOptions options;
+    options.ignoreHangup = GetParam().hangupIgnored;
+    testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
+    const testing_support::ProcessEnd end = intro.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  } else {
+    const ProcessRun run = runProcess({kIntro, "--instant"}, diskette.dir());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+  ASSERT_TRUE(diskette.handedOver());
+  EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
+  EXPECT_EQ(chomp(readFile(diskette.path("blocked"))), "0000000000000000");
+  EXPECT_EQ(readFile(diskette.path("complaint")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inherited, NextProgramSignals,
+    testing::Values(InheritCase{"WithoutATerminal", false, false, "0000000000000000"},
+                    InheritCase{"OnATerminal", true, false, "0000000000000000"},
+                    InheritCase{"OnATerminalUnderNohup", true, true, "0000000000000001"}),
+    [](const testing::TestParamInfo<InheritCase>& info) { return info.param.name; });
+
+}  // namespace
