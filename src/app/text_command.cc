@@ -54,11 +54,14 @@ class Spool {
         return false;
       }
       std::array<char, kPiece> piece;
-      for (long n; (n = host::readSome(spool_.get(), piece.data(), piece.size(), err)) != 0;) {
-        if (n < 0) return false;
-        if (!out_->write(std::string_view(piece.data(), static_cast<std::size_t>(n)), err)) {
+      for (;;) {
+        const auto n = host::readSome(spool_.get(), piece.data(), piece.size());
+        if (!n) {
+          *err = host::systemMessage("temporary file", errno);
           return false;
         }
+        if (*n == 0) break;
+        if (!out_->write(std::string_view(piece.data(), *n), err)) return false;
       }
     }
     return out_->commit(err);
@@ -100,16 +103,16 @@ int runTextConversion(const std::string& input, const std::string& output) {
   std::array<char, kPiece> piece;
   std::string converted;
   for (;;) {
-    const long n = host::readSome(fd, piece.data(), piece.size(), &err);
-    if (n < 0) return failed("cannot read " + input + ": " + err);
+    const auto n = host::readSome(fd, piece.data(), piece.size());
+    if (!n) return failed(host::systemMessage("cannot read " + input, errno));
     converted.clear();
-    if (n == 0) {
+    if (*n == 0) {
       converter.finish(&converted);
     } else {
-      converter.feed(std::string_view(piece.data(), static_cast<std::size_t>(n)), &converted);
+      converter.feed(std::string_view(piece.data(), *n), &converted);
     }
     if (!spool.write(converted, &err)) return failed(err);
-    if (n == 0 || converter.stopped()) break;
+    if (*n == 0 || converter.stopped()) break;
   }
   if (converter.refusals().any()) return refused(input, converter.refusals());
   if (!spool.finish(&err)) return failed(err);

@@ -80,39 +80,31 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
   return false;
 }
 
+std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno) || !waitReadable(fd)) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size,
+                                      std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno) || !waitReadable(fd)) return std::nullopt;
+  }
+}
+
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
   const int saved = errno;
   const int error = writeEach(
       fd, bytes, size, [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
   errno = saved;
   return error == 0;
-}
-
-namespace {
-
-// Shared by both forms of reading: `read` is the one system call that moves bytes.
-template <typename Read>
-long readEach(int fd, Read read, std::string* err) {
-  for (;;) {
-    const ssize_t n = read();
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    if (wouldBlock(errno) && waitReadable(fd)) continue;
-    if (err) *err = std::strerror(errno);
-    return -1;
-  }
-}
-
-}  // namespace
-
-long readSome(int fd, char* buffer, std::size_t size, std::string* err) {
-  return readEach(
-      fd, [&] { return ::read(fd, buffer, size); }, err);
-}
-
-long readSomeAt(int fd, char* buffer, std::size_t size, std::uint64_t offset, std::string* err) {
-  return readEach(
-      fd, [&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }, err);
 }
 
 bool isOpenDescriptor(int fd) {

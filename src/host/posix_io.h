@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,13 +48,14 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
 // was), with no message. Returns whether every byte was written.
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size);
 
-// Reads what `fd` has, up to `size` bytes, into `buffer`: a read interrupted by a signal is
-// tried again, and a descriptor that is non-blocking is waited on until it has bytes.
-// Returns the count, 0 at the end; -1 with `err` saying why in words on failure.
-long readSome(int fd, char* buffer, std::size_t size, std::string* err);
+// Reads up to `size` bytes from `fd` into `buffer`, again when a signal interrupts the
+// read; a descriptor that is non-blocking (standard input left so by another program) is
+// waited on until it has bytes. Returns how many it read (0 at the end of the file), or
+// nothing with errno set.
+std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size);
 
-// The same at `offset` in the file, leaving the file position alone.
-long readSomeAt(int fd, char* buffer, std::size_t size, std::uint64_t offset, std::string* err);
+// The same at `offset`, leaving the file position alone.
+std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 
 // Whether `fd` is an open descriptor of this process.
 bool isOpenDescriptor(int fd);

@@ -21,13 +21,13 @@ class DescriptorFile : public pc::DiskFile {
  public:
   DescriptorFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
   std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
-    const long n = readSomeAt(fd_, reinterpret_cast<char*>(buffer), size, position_, nullptr);
-    if (n < 0) {
+    const auto n = readSomeAt(fd_, buffer, size, position_);
+    if (!n) {
       error = diskErrorFor(errno);
       return 0;
     }
-    position_ += static_cast<std::uint64_t>(n);
-    return static_cast<std::size_t>(n);
+    position_ += *n;
+    return *n;
   }
   std::uint64_t size() const override { return size_; }
 
@@ -47,10 +47,10 @@ UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error) {
   }
   int failure = copy.valid() ? 0 : errno;
   std::array<char, kPiece> piece;
-  for (long n = 1; failure == 0 && n != 0;) {
-    n = readSome(fd, piece.data(), piece.size(), nullptr);
-    const std::string_view bytes(piece.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-    if (n < 0 || !writeAll(copy.get(), bytes, nullptr)) failure = errno;
+  for (std::size_t n = 1; failure == 0 && n != 0;) {
+    const auto got = readSome(fd, piece.data(), piece.size());
+    n = got.value_or(0);
+    if (!got || !writeAll(copy.get(), std::string_view(piece.data(), n), nullptr)) failure = errno;
   }
   error = failure == 0 ? pc::DiskError::None : diskErrorFor(failure);
   if (failure != 0) copy.reset();

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -73,14 +75,13 @@ TEST(ReadSome, WaitsOnANonBlockingDescriptorAndEndsWithZero) {
     pipe.writer.reset();
   });
   std::string got;
-  std::string err;
   char buffer[4096];
-  long n;
-  while ((n = host::readSome(pipe.reader.get(), buffer, sizeof buffer, &err)) > 0) {
-    got.append(buffer, static_cast<std::size_t>(n));
+  std::optional<std::size_t> n;
+  while ((n = host::readSome(pipe.reader.get(), buffer, sizeof buffer)) && *n > 0) {
+    got.append(buffer, *n);
   }
   writer.join();
-  EXPECT_EQ(n, 0) << err;
+  EXPECT_EQ(n, std::optional<std::size_t>(0)) << std::strerror(errno);
   EXPECT_EQ(got, bytes);
 }
 
