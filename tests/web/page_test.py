@@ -543,10 +543,19 @@ class PageTest(unittest.TestCase):
             "<script>window.events = []; const el = document.querySelector('diskette-intro');"
             " for (const type of ['handover', 'error']) el.addEventListener(type,"
             "   e => events.push({type, detail: type === 'error' ? e.detail"
-            "     : Object.assign({}, e.detail, {bytes: Array.from(e.detail.bytes)})}));</script>")})
+            "     : Object.assign({}, e.detail, {bytes: Array.from(e.detail.bytes)})}));</script>"
+            # A second element inside another element's shadow root: its hand-over still
+            # reaches the document, retargeted to that host, as the first one's bubbles to it.
+            "<div id=host></div><script>document.getElementById('host').attachShadow({mode: 'open'})"
+            "  .innerHTML = '<diskette-intro instant></diskette-intro>'; window.outside = [];"
+            " document.addEventListener('handover', e => outside.push(e.target.id || e.target.localName));"
+            "</script>")})
         shutil.copy(os.path.join(self.page_dir, "intro.js"), folder)
         self.browser.open(self.serve(folder, "own.html"))
         self.browser.wait_for("events.length >= 1")
+        self.browser.wait_for(
+            "document.getElementById('host').shadowRoot.querySelector('diskette-intro').result !== null")
+        self.assertEqual(sorted(set(self.browser.evaluate("outside"))), ["diskette-intro", "host"])
         self.assertTrue(self.browser.evaluate("defined"))
         canvas = "document.querySelector('diskette-intro').shadowRoot.querySelector('canvas')"
         self.assertTrue(self.browser.evaluate("%s === document.querySelector('diskette-intro').canvas" % canvas))
