@@ -270,6 +270,15 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "[document.getElementById('aspect').checked, document.getElementById('monitor').value]"),
             [True, "amber"])
+        # The controls redraw the standing screen at once: first the monitor, then the stretch.
+        change = ("(() => { const input = document.getElementById(%s); input.%s = %s;"
+                  " input.dispatchEvent(new Event('change')); return true; })()")
+        white_stretched, white = self.natives([("mda", self.sample, "--aspect", "--monitor", "white"),
+                                               ("mda", self.sample, "--monitor", "white")])
+        self.browser.evaluate(change % ("'monitor'", "value", "'white'"))
+        self.assert_canvas_is(white_stretched[0], "mda after the monitor control chose white")
+        self.browser.evaluate(change % ("'aspect'", "checked", "false"))
+        self.assert_canvas_is(white[0], "mda after the aspect control was turned off")
 
     def test_handover(self):
         self.open_page(self.serve() + "?instant")
