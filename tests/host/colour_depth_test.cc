@@ -73,6 +73,12 @@ TEST(ColourDepth, PicksTheNearestXterm256Colour) {
   EXPECT_EQ(host::colours256Params(8, false), "38;5;240");   // grey 88
   EXPECT_EQ(host::colours256Params(14, false), "38;5;227");  // 255,255,95
   EXPECT_EQ(host::colours256Params(15, true), "48;5;231");
+  // Every PC colour, by the xterm palette's cube (0, 95, 135, 175, 215, 255 a channel) and
+  // its greys (8, 18, ... 238).
+  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(host::colours256Params(c, false), "38;5;" + std::to_string(nearest[c])) << c;
+  }
 }
 
 TEST(ColourDepth, TrueColourIsThePaletteExactly) {
