@@ -46,6 +46,11 @@ TEST(TerminalType, CapabilitiesComeWithoutTheirPadding) {
   const auto xterm = host::lookUpTerminalType("xterm", &err);
   ASSERT_TRUE(xterm.has_value()) << err;
   EXPECT_EQ(xterm->enterLineDrawing, "\x1b(0");
+  // An NCR terminal pads its shifts by 90 ms ($<90>): the shifts themselves are SO and SI.
+  const auto ncr = host::lookUpTerminalType("NCRVT100WPP", &err);
+  ASSERT_TRUE(ncr.has_value()) << err;
+  EXPECT_EQ(ncr->enterLineDrawing, "\x0e");
+  EXPECT_EQ(ncr->exitLineDrawing, "\x0f");
 }
 
 TEST(TerminalType, UnsetEmptyAndUnknownTypesAreNoneWithTheReason) {
