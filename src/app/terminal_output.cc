@@ -36,8 +36,9 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
   depth_ = host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known);
   glyphs_ = host::GlyphSet::forCharset(charset.value_or(host::localeCharset()), known);
   boldBrightens_ = known.bold;
+  codes_ = host::TerminalCodes::fromType(known);
   session_ = std::make_unique<host::TerminalSession>(STDIN_FILENO, STDOUT_FILENO, draws_,
-                                                     glyphs_.exitLineDrawing());
+                                                     glyphs_.exitLineDrawing(), codes_);
   std::string err;
   if (!session_->begin(&err)) {
     std::cerr << "intro: the screen is not drawn: " << err << "\n";
@@ -52,12 +53,13 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
   video_ = &video;
   if (!session_ || !draws_) return;
   const host::WindowSize size = session_->windowSize();
-  if (size.rows < kScreenRows || size.columns < kScreenColumns) {
+  // The request is an ANSI sequence: a type that takes none is not sent it.
+  if ((size.rows < kScreenRows || size.columns < kScreenColumns) && codes_.ansiSequences()) {
     // An xterm-style terminal grows and answers with SIGWINCH; the follower repaints then.
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  const host::TerminalLook look{.codes = host::TerminalCodes::ansi(),
+  const host::TerminalLook look{.codes = codes_,
                                 .glyphs = glyphs_,
                                 .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
   view_.emplace(session_->output(), look, size.rows, size.columns);

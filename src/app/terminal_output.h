@@ -41,6 +41,7 @@ class TerminalOutput {
   std::unique_ptr<host::TerminalSession> session_;
   bool draws_ = false;
   host::ColourDepth depth_ = host::ColourDepth::Monochrome;
+  host::TerminalCodes codes_ = host::TerminalCodes::ansi();
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
   const pc::VideoAdapter* video_ = nullptr;

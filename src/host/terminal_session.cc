@@ -24,10 +24,10 @@ struct SignalState {
   termios intro{};
   bool haveSettings = false;
   // Colours reset, line-drawing off, autowrap on, cursor shown below the screen.
-  std::array<char, 64> giveBack{};
+  std::array<char, 256> giveBack{};
   std::size_t giveBackSize = 0;
   // Cursor hidden, autowrap off.
-  std::array<char, 32> takeBack{};
+  std::array<char, 128> takeBack{};
   std::size_t takeBackSize = 0;
 };
 SignalState signalState;
@@ -43,18 +43,18 @@ std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
 
 // The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
 // one line for it), so that the shell's lines start under the screen.
-std::string giveBackBytes(std::string_view exitLineDrawing) {
-  std::string bytes(codes::kResetStyle);
+std::string giveBackBytes(const TerminalCodes& codes, std::string_view exitLineDrawing) {
+  std::string bytes(codes.resetStyle());
   bytes += exitLineDrawing;
-  bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
+  bytes += codes.autowrapOn();
+  bytes += codes.cursorTo(24, 0);
   bytes += "\r\n";
-  bytes += codes::kShowCursor;
+  bytes += codes.showCursor();
   return bytes;
 }
 
-std::string takeBackBytes() {
-  return std::string(codes::kHideCursor) + std::string(codes::kAutowrapOff);
+std::string takeBackBytes(const TerminalCodes& codes) {
+  return std::string(codes.hideCursor()) + std::string(codes.autowrapOff());
 }
 
 void giveTerminalBack() {
@@ -132,11 +132,13 @@ std::array<Handler, 3> otherHandlers() {
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
 // terminal, and a descriptor of our own would be closed before the next program starts.
-TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing)
+TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing,
+                                 const TerminalCodes& codes)
     : sink_(outFd),
       termFd_(::isatty(inFd) ? inFd : outFd),
       draws_(draws),
-      exitLineDrawing_(exitLineDrawing) {}
+      exitLineDrawing_(exitLineDrawing),
+      codes_(codes) {}
 
 // Nothing is left to report here: a failure to give the settings back has no one to tell.
 TerminalSession::~TerminalSession() {
@@ -158,8 +160,8 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_)) : 0;
-  signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
+      draws_ ? copyInto(signalState.giveBack, giveBackBytes(codes_, exitLineDrawing_)) : 0;
+  signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes(codes_)) : 0;
   continued = 0;
   installSignals();
   state_ = State::Running;
@@ -192,8 +194,8 @@ bool TerminalSession::takeRepaint() {
 bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
-  write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
-        codes::cursorPosition(cursorRow - 1, cursorCol - 1));
+  write(std::string(codes_.resetStyle()) + exitLineDrawing_ + std::string(codes_.autowrapOn()) +
+        codes_.cursorTo(cursorRow - 1, cursorCol - 1));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;
@@ -214,7 +216,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(giveBackBytes(exitLineDrawing_));
+  write(giveBackBytes(codes_, exitLineDrawing_));
   uninstallSignals();
   state_ = State::Restored;
   if (!given) *err = problem;
@@ -233,7 +235,7 @@ bool TerminalSession::setSettings(const termios& settings, std::string* err) {
 
 bool TerminalSession::enterIntroMode(std::string* err) {
   const bool set = setSettings(intro_, err);
-  write(takeBackBytes());
+  write(takeBackBytes(codes_));
   return set;
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
+#include "host/terminal_codes.h"
 
 namespace host {
 
@@ -27,8 +28,10 @@ class TerminalSession {
   // `outFd` is a terminal; its settings are changed through `inFd` when that is one too.
   // With `draws` false (a type that cannot address the cursor) not one byte is written to
   // it; the settings are still changed. `exitLineDrawing` is the type's shift out of its
-  // line-drawing set, written on every way out when the view uses that set.
-  TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {});
+  // line-drawing set, written on every way out when the view uses that set. `codes` are the
+  // type's sequences for the cursor, autowrap and the style reset.
+  TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {},
+                  const TerminalCodes& codes = TerminalCodes::ansi());
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -67,6 +70,7 @@ class TerminalSession {
   int termFd_;
   bool draws_;
   std::string exitLineDrawing_;
+  TerminalCodes codes_;
   termios saved_{};
   termios intro_{};
   bool haveSettings_ = false;

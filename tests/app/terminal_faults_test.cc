@@ -45,7 +45,7 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
   const auto hidden = out.rfind("\x1b[?25l");
   ASSERT_NE(hidden, std::string::npos);
   const std::string after = out.substr(hidden);
-  EXPECT_NE(after.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(after.find("\x1b[m"), std::string::npos);  // xterm-256color's sgr0
   EXPECT_NE(after.find("\x1b[?7h"), std::string::npos);
   EXPECT_TRUE(after.ends_with("\x1b[?25h")) << testing::PrintToString(after);
   EXPECT_EQ(testing_support::findStrayControl(out), "");
