@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libpng-dev libgif-dev zlib1g-dev libncurses-dev
   fonts-pc python3-pil python3-fonttools optipng gifsicle tmux python3 asciinema time ncurses-term
+  ncurses-bin xvfb xterm x11-apps imagemagick
   dpkg-dev file groff-base man-db
   emscripten nodejs chromium googletest
 )

@@ -8,26 +8,26 @@ namespace host {
 // terminfo's strings the escape writer uses, without padding (`$<5>`) and with their
 // parameters not yet filled in (fillParameters does that); empty where the type has none.
 struct TerminfoStrings {
-  std::string cursorAddress;          // cup
-  std::string columnAddress;          // hpa
-  std::string cursorRight;            // cuf
-  std::string cursorRightOne;         // cuf1
-  std::string cursorLeft;             // cub
-  std::string cursorLeftOne;          // cub1
-  std::string carriageReturn;         // cr
-  std::string clearScreen;            // clear
-  std::string cursorInvisible;        // civis
-  std::string cursorNormal;           // cnorm
-  std::string autowrapOn;             // smam
-  std::string autowrapOff;            // rmam
-  std::string foreground;             // setaf
-  std::string background;             // setab
-  std::string bold;                   // bold
-  std::string underline;              // smul
-  std::string underlineOff;           // rmul
-  std::string blink;                  // blink
-  std::string reverse;                // rev
-  std::string attributesOff;          // sgr0
+  std::string cursorAddress;    // cup
+  std::string columnAddress;    // hpa
+  std::string cursorRight;      // cuf
+  std::string cursorRightOne;   // cuf1
+  std::string cursorLeft;       // cub
+  std::string cursorLeftOne;    // cub1
+  std::string carriageReturn;   // cr
+  std::string clearScreen;      // clear
+  std::string cursorInvisible;  // civis
+  std::string cursorNormal;     // cnorm
+  std::string autowrapOn;       // smam
+  std::string autowrapOff;      // rmam
+  std::string foreground;       // setaf
+  std::string background;       // setab
+  std::string bold;             // bold
+  std::string underline;        // smul
+  std::string underlineOff;     // rmul
+  std::string blink;            // blink
+  std::string reverse;          // rev
+  std::string attributesOff;    // sgr0
 };
 
 // What terminfo says a terminal type can do, as far as the intro uses it.
