@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     std::cerr << "intro: " << why << "\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset);
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset,
+                               options.pictures.style.monitor);
   std::string terminalErr;
   pictures->attach(runtime, recordingDepth(terminal));
   terminal.attach(runtime, realClock);

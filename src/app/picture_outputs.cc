@@ -40,6 +40,7 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
     if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
     return nullptr;
   }
+  outputs->phosphor_ = files.style.monitor;
   if (outputs->screenshotFile_)
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
   if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
@@ -61,8 +62,8 @@ void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) 
   if (screenshot_) runtime.addObserver(&*screenshot_);
   if (gif_) runtime.addObserver(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
-                      pc::kColumns);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth, .phosphor = phosphor_}},
+                      pc::kRows, pc::kColumns);
     video.addObserver(&*castView_);
     runtime.addObserver(&*castView_);
     castView_->paintAll(video);

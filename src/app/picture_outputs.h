@@ -38,7 +38,8 @@ class PictureOutputs {
 
   // One of the files is standard output, so the screen must not be drawn there.
   bool usesStandardOutput() const { return usesStandardOutput_; }
-  // Starts following the run; `depth` is the recording's colour depth.
+  // Starts following the run; `depth` is the recording's colour depth (its monochrome
+  // classes in the --monitor phosphor's colours unless the depth has none).
   void attach(console::Runtime& runtime, host::ColourDepth depth);
   // Writes the pictures and closes the recording, once. False with a line for each file
   // that failed in `err`.
@@ -52,6 +53,8 @@ class PictureOutputs {
   std::optional<host::GifRecorder> gif_;
   std::unique_ptr<host::CastRecorder> cast_;
   std::optional<host::TerminalView> castView_;
+  // The recording draws the monochrome classes in the phosphor the pictures use.
+  render::Monitor phosphor_ = render::Monitor::Green;
   bool usesStandardOutput_ = false;
   bool finished_ = false;
 };

@@ -20,7 +20,9 @@ constexpr int kScreenColumns = 80;
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset) {
+TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset,
+                               render::Monitor phosphor)
+    : phosphor_(phosphor) {
   if (!allowed || !::isatty(STDOUT_FILENO)) {
     host::exitOnEndingSignals();
     return;
@@ -59,9 +61,10 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  const host::TerminalLook look{.codes = codes_,
-                                .glyphs = glyphs_,
-                                .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
+  const host::TerminalLook look{
+      .codes = codes_,
+      .glyphs = glyphs_,
+      .styles = {.depth = depth_, .boldBrightens = boldBrightens_, .phosphor = phosphor_}};
   view_.emplace(session_->output(), look, size.rows, size.columns);
   follower_.emplace(*session_, *view_);
   video.addObserver(&*view_);

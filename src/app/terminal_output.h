@@ -11,6 +11,7 @@
 #include "host/resize_follower.h"
 #include "host/terminal_session.h"
 #include "host/terminal_view.h"
+#include "render/monitor.h"
 
 namespace app {
 
@@ -22,8 +23,10 @@ namespace app {
 class TerminalOutput {
  public:
   // `allowed` false: standard output carries something else (a picture), so no terminal.
-  // `charset` overrides the one the locale asks for.
-  explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt);
+  // `charset` overrides the one the locale asks for. The monochrome classes are drawn in
+  // the colours of `phosphor` on a terminal with colours.
+  explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
+                          render::Monitor phosphor = render::Monitor::Green);
 
   // Whether the stand-in's screen is drawn on a terminal, and in which colours.
   bool draws() const { return session_ && draws_; }
@@ -44,6 +47,7 @@ class TerminalOutput {
   host::TerminalCodes codes_ = host::TerminalCodes::ansi();
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
+  render::Monitor phosphor_ = render::Monitor::Green;
   const pc::VideoAdapter* video_ = nullptr;
   std::optional<host::TerminalView> view_;
   std::optional<host::ResizeFollower> follower_;
