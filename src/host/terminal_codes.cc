@@ -1,11 +1,15 @@
 #include "host/terminal_codes.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace host {
 
 namespace {
 
 constexpr int kBrightColours = 8;
 constexpr int kAnsiColours = 16;
+constexpr int kPaletteSize = 256;
 // A one-column move is repeated at most this often for a longer one.
 constexpr int kLongestRepeat = 4;
 
@@ -42,6 +46,32 @@ std::string repeated(const std::string& move, int n) {
   std::string moves;
   for (int i = 0; i < n; ++i) moves += move;
   return moves;
+}
+
+// The ANSI forms a terminfo string may be, with its parameters filled in.
+std::string ansiCursorAddress(int row, int col) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+std::string ansiRight(int n, int) {
+  return "\x1b[" + std::to_string(n) + "C";
+}
+std::string ansiLeft(int n, int) {
+  return "\x1b[" + std::to_string(n) + "D";
+}
+std::string ansiColumn(int col, int) {
+  return "\x1b[" + std::to_string(col + 1) + "G";
+}
+
+// Whether `capability` is the ANSI form `ansi` for parameters of every size, tried on a few
+// (rows and columns up to three digits). Then the form is written without terminfo's
+// interpreter, which costs more than the rest of the writer together.
+bool isAnsiForm(const std::string& capability, std::string (*ansi)(int, int)) {
+  constexpr std::pair<int, int> kSamples[] = {{0, 0}, {1, 9}, {24, 79}, {199, 479}};
+  if (capability.empty()) return false;
+  for (const auto& [first, second] : kSamples) {
+    if (fillParameters(capability, first, second) != ansi(first, second)) return false;
+  }
+  return true;
 }
 
 const std::string& shorter(const std::string& a, const std::string& b) {
@@ -98,6 +128,17 @@ TerminalCodes TerminalCodes::fromType(const TerminalType& type) {
   codes.strings_ = s;
   codes.colours_ = type.colours;
   codes.ansiSequences_ = isCsi(s.cursorAddress);
+  codes.ansiCursorAddress_ = isAnsiForm(s.cursorAddress, ansiCursorAddress);
+  codes.ansiRight_ = isAnsiForm(s.cursorRight, ansiRight);
+  codes.ansiLeft_ = isAnsiForm(s.cursorLeft, ansiLeft);
+  codes.ansiColumn_ = isAnsiForm(s.columnAddress, ansiColumn);
+  codes.ansiColours_ = true;
+  for (int i = 0; i < std::min(type.colours, kPaletteSize); ++i) {
+    const TerminalColour colour = TerminalColour::palette(i);
+    codes.ansiColours_ = codes.ansiColours_ &&
+                         fillParameters(s.foreground, i) == ansiColour(colour, false) &&
+                         fillParameters(s.background, i) == ansiColour(colour, true);
+  }
   codes.carriageReturn_ = s.carriageReturn;
   // terminfo's clear also homes the cursor.
   codes.clear_ = s.clearScreen;
@@ -136,27 +177,27 @@ TerminalCodes TerminalCodes::fromType(const TerminalType& type) {
   return codes;
 }
 
+// Where terminfo's string is the ANSI form, the ANSI form's shortest spelling.
 std::string TerminalCodes::cursorTo(int row, int col) const {
-  if (!fromTerminfo_) return codes::cursorPosition(row, col);
-  const std::string filled = fillParameters(strings_.cursorAddress, row, col);
-  const std::string ansiLong =
-      "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
-  return filled == ansiLong ? codes::cursorPosition(row, col) : filled;
+  if (!fromTerminfo_ || ansiCursorAddress_) return codes::cursorPosition(row, col);
+  return fillParameters(strings_.cursorAddress, row, col);
 }
 
 std::string TerminalCodes::forward(int n) const {
-  if (!fromTerminfo_) return n == 1 ? "\x1b[C" : "\x1b[" + std::to_string(n) + "C";
-  return shorter(fillParameters(strings_.cursorRight, n), repeated(strings_.cursorRightOne, n));
+  if (!fromTerminfo_) return n == 1 ? "\x1b[C" : ansiRight(n, 0);
+  const std::string move = ansiRight_ ? ansiRight(n, 0) : fillParameters(strings_.cursorRight, n);
+  return shorter(move, repeated(strings_.cursorRightOne, n));
 }
 
 std::string TerminalCodes::back(int n) const {
   if (!fromTerminfo_) return {};
-  return shorter(fillParameters(strings_.cursorLeft, n), repeated(strings_.cursorLeftOne, n));
+  const std::string move = ansiLeft_ ? ansiLeft(n, 0) : fillParameters(strings_.cursorLeft, n);
+  return shorter(move, repeated(strings_.cursorLeftOne, n));
 }
 
 std::string TerminalCodes::toColumn(int col) const {
   if (!fromTerminfo_) return {};
-  return fillParameters(strings_.columnAddress, col);
+  return ansiColumn_ ? ansiColumn(col, 0) : fillParameters(strings_.columnAddress, col);
 }
 
 std::string_view TerminalCodes::attributeOn(Attribute attribute) const {
@@ -194,7 +235,9 @@ std::string TerminalCodes::colour(const TerminalColour& colour, bool background)
       return speaksSgr_ ? ansiColour(colour, background) : std::string();
     case TerminalColour::Kind::Palette: {
       const std::string& set = background ? strings_.background : strings_.foreground;
-      if (colour.index < colours_ && !set.empty()) return fillParameters(set, colour.index);
+      if (colour.index < colours_ && !set.empty()) {
+        return ansiColours_ ? ansiColour(colour, background) : fillParameters(set, colour.index);
+      }
       break;
     }
     case TerminalColour::Kind::Direct:

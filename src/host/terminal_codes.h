@@ -62,6 +62,12 @@ class TerminalCodes {
   bool fromTerminfo_ = false;
   bool ansiSequences_ = true;
   TerminfoStrings strings_;
+  // Which of the parameterised strings are the ANSI forms.
+  bool ansiCursorAddress_ = false;
+  bool ansiRight_ = false;
+  bool ansiLeft_ = false;
+  bool ansiColumn_ = false;
+  bool ansiColours_ = false;
   int colours_ = 0;
   bool speaksSgr_ = true;
   std::string carriageReturn_;
