@@ -62,6 +62,9 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
                  "ascii; by default the locale decides")
       ->type_name("NAME")
       ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
+  app.add_flag("--plain", options.plain,
+               "Write the intro's words as plain lines as they\n"
+               "appear, without escape sequences, to any output");
   app.add_option("--screenshot", options.pictures.screenshot,
                  "Write the finished screen as a PNG picture, as the\n"
                  "display adapter drew it: its cells, font and size")
