@@ -560,22 +560,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OwnStringsCase>& info) { return info.param.name; });
 
 // In a Latin-1 locale the sample's "financiele" keeps its e with diaeresis, as Latin-1's own
-// byte EB; the frames come from the line-drawing set; no byte is a C1 control.
+// byte EB, on the screen and in plain lines; the screen's frames come from the line-drawing
+// set; no byte is a C1 control.
 TEST(TerminalLatin1, ALatin1LocaleGetsTheLettersLatin1Has) {
-  const Diskette diskette;
-  testing_support::PtyOptions options;
-  options.extraEnv = {"LC_ALL=xx_YY.ISO-8859-1"};
-  PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
-  const ProcessEnd end = intro.wait(kRunLimitSeconds);
-  ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-  const std::string& out = intro.output();
-  EXPECT_TRUE(has(out, "financi\xeble"));
-  EXPECT_TRUE(has(out, "\x1b(0"));
-  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 && byte < 0xA0;
-  }));
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain lines" : "the screen");
+    const Diskette diskette;
+    testing_support::PtyOptions options;
+    options.extraEnv = {"LC_ALL=xx_YY.ISO-8859-1"};
+    std::vector<std::string> argv{kIntro, "--instant"};
+    if (plain) argv.push_back("--plain");
+    PtyProcess intro(argv, diskette.dir(), options);
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    const std::string& out = intro.output();
+    EXPECT_TRUE(has(out, "financi\xeble"));
+    EXPECT_EQ(has(out, "\x1b(0"), !plain);
+    EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x80 && byte < 0xA0;
+    }));
+  }
 }
 
 // Without --instant on a dumb terminal: the words come as the screens stood still on the
