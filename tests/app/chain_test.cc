@@ -432,6 +432,9 @@ TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
 // finds that out before it hands over, and stops with its own error instead of the
 // interpreter's. Run in a mount namespace of its own with /proc hidden.
 TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
+#endif
   auto withoutProc = [&](const std::string& command) {
     return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
                        "mount -t tmpfs none /proc && " + command, kIntro},
