@@ -12,11 +12,11 @@ namespace web {
 
 namespace {
 
-// MAIN.GLX for the page: a valid program file for this run-time whose start is the page's
-// hand-over, so the run reads and checks it as the program does before it chains.
+// MAIN.GLX for the page: a valid program file for this run-time, so the run reads and
+// checks it as the program does before it chains. Its payload is only a note: the page's
+// loader takes any payload, and the page itself takes over with the hand-over block.
 std::string pageMainGlx() {
-  const std::string payload =
-      "#!/bin/sh\n# The web page takes over here: the hand-over block goes to the page.\n";
+  const std::string payload = "The web page takes over here: the hand-over block goes to it.\n";
   const auto bytes =
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
   const auto header = console::encodeGlxHeader(console::glxHeaderFor(

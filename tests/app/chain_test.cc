@@ -269,14 +269,14 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
 }
 
-// A payload that passes every check but that the system still refuses to start (an ELF
-// header for this machine with no program headers): the start fails, the intro takes its
-// terminal back and reports it as a run-time error.
+// A payload that passes every check but that the system still refuses to start (a script
+// whose interpreter is an executable file that is no program): the start fails, the intro
+// takes its terminal back and reports it as a run-time error.
 TEST_F(Diskette, AStartTheSystemRefusesIsReportedAsARunTimeError) {
-  const std::string shell = readFile("/bin/sh");
-  const auto machine = static_cast<std::uint16_t>(static_cast<unsigned char>(shell[18]) |
-                                                  static_cast<unsigned char>(shell[19]) << 8);
-  packScript(testing_support::elfHeader(machine) + std::string(512, '\0'));
+  const std::string interpreter = path("not-a-program");
+  writeFile(interpreter, "no program, only words\n");
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  packScript("#!" + interpreter + "\n");
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_TRUE(isReportLine(firstLine(run.err), 204)) << run.err;
@@ -378,6 +378,19 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
        {},
        53,
        "the program's loader"},
+      {"program cut after its ELF header",
+       [&] { packScript(readFile("/bin/true").substr(0, 64), force); },
+       {},
+       204,
+       "its program headers (bytes 64 to"},
+      {"program cut before its loader's name",
+       [&] {
+         const std::string shell = readFile("/bin/sh");
+         packScript(shell.substr(0, shell.find("/lib") + 4), force);
+       },
+       {},
+       204,
+       "the name of its loader lies beyond its end"},
       {"script with a carriage return after the interpreter",
        [&] { packScript("#!/bin/sh\r\nexit 0\r\n", force); },
        {},
@@ -399,6 +412,45 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
       EXPECT_NE(info.out.find(c.reason), std::string::npos) << c.what << ": " << info.out;
     }
   }
+}
+
+// A script whose one line has no line feed runs from a shell; glx packs it as it is, and
+// the intro starts it.
+TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
+  writeFile(path("payload"), "#!/bin/echo");
+  const ProcessRun packed = runProcess({kGlx, "pack", "payload", "-o", "MAIN.GLX"}, disk_.dir());
+  ASSERT_EQ(packed.exitStatus, 0) << packed.err;
+  const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, disk_.dir());
+  EXPECT_EQ(info.exitStatus, 0) << info.out;
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  // echo says the name the system hands a script to its interpreter by.
+  EXPECT_NE(run.out.find("/dev/fd/"), std::string::npos) << run.out;
+}
+
+// Without /proc a script's interpreter cannot read the script through /dev/fd: the intro
+// finds that out before it hands over, and stops with its own error instead of the
+// interpreter's. Run in a mount namespace of its own with /proc hidden.
+TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+  auto withoutProc = [&](const std::string& command) {
+    return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                       "mount -t tmpfs none /proc && " + command, kIntro},
+                      disk_.dir());
+  };
+  if (const ProcessRun probe = withoutProc("! test -e /dev/fd/0"); probe.exitStatus != 0) {
+    GTEST_SKIP() << "no mount namespace with /proc hidden here (not root?): " << probe.err;
+  }
+  packScript("#!/bin/sh\n: > handed-over\n");
+  const ProcessRun script = withoutProc("exec \"$0\" --instant");
+  EXPECT_EQ(script.exitStatus, 1) << script.err;
+  EXPECT_TRUE(isReportLine(firstLine(script.err), 204)) << script.err;
+  EXPECT_NE(script.err.find("through /dev/fd, which cannot be opened"), std::string::npos)
+      << script.err;
+  EXPECT_FALSE(std::filesystem::exists(path("handed-over")));
+  // An ELF program needs no /dev/fd and still starts there.
+  pack(kNextProgram);
+  const ProcessRun elf = withoutProc("exec \"$0\" --instant");
+  EXPECT_EQ(elf.exitStatus, 0) << elf.err;
 }
 
 TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {

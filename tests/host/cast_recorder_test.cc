@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/tee_sink.h"
+#include "support/string_sink.h"
 #include "support/temp_output.h"
 #include "support/utf8.h"
 
@@ -225,19 +226,13 @@ TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
   EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
 }
 
-class StringSink : public host::OutputSink {
- public:
-  void write(std::string_view bytes) override { chunks.emplace_back(bytes); }
-  std::vector<std::string> chunks;
-};
-
 TEST(TeeSink, HandsEachWriteToBothSinks) {
-  StringSink terminal, recording;
+  testing_support::StringSink terminal, recording;
   host::TeeSink tee(terminal, recording);
   tee.write("one");
   tee.write("two");
-  EXPECT_EQ(terminal.chunks, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(recording.chunks, terminal.chunks);
+  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(recording.writes, terminal.writes);
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfACo
   std::string err;
   ASSERT_TRUE(session.begin(&err)) << err;
   host::RealClock clock;
-  testing_support::MemoryDisk disk;
+  pc::MemoryDisk disk;
   testing_support::RecordingLoader loader;
   pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
   console::Runtime runtime(machine);
