@@ -403,6 +403,9 @@ TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
 // finds that out before it hands over, and stops with its own error instead of the
 // interpreter's. Run in a mount namespace of its own with /proc hidden.
 TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's run-time in the intro needs /proc itself";
+#endif
   auto withoutProc = [&](const std::string& command) {
     return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
                        "mount -t tmpfs none /proc && " + command, kIntro},
