@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="$(nproc)"
-targets=(panel_fuzz print_fuzz intro_text_fuzz glx_header_fuzz)
+targets=(panel_fuzz print_fuzz intro_text_fuzz glx_header_fuzz program_check_fuzz)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF \
   -DINTRO_BENCH=OFF >/dev/null
