@@ -10,9 +10,10 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "app/glx_options.h"
 #include "app/text_command.h"
