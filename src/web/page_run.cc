@@ -38,7 +38,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
   pc::Machine machine(displayClass, clock, disk, loader);
   console::Runtime runtime(machine);
   StillRecorder recorder;
-  runtime.addObserver(&recorder);
+  runtime.attach(&recorder);
   intro::Intro state(runtime);
 
   PageRun run;
@@ -54,7 +54,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};
-  runtime.removeObserver(&recorder);
+  runtime.detach(&recorder);
   return run;
 }
 

@@ -5,7 +5,7 @@
 
 #include "console/runtime.h"
 #include "pc/machine.h"
-#include "support/memory_disk.h"
+#include "support/failing_disk.h"
 
 namespace testing_support {
 
@@ -54,7 +54,7 @@ struct TestPc {
       : machine(displayClass, clock, disk, loader, coprocessor), runtime(machine) {}
 
   pc::VirtualClock clock;
-  MemoryDisk disk;
+  FailingDisk disk;
   RecordingLoader loader;
   pc::Machine machine;
   console::Runtime runtime;
