@@ -19,6 +19,7 @@
 #include "host/exec_loader.h"
 #include "host/handover_env.h"
 #include "host/host_disk.h"
+#include "host/posix_io.h"
 #include "host/real_clock.h"
 #include "host/stop_signals.h"
 #include "intro/play.h"
@@ -69,7 +70,8 @@ intro::Ending startNext(const console::NextProgram& next, console::Runtime& runt
   // next program as the intro left it.
   std::string problems;
   std::string terminalErr;
-  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  const bool picturesWritten =
+      views.pictures.finish(views.machine.video, app::RunEnding::HandOver, &problems);
   reportTerminal(views.terminal.handOver(&terminalErr), terminalErr);
   if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
   host::restoreWriteFailureSignals();
@@ -93,7 +95,8 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
   // The pictures keep the last screen of the intro, not the report or the cleared screen.
   std::string problems;
   std::string terminalErr;
-  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  const bool picturesWritten =
+      views.pictures.finish(views.machine.video, app::RunEnding::Error, &problems);
   console::reportFatalError(runtime, *ending.error);
   reportTerminal(views.terminal.restore(&terminalErr), terminalErr);
   std::cerr << ending.reportLine << "\n"
@@ -109,12 +112,18 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output gets a stand-in, which no picture may be written to.
+  const bool standardOutputClosed = !host::isOpenDescriptor(STDOUT_FILENO);
   host::openClosedStandardDescriptors();
   int exitStatus = 0;
-  const auto parsed = app::parseIntroOptions(argc, argv, &exitStatus);
-  if (!parsed) return exitStatus;
-  const app::IntroOptions& options = *parsed;
-  if (options.check) return app::runTextCheck(options.checkFile, std::cout);
+  auto parsed = app::parseIntroOptions(argc, argv, &exitStatus);
+  if (!parsed) return app::exitAfterOutput("intro", exitStatus);
+  app::IntroOptions& options = *parsed;
+  options.pictures.standardOutputClosed = standardOutputClosed;
+  if (options.check) {
+    const host::Charset charset = options.charset.value_or(host::localeCharset());
+    return app::exitAfterOutput("intro", app::runTextCheck(options.checkFile, charset, std::cout));
+  }
 
   host::ignoreWriteFailureSignals();
   pc::VirtualClock virtualClock;
@@ -132,9 +141,19 @@ int main(int argc, char** argv) {
     std::cerr << "intro: " << why << "\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset);
-  pictures->attach(runtime, recordingDepth(terminal));
-  terminal.attach(runtime, realClock);
+  if (options.plain && pictures->usesStandardOutput()) {
+    std::cerr << "intro: --plain writes the intro's words to standard output, where a picture "
+                 "goes too: give the picture a file name\n";
+    return kUsageError;
+  }
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain);
+  if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
+    std::string terminalErr;
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
+    std::cerr << "intro: " << why << "\n";
+    return kUsageError;
+  }
+  terminal.attach(runtime);
   intro::Intro state(runtime, inheritedBlock());
 
   Views views{machine, *pictures, terminal};

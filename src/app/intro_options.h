@@ -15,6 +15,7 @@ struct IntroOptions {
   bool instant = false;                  // the virtual clock
   bool noCoprocessor = false;            // the stand-in PC has no numeric coprocessor
   std::optional<host::Charset> charset;  // nothing: the locale decides
+  bool plain = false;                    // the words as plain lines, whatever the output is
   PictureFiles pictures;
   bool check = false;                    // --check: check the intro text, play nothing
   std::optional<std::string> checkFile;  // --check's FILE; nothing: the K7.ASC the intro reads

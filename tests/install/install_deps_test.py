@@ -24,7 +24,7 @@ PLAYER = {
 NEEDED = {
     "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev"},
     "test-sanitize": {"libgtest-dev"},
-    "web": {"emscripten", "nodejs"},
+    "web": {"emscripten", "nodejs", "terser"},
     "bench": {"libbenchmark-dev", "optipng", "gifsicle"},
     "fuzz": {"clang", "libclang-rt-dev"},
     "deb": {"dpkg-dev"},
@@ -32,8 +32,8 @@ NEEDED = {
 
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
-                      "chromium", "emscripten", "nodejs", "clang", "libclang-rt-dev", "tmux",
-                      "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
+                      "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
+                      "tmux", "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE
