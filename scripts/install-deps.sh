@@ -5,10 +5,11 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev zlib1g-dev libncurses-dev
+  libpng-dev libgif-dev zlib1g-dev libncurses-dev libsixel-dev
   fonts-pc python3-pil python3-fonttools optipng gifsicle tmux python3 asciinema time ncurses-term
   dpkg-dev file groff-base man-db
   emscripten nodejs chromium googletest
+  xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
 )
 
 missing=()
