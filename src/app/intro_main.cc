@@ -19,6 +19,7 @@
 #include "console/runtime.h"
 #include "host/colour_depth.h"
 #include "host/exec_loader.h"
+#include "host/graphics_mode.h"
 #include "host/handover_env.h"
 #include "host/host_disk.h"
 #include "host/real_clock.h"
@@ -36,6 +37,7 @@ struct Options {
   bool instant = false;
   bool noCoprocessor = false;
   std::string charset;
+  std::string graphics = "auto";
   app::PictureFiles pictures;
   std::string checkFile;  // --check's FILE; empty: the K7.ASC the intro would read
 };
@@ -57,6 +59,14 @@ void defineOptions(CLI::App& app, Options& options) {
                  "ascii; by default the locale decides")
       ->type_name("NAME")
       ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
+  app.add_option("--graphics", options.graphics,
+                 "How the screen is drawn in the terminal: as the\n"
+                 "adapter's picture in kitty's graphics protocol,\n"
+                 "sixel or iTerm2's inline images, or as cells of\n"
+                 "text; auto asks the terminal")
+      ->type_name("MODE")
+      ->check(CLI::IsMember(host::graphicsModeNames(), CLI::ignore_case))
+      ->default_val("auto");
   app.add_option("--screenshot", options.pictures.screenshot,
                  "Write the finished screen as a PNG picture, as the\n"
                  "display adapter drew it: its cells, font and size")
@@ -168,7 +178,8 @@ int main(int argc, char** argv) {
   }
   app::TerminalOutput terminal(
       !pictures->usesStandardOutput(),
-      options.charset.empty() ? std::nullopt : host::parseCharset(options.charset));
+      options.charset.empty() ? std::nullopt : host::parseCharset(options.charset),
+      *host::parseGraphicsMode(options.graphics), options.pictures.style, displayClass);
   std::string terminalErr;
   pictures->attach(runtime, recordingDepth(terminal));
   terminal.attach(runtime, realClock);

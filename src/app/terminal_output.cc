@@ -1,5 +1,6 @@
 #include "app/terminal_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "host/stop_signals.h"
 #include "host/terminal_codes.h"
+#include "host/terminal_query.h"
 #include "host/terminal_type.h"
 
 namespace app {
@@ -17,10 +19,41 @@ namespace {
 // The stand-in's screen; a smaller window is asked to grow to it.
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
+// How long a terminal may take to answer the query burst; one that answers nothing costs
+// this once.
+constexpr int kQueryTimeoutMs = 200;
+
+// Whether standard input is the very terminal standard output is: only then are its
+// answers read from it.
+bool inputIsTheTerminal() {
+  struct stat in {};
+  struct stat out {};
+  return ::isatty(STDIN_FILENO) && ::fstat(STDIN_FILENO, &in) == 0 &&
+         ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+// Repaints the picture after a continue, and at the window's new size after a resize.
+class RepaintablePicture : public host::Repaintable {
+ public:
+  RepaintablePicture(host::GraphicsView& view, int cellWidth, int cellHeight)
+      : view_(view), cellWidth_(cellWidth), cellHeight_(cellHeight) {}
+  void resize(const pc::VideoAdapter& video, int, int) override {
+    view_.resize(video, host::windowGeometry(STDOUT_FILENO, cellWidth_, cellHeight_));
+  }
+  void paintAll(const pc::VideoAdapter& video) override { view_.paintAll(video); }
+
+ private:
+  host::GraphicsView& view_;
+  int cellWidth_;
+  int cellHeight_;
+};
 
 }  // namespace
 
-TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset) {
+TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset,
+                               host::GraphicsMode graphics, render::PictureStyle style,
+                               pc::DisplayClass displayClass)
+    : style_(style) {
   if (!allowed || !::isatty(STDOUT_FILENO)) {
     host::exitOnEndingSignals();
     return;
@@ -44,13 +77,82 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
     session_.reset();
     draws_ = false;
     host::exitOnEndingSignals();
+    return;
   }
+  if (draws_) chooseGraphics(graphics, displayClass);
+}
+
+// Asks the terminal only what the requested protocol needs, then keeps the picture only
+// if the window holds it at one picture pixel a screen pixel.
+void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass) {
+  if (requested == host::GraphicsMode::Cells) return;
+  window_ = host::windowGeometry(STDOUT_FILENO);
+  const bool canAsk = inputIsTheTerminal();
+  if (requested == host::GraphicsMode::Auto && !canAsk) return;
+  host::TerminalReplies replies;
+  const auto questions = host::questionsFor(requested, window_.known());
+  if (questions && canAsk) {
+    int lostKeys = 0;
+    replies =
+        host::queryTerminal(STDIN_FILENO, STDOUT_FILENO, *questions, kQueryTimeoutMs, &lostKeys);
+    if (lostKeys > 0) {
+      notices_ += "intro: " + std::to_string(lostKeys) +
+                  " keys typed while the terminal was asked what it draws could not be "
+                  "kept for the next program\n";
+    }
+    terminalName_ = replies.version;
+    replyCellWidth_ = replies.cellWidth;
+    replyCellHeight_ = replies.cellHeight;
+    if (!window_.known())
+      window_ = host::windowGeometry(STDOUT_FILENO, replyCellWidth_, replyCellHeight_);
+  }
+  const char* term = std::getenv("TERM");
+  const host::GraphicsMode mode = requested == host::GraphicsMode::Auto
+                                      ? host::chooseGraphics(replies, term ? term : "")
+                                      : requested;
+  if (mode == host::GraphicsMode::Cells) return;
+  std::string why;
+  if (!host::pictureFits(render::pictureSize(displayClass, style_), window_, &why)) {
+    notices_ += "intro: drawn as text, not as a " + std::string(host::graphicsModeName(mode)) +
+                " picture: " + why + "\n";
+    return;
+  }
+  graphics_ = mode;
+}
+
+void TerminalOutput::attachPicture(console::Runtime& runtime, host::RealClock& clock) {
+  picture_.emplace(session_->output(), graphics_, style_, window_);
+  repaintable_ = std::make_unique<RepaintablePicture>(*picture_, replyCellWidth_, replyCellHeight_);
+  follower_.emplace(*session_, *repaintable_);
+  runtime.addObserver(&*follower_);
+  runtime.addObserver(&*picture_);
+  clock.setWakeHook([this] { follower_->check(*video_); });
+  picture_->paintAll(*video_);
+}
+
+// The screen the run ended on, and the way out below the picture.
+void TerminalOutput::drawLastPicture() {
+  if (!picture_) return;
+  picture_->finish(*video_);
+  session_->setScreenRows(picture_->rowBelowPicture());
+}
+
+void TerminalOutput::reportNotices() {
+  if (picture_ && !picture_->failure().empty()) {
+    notices_ += "intro: the picture could not be drawn: " + picture_->failure() + "\n";
+  }
+  std::cerr << notices_;
+  notices_.clear();
 }
 
 void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
   pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
   if (!session_ || !draws_) return;
+  if (graphics_ != host::GraphicsMode::Cells) {
+    attachPicture(runtime, clock);
+    return;
+  }
   const host::WindowSize size = session_->windowSize();
   if (size.rows < kScreenRows || size.columns < kScreenColumns) {
     // An xterm-style terminal grows and answers with SIGWINCH; the follower repaints then.
@@ -58,7 +160,8 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
   view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
-  follower_.emplace(*session_, *view_);
+  repaintable_ = std::make_unique<host::RepaintableCells>(*view_);
+  follower_.emplace(*session_, *repaintable_);
   video.addObserver(&*view_);
   // The follower first: a resized window is repainted before the view writes the call's cells.
   runtime.addObserver(&*follower_);
@@ -69,19 +172,32 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
 
 bool TerminalOutput::handOver(std::string* err) {
   if (!session_) return true;
-  return session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
+  bool given = true;
+  if (picture_) {
+    // The next program writes on the first text row below the picture.
+    drawLastPicture();
+    given = session_->handOver(picture_->rowBelowPicture() + 1, 1, err);
+  } else {
+    given = session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
+  }
+  reportNotices();
+  return given;
 }
 
 bool TerminalOutput::resume(std::string* err) {
   if (!session_) return true;
   if (!session_->resume(err)) return false;
   if (view_) view_->paintAll(*video_);
+  if (picture_) picture_->paintAll(*video_);
   return true;
 }
 
 bool TerminalOutput::restore(std::string* err) {
   if (!session_) return true;
-  return session_->restore(err);
+  drawLastPicture();
+  const bool given = session_->restore(err);
+  reportNotices();
+  return given;
 }
 
 }  // namespace app

@@ -41,13 +41,13 @@ std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
   return size;
 }
 
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string giveBackBytes(std::string_view exitLineDrawing) {
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the shell's lines start under the screen.
+std::string giveBackBytes(std::string_view exitLineDrawing, int rows) {
   std::string bytes(codes::kResetStyle);
   bytes += exitLineDrawing;
   bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
+  bytes += codes::cursorPosition(std::max(rows, 1) - 1, 0);
   bytes += "\r\n";
   bytes += codes::kShowCursor;
   return bytes;
@@ -158,7 +158,7 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_, screenRows_)) : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
   continued = 0;
   installSignals();
@@ -167,6 +167,18 @@ bool TerminalSession::begin(std::string* err) {
   std::string ignored;
   restore(&ignored);
   return false;
+}
+
+void TerminalSession::setScreenRows(int rows) {
+  screenRows_ = rows;
+  // The handlers must not see the bytes half changed.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  signalState.giveBackSize =
+      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_, screenRows_)) : 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 WindowSize TerminalSession::windowSize() const {
@@ -214,7 +226,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(giveBackBytes(exitLineDrawing_));
+  write(giveBackBytes(exitLineDrawing_, screenRows_));
   uninstallSignals();
   state_ = State::Restored;
   if (!given) *err = problem;

@@ -12,6 +12,9 @@
 
 namespace host {
 
+// The text rows the stand-in's screen covers as cells.
+inline constexpr int kCellScreenRows = 25;
+
 struct WindowSize {
   int rows = 25;
   int columns = 80;
@@ -35,6 +38,10 @@ class TerminalSession {
 
   // Puts the terminal in the intro's settings and the signal handlers in place.
   bool begin(std::string* err);
+
+  // The screen covers `rows` text rows (25 as cells; a picture's own): every way out puts
+  // the cursor on the row below them.
+  void setScreenRows(int rows);
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
@@ -66,6 +73,7 @@ class TerminalSession {
   FdSink sink_;
   int termFd_;
   bool draws_;
+  int screenRows_ = kCellScreenRows;
   std::string exitLineDrawing_;
   termios saved_{};
   termios intro_{};

@@ -214,7 +214,8 @@ TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsol
   ASSERT_EQ(size.columns, 40);
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::TerminalView view(session.output(), host::ColourDepth::Colours16, size.rows, size.columns);
-  host::ResizeFollower follower(session, view);
+  host::RepaintableCells cells(view);
+  host::ResizeFollower follower(session, cells);
   video.addObserver(&view);
   view.paintAll(video);
   EXPECT_FALSE(has(screenBytes(), "\x1b[11H"));
