@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "host/gif_file.h"
-#include "host/used_colours.h"
 #include "pc/tick_clock.h"
-#include "render/rasterizer.h"
+#include "picture/gif_animation.h"
 
 namespace host {
 
@@ -26,30 +24,13 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   if (stills.empty() || stills.back().cells != video.visiblePage()) {
     stills.push_back({video.visiblePage(), log_.ticks(), log_.ticks()});
   }
-  const pc::DisplayClass displayClass = video.displayClass();
-  const render::PictureSize size = render::pictureSize(displayClass, style_);
-  // The file's colour table holds only the colours some frame shows; stretching and
-  // enlarging add none, so they are counted on the plain frames. The colours later frames
-  // change pixels to come first: those frames store little more than their changes.
-  UsedColours used(render::screenPalette(displayClass, style_.monitor));
-  render::IndexedImage previous;
+  std::vector<picture::AnimationFrame> frames;
   for (const console::Still& still : stills) {
-    render::IndexedImage frame =
-        render::rasterizeFrame({displayClass, still.cells}, style_.monitor);
-    used.count(frame);
-    if (!previous.pixels.empty()) used.countChanges(frame, previous);
-    previous = std::move(frame);
-  }
-  std::string why;
-  auto gif = GifFile::create(size.width, size.height, used.palette(), &why);
-  bool built = gif != nullptr;
-  for (std::size_t i = 0; built && i < stills.size(); ++i) {
-    const console::Still& still = stills[i];
-    built = gif->addFrame(used.remap(render::drawPicture({displayClass, still.cells}, style_)),
-                          delayCentiseconds(still.startTick, still.endTick), &why);
+    frames.push_back({still.cells, delayCentiseconds(still.startTick, still.endTick)});
   }
   std::vector<std::uint8_t> bytes;
-  if (!built || !gif->finish(&bytes, &why)) {
+  std::string why;
+  if (!picture::encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
     if (err) *err = out_.name() + ": " + why;
     return false;
   }

@@ -1,6 +1,6 @@
 #include "host/screenshot_writer.h"
 
-#include "host/png_writer.h"
+#include "host/png_file.h"
 
 namespace host {
 

@@ -107,6 +107,32 @@ TEST(TextCheck, ReportsWhatAWriterShouldLookAt) {
   }
 }
 
+// Line 1 starts at column 16, so its 65th character stands in column 80: one more and the
+// console wraps the rest onto the next row. The whole message, so that a wrap note on a line
+// that does not wrap shows.
+TEST(TextCheck, TheWrapNoteStartsAtTheSixtySixthCharacter) {
+  const std::pair<int, std::string> cases[] = {
+      {53, ""},
+      {54, "54 characters, longer than the panel's 53 columns: the last 1 run over its right edge"},
+      {65,
+       "65 characters, longer than the panel's 53 columns: the last 12 run over its right edge"},
+      {66,
+       "66 characters, longer than the panel's 53 columns: the last 13 run over its right edge, "
+       "and after column 80 the console wraps them onto row 5"},
+  };
+  for (const auto& [length, says] : cases) {
+    SCOPED_TRACE(length);
+    const auto report = check(std::string(static_cast<std::size_t>(length), 'x') + "\r\n");
+    if (says.empty()) {
+      EXPECT_TRUE(report.findings.empty());
+      continue;
+    }
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].line, 1);
+    EXPECT_EQ(report.findings[0].what, says);
+  }
+}
+
 TEST(TextCheck, AMissingOrUnreadableFileIsTheErrorTheIntroStopsWith) {
   testing_support::MemoryDisk none;
   auto report = app::checkIntroText(none);

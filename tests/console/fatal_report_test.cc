@@ -58,6 +58,7 @@ TEST(FatalReport, ThePlaceIsTheFailingCallsProgramCounter) {
   rt.console.locate(1, 1);
   try {
     rt.console.locate(0, 0);
+    FAIL() << "locate(0, 0) did not raise an error";
   } catch (const console::RuntimeError& e) {
     EXPECT_EQ(console::reportFatalError(rt, e), "Error 5  at pgm-ctr: 3 ");
   }

@@ -66,4 +66,36 @@ TEST_F(LocaleEnvironment, FollowsTheLocalesCharacterSet) {
   EXPECT_EQ(host::localeCharset(), Charset::LineDrawing);
 }
 
+// setlocale's order, LC_ALL over LC_CTYPE over LANG with an empty value counting as unset, also
+// where the names are not installed and the variables are read without the C library's help.
+TEST_F(LocaleEnvironment, TheVariablesTakePrecedenceAsSetlocaleGivesThem) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    Charset want;
+  };
+  const Case cases[] = {
+      {"", "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::LineDrawing},
+      {nullptr, "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::LineDrawing},
+      {nullptr, "xx_YY.UTF-8", "xx_YY.ISO-8859-1", Charset::Utf8},
+      {"xx_YY.UTF-8", "xx_YY.ISO-8859-1", "xx_YY.ISO-8859-1", Charset::Utf8},
+      {"xx_YY.ISO-8859-1", "xx_YY.UTF-8", "xx_YY.UTF-8", Charset::LineDrawing},
+      {"", "", "xx_YY.UTF-8", Charset::Utf8},
+      {nullptr, "", "xx_YY.ISO-8859-1", Charset::LineDrawing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+                                    << " LC_CTYPE=" << c.lcCtype << " LANG=" << c.lang);
+    if (c.lcAll) {
+      ::setenv("LC_ALL", c.lcAll, 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+    ::setenv("LC_CTYPE", c.lcCtype, 1);
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(host::localeCharset(), c.want);
+  }
+}
+
 }  // namespace

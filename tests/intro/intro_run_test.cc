@@ -25,34 +25,34 @@ void expectFinished(TestPc& pc, const testing_support::IntroOutcome& outcome) {
   EXPECT_EQ(pc.runtime.console.attribute(), 0x4F);  // 15 on 12
 }
 
-TEST(FinishedScreen, SampleTextOnVga) {
-  TestPc pc(DisplayClass::Vga);
-  const auto outcome = runWholeIntro(pc, sampleIntroText());
-  expectFinished(pc, outcome);
-  EXPECT_EQ(compareGolden("finished_vga", dumpScreen(pc.machine.video)), "");
+// Each finished screen against its golden file: 25 rows of glyphs, 25 of attributes.
+TEST(FinishedScreen, MatchesItsGoldenFile) {
+  struct Case {
+    const char* golden;
+    DisplayClass cls;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"finished_vga", DisplayClass::Vga, sampleIntroText()},
+      {"finished_ega_mono", DisplayClass::EgaMono, sampleIntroText()},
+      {"finished_empty_text", DisplayClass::Vga, ""},
+      {"finished_edge_cases", DisplayClass::Vga, goldenFile("k7_edge_cases.asc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    TestPc pc(c.cls);
+    const auto outcome = runWholeIntro(pc, c.text);
+    expectFinished(pc, outcome);
+    EXPECT_EQ(compareGolden(c.golden, dumpScreen(pc.machine.video)), "");
+  }
 }
 
-TEST(FinishedScreen, SampleTextOnEgaMonoHasTheBrightTitleAndNotice) {
+// The monochrome EGA shows the title bar and the footer bright.
+TEST(FinishedScreen, EgaMonoHasTheBrightTitleAndNotice) {
   TestPc pc(DisplayClass::EgaMono);
-  const auto outcome = runWholeIntro(pc, sampleIntroText());
-  expectFinished(pc, outcome);
+  runWholeIntro(pc, sampleIntroText());
   EXPECT_EQ(pc.machine.video.cell(1, 29).attr, 0x1F);
   EXPECT_EQ(pc.machine.video.cell(25, 4).attr, 0x1F);
-  EXPECT_EQ(compareGolden("finished_ega_mono", dumpScreen(pc.machine.video)), "");
-}
-
-TEST(FinishedScreen, EmptyTextShowsTheWholeShade) {
-  TestPc pc(DisplayClass::Vga);
-  const auto outcome = runWholeIntro(pc, "");
-  expectFinished(pc, outcome);
-  EXPECT_EQ(compareGolden("finished_empty_text", dumpScreen(pc.machine.video)), "");
-}
-
-TEST(FinishedScreen, EdgeCaseTextIsPlacedByTheConsolesRules) {
-  TestPc pc(DisplayClass::Vga);
-  const auto outcome = runWholeIntro(pc, goldenFile("k7_edge_cases.asc"));
-  expectFinished(pc, outcome);
-  EXPECT_EQ(compareGolden("finished_edge_cases", dumpScreen(pc.machine.video)), "");
 }
 
 TEST(HandOver, TheBlockOfEveryDisplayClass) {

@@ -14,9 +14,7 @@ namespace {
 
 // Bit depth and colour type follow the signature and the IHDR chunk's length, type, width
 // and height; the palette is the PLTE chunk, three bytes a colour.
-void readHeader(const std::string& path, ReadPng& out) {
-  const std::string file = readFile(path);
-  const std::vector<unsigned char> bytes(file.begin(), file.end());
+void readHeader(const std::vector<unsigned char>& bytes, ReadPng& out) {
   if (bytes.size() < 33) return;
   out.bitDepth = bytes[24];
   out.colourType = bytes[25];
@@ -33,13 +31,13 @@ void readHeader(const std::string& path, ReadPng& out) {
 
 }  // namespace
 
-ReadPng readPng(const std::string& path) {
+ReadPng readPngBytes(const std::vector<unsigned char>& bytes, const std::string& name) {
   ReadPng out;
-  readHeader(path, out);
+  readHeader(bytes, out);
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << path << ": " << png.message;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    ADD_FAILURE() << name << ": " << png.message;
     return out;
   }
   png.format = PNG_FORMAT_RGB;
@@ -47,9 +45,14 @@ ReadPng readPng(const std::string& path) {
   out.image.height = static_cast<int>(png.height);
   out.image.rgb.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, out.image.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << path << ": " << png.message;
+    ADD_FAILURE() << name << ": " << png.message;
   }
   return out;
+}
+
+ReadPng readPng(const std::string& path) {
+  const std::string file = readFile(path);
+  return readPngBytes(std::vector<unsigned char>(file.begin(), file.end()), path);
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "render/image.h"
 
@@ -15,5 +16,7 @@ struct ReadPng {
   int paletteSize = 0;
 };
 ReadPng readPng(const std::string& path);
+// The same for a PNG held in memory; `name` says which in a failure.
+ReadPng readPngBytes(const std::vector<unsigned char>& bytes, const std::string& name = "PNG");
 
 }  // namespace testing_support

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host {
+namespace picture {
 
 struct GifRect {
   int left = 0;
@@ -45,4 +45,4 @@ int gifTableBits(std::size_t colours);
 GifRect changedRect(const std::vector<std::uint8_t>& image,
                     const std::vector<std::uint8_t>& previous, int width, int height);
 
-}  // namespace host
+}  // namespace picture

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host {
+namespace picture {
 
 // When the compressor starts a fresh string table once all 4096 codes are in use: at once
 // (judgeCodes 0, as most GIF writers do), or only when the last `judgeCodes` codes written
@@ -21,4 +21,4 @@ inline constexpr LzwClear kClearWhenFull{0};
 std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, int codeBits,
                                       LzwClear clear);
 
-}  // namespace host
+}  // namespace picture

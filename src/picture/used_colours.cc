@@ -1,9 +1,9 @@
-#include "host/used_colours.h"
+#include "picture/used_colours.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace host {
+namespace picture {
 
 UsedColours::UsedColours(std::vector<render::Rgb> palette) : full_(std::move(palette)) {}
 
@@ -77,4 +77,4 @@ render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image)
   return out;
 }
 
-}  // namespace host
+}  // namespace picture

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "host/gif_frame.h"
+#include "picture/gif_frame.h"
 #include "render/image.h"
 
 struct GifFileType;
 
-namespace host {
+namespace picture {
 
 // An animated GIF built in memory frame by frame, played once. Each frame after the first
 // stores only the rectangle that differs from the frame before and leaves the rest in
@@ -47,4 +47,4 @@ class GifFile {
   std::vector<std::uint8_t> previous_;
 };
 
-}  // namespace host
+}  // namespace picture

@@ -1,11 +1,11 @@
-#include "host/gif_frame.h"
+#include "picture/gif_frame.h"
 
 #include <algorithm>
 #include <array>
 
-#include "host/gif_lzw.h"
+#include "picture/gif_lzw.h"
 
-namespace host {
+namespace picture {
 
 namespace {
 
@@ -158,4 +158,4 @@ GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
   return chooser.take();
 }
 
-}  // namespace host
+}  // namespace picture

@@ -1,4 +1,4 @@
-#include "host/used_colours.h"
+#include "picture/used_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ IndexedImage imageOf(std::vector<std::uint8_t> pixels) {
 }
 
 TEST(UsedColours, TheMostUsedColoursComeFirstAndUnusedOnesAreLeftOut) {
-  host::UsedColours used(kPalette);
+  picture::UsedColours used(kPalette);
   used.count(imageOf({2, 2, 1, 1, 1, 4, 0}));
   EXPECT_EQ(used.palette(), (std::vector<Rgb>{kBlue, kRed, kBlack}));
   EXPECT_EQ(used.remap(imageOf({0, 1, 2, 4})).pixels, (std::vector<std::uint8_t>{2, 0, 1, 0}));
@@ -28,7 +28,7 @@ TEST(UsedColours, TheMostUsedColoursComeFirstAndUnusedOnesAreLeftOut) {
 TEST(UsedColours, ColoursThatFramesChangeToComeBeforeTheMostUsed) {
   const IndexedImage first = imageOf({0, 0, 0, 0, 0, 2, 2, 2});
   const IndexedImage second = imageOf({0, 0, 0, 0, 3, 3, 2, 2});
-  host::UsedColours used(kPalette);
+  picture::UsedColours used(kPalette);
   used.count(first);
   used.count(second);
   used.countChanges(second, first);

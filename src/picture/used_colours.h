@@ -6,7 +6,7 @@
 
 #include "render/image.h"
 
-namespace host {
+namespace picture {
 
 // The colours that images of one palette use. Counted over one picture or over all frames
 // of an animation, it gives the palette of only those colours, each colour once, the most
@@ -43,4 +43,4 @@ render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image);
 // The same picture with its palette sorted by colour value (red, then green, then blue).
 render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image);
 
-}  // namespace host
+}  // namespace picture

@@ -1,4 +1,4 @@
-#include "host/gif_lzw.h"
+#include "picture/gif_lzw.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using host::LzwClear;
+using picture::LzwClear;
 
 struct Reader {
   const std::vector<std::uint8_t>* bytes;
@@ -81,8 +81,8 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
     for (const bool noise : {false, true}) {
       const auto pixels = pictureOf(300, 200, codeBits, noise);
       for (const LzwClear clear :
-           {host::kClearWhenFull, LzwClear{16}, LzwClear{512}, LzwClear{4096}}) {
-        const auto codes = host::lzwCompress(pixels, codeBits, clear);
+           {picture::kClearWhenFull, LzwClear{16}, LzwClear{512}, LzwClear{4096}}) {
+        const auto codes = picture::lzwCompress(pixels, codeBits, clear);
         EXPECT_EQ(decode(codes, 300, 200, codeBits), pixels)
             << "bits " << codeBits << (noise ? " noise" : " runs") << " clear " << clear.judgeCodes;
       }
@@ -92,7 +92,7 @@ TEST(GifLzw, EveryWayOfRestartingTheTableDecodesToThePixels) {
 
 TEST(GifLzw, AOnePixelPictureIsClearPixelEnd) {
   // Three 3-bit codes (clear 4, pixel 1, end 5) in two bytes, least significant bit first.
-  EXPECT_EQ(host::lzwCompress({1}, 2, host::kClearWhenFull),
+  EXPECT_EQ(picture::lzwCompress({1}, 2, picture::kClearWhenFull),
             (std::vector<std::uint8_t>{0x4C, 0x01}));
 }
 

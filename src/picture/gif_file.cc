@@ -1,4 +1,4 @@
-#include "host/gif_file.h"
+#include "picture/gif_file.h"
 
 #include <gif_lib.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace host {
+namespace picture {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool GifFile::fail(int gifError, std::string* err) {
   return false;
 }
 
-}  // namespace host
+}  // namespace picture

@@ -1,13 +1,13 @@
-#include "host/png_writer.h"
+#include "picture/png_encoder.h"
 
 #include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
 
-#include "host/used_colours.h"
+#include "picture/used_colours.h"
 
-namespace host {
+namespace picture {
 
 namespace {
 
@@ -135,14 +135,4 @@ bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* pn
   return true;
 }
 
-bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err) {
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!encodePng(image, &bytes, &why)) {
-    if (err) *err = out.name() + ": " + why;
-    return false;
-  }
-  return out.write(bytes, err) && out.commit(err);
-}
-
-}  // namespace host
+}  // namespace picture

@@ -1,8 +1,8 @@
-#include "host/gif_lzw.h"
+#include "picture/gif_lzw.h"
 
 #include <algorithm>
 
-namespace host {
+namespace picture {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::vector<std::uint8_t> lzwCompress(const std::vector<std::uint8_t>& pixels, i
   return out.finish();
 }
 
-}  // namespace host
+}  // namespace picture

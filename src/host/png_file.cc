@@ -1,0 +1,20 @@
+#include "host/png_file.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/png_encoder.h"
+
+namespace host {
+
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!picture::encodePng(image, &bytes, &why)) {
+    if (err) *err = out.name() + ": " + why;
+    return false;
+  }
+  return out.write(bytes, err) && out.commit(err);
+}
+
+}  // namespace host

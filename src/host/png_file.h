@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "host/output_file.h"
+#include "render/image.h"
+
+namespace host {
+
+// Writes the image as a PNG file to `out` (committed once the whole picture is there).
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err);
+
+}  // namespace host
