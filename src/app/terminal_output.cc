@@ -113,8 +113,8 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
   if (mode == host::GraphicsMode::Cells) return;
   std::string why;
   if (!host::pictureFits(render::pictureSize(displayClass, style_), window_, &why)) {
-    notices_ += "intro: drawn as text, not as a " + std::string(host::graphicsModeName(mode)) +
-                " picture: " + why + "\n";
+    notices_ += "intro: drawn as text, not as a picture (" +
+                std::string(host::graphicsModeName(mode)) + "): " + why + "\n";
     return;
   }
   graphics_ = mode;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "host/image_protocols.h"
-#include "host/png_writer.h"
 #include "host/sixel_encoder.h"
 #include "host/terminal_codes.h"
+#include "picture/png_encoder.h"
 
 namespace host {
 
@@ -95,16 +95,16 @@ void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
   shownPicture_ = std::move(picture);
 }
 
-void GraphicsView::drawPng(const render::IndexedImage& picture) {
+void GraphicsView::drawPng(const render::IndexedImage& image) {
   std::vector<std::uint8_t> png;
   std::string err;
-  if (!encodePng(picture, &png, &err)) {
+  if (!picture::encodePng(image, &png, &err)) {
     if (failure_.empty()) failure_ = err;
     return;
   }
-  const std::string image =
+  const std::string bytes =
       mode_ == GraphicsMode::Kitty ? kittyPicture(png, kKittyImageId) : inlinePicture(png);
-  write(codes::cursorPosition(0, 0) + image);
+  write(codes::cursorPosition(0, 0) + bytes);
 }
 
 // A sixel picture starts at the cursor's cell, so the band starts on a text row.

@@ -59,7 +59,7 @@ class PicturesInTerminals(unittest.TestCase):
         with open(self.path("intro-stderr"), errors="replace") as f:
             return f.read()
 
-    def run_in(self, terminal, args=(), font_size=12):
+    def run_in(self, terminal, args=(), font_size=12, columns=100):
         missing = x_terminal.missing_programs(terminal)
         if missing:
             self.fail("not installed: " + ", ".join(missing))
@@ -67,12 +67,12 @@ class PicturesInTerminals(unittest.TestCase):
         self.addCleanup(x.__exit__, None, None, None)
         x.__enter__()
         term = x.start_terminal(terminal, intro_command(self.folder, list(args)),
-                                cwd=self.folder, columns=100, rows=40, font_size=font_size)
+                                cwd=self.folder, columns=columns, rows=40, font_size=font_size)
         term.wait_for_file(self.path("handed-over"), timeout=120)
         return x, term
 
-    def assert_picture_shows(self, terminal, args, tolerance):
-        x, _ = self.run_in(terminal, args)
+    def assert_picture_shows(self, terminal, args, tolerance, columns=100):
+        x, _ = self.run_in(terminal, args, columns=columns)
         shot = self.path("root.png")
 
         def found():
@@ -103,7 +103,8 @@ class PicturesInTerminals(unittest.TestCase):
         self.assert_picture_shows("kitty", ["--display", "cga", "--aspect"], 0)
 
     def test_mlterm_inline_images(self):
-        self.assert_picture_shows("mlterm", [], 0)
+        # mlterm's cells are narrower: 120 of them hold 720 pixels.
+        self.assert_picture_shows("mlterm", [], 0, columns=120)
 
     def test_mlterm_sixel(self):
         self.assert_picture_shows("mlterm", ["--graphics", "sixel", "--display", "ega"],
@@ -123,7 +124,7 @@ class PicturesInTerminals(unittest.TestCase):
         x, _ = self.run_in("kitty", ["--scale", "2"], font_size=8)
         shot = x.screenshot(self.path("root.png"))
         self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"), 0))
-        self.assertIn("drawn as text, not as a kitty picture", self.stderr())
+        self.assertIn("drawn as text, not as a picture (kitty)", self.stderr())
 
 
 class CellsInTmux(unittest.TestCase):
