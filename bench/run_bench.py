@@ -48,9 +48,17 @@ DEPTHS = [
 ]
 
 
-def ptyRun(command, env, cwd):
-    """Runs `command` on an 80 x 25 pty; returns bytes, seconds and status."""
-    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd]
+# The pictures in the terminal: a 100 x 40 window of 10 x 19 pixel cells, the terminal
+# answering the query burst as kitty or as xterm as a VT340 does.
+PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
+PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
+QUERY_WAIT = 0.200
+
+
+def ptyRun(command, env, cwd, terminal=()):
+    """Runs `command` on an 80 x 25 pty (or as `terminal`, pty_run.py's options, says);
+    returns bytes, seconds and status."""
+    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd] + list(terminal)
     for setting in env + [LOCALE]:
         args += ["--env", setting]
     result = subprocess.run(args + ["--"] + command, capture_output=True, text=True, check=True)
@@ -158,6 +166,27 @@ def main():
                   f"{100 * cpuShare:.3f}% ({1000 * real['cpu']:.1f} ms; time -v "
                   f"{real['timeCpu']:.2f} s)", "at most 1%", "-",
                   cpuShare <= 0.01)
+
+        for kind, byteTarget in PICTURE_TARGETS:
+            print(f"real-clock run drawn as {kind} pictures ...", flush=True)
+            run = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                     PICTURE_WINDOW + ["--answer", kind]), kind)
+            ratio = run["seconds"] / expected
+            table.add(f"{kind} pictures: real-clock run / {INTRO_TICKS} ticks",
+                      f"{ratio:.4f} ({run['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                      0.99 <= ratio <= 1.005)
+            share = run["cpu"] / run["seconds"]
+            table.add(f"{kind} pictures: CPU time / wall time",
+                      f"{100 * share:.3f}% ({1000 * run['cpu']:.1f} ms)", "at most 1%", "-",
+                      share <= 0.01)
+            table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
+                      f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+        silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                    ["--answer", "none"]), "the run on a silent terminal")
+        added = silent["seconds"] - real["seconds"]
+        table.add("query burst: time added where the terminal answers nothing",
+                  f"{1000 * added:.0f} ms", f"at most {1000 * QUERY_WAIT:.0f} ms", "-",
+                  added <= QUERY_WAIT)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
                    for _ in range(INSTANT_RUNS)]

@@ -98,7 +98,7 @@ void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
 void GraphicsView::drawPng(const render::IndexedImage& image) {
   std::vector<std::uint8_t> png;
   std::string err;
-  if (!picture::encodePng(image, &png, &err)) {
+  if (!picture::encodePngQuickly(image, &png, &err)) {
     if (failure_.empty()) failure_ = err;
     return;
   }

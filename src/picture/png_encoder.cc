@@ -16,6 +16,7 @@ struct PngChoice {
   int filters;   // PNG_FILTER_* mask; more than one bit lets libpng choose a row at a time
   int strategy;  // zlib strategy
   int memLevel;
+  int level = Z_BEST_COMPRESSION;
 };
 
 struct PngOutput {
@@ -63,7 +64,7 @@ bool encodeInto(PngOutput& out, const render::IndexedImage& image, const png_col
   }
   png_set_write_fn(png, &out, onPngWrite, nullptr);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, choice.filters);
-  png_set_compression_level(png, Z_BEST_COMPRESSION);
+  png_set_compression_level(png, choice.level);
   png_set_compression_strategy(png, choice.strategy);
   png_set_compression_mem_level(png, choice.memLevel);
   // One IDAT chunk: each further chunk would cost 12 bytes of header and checksum.
@@ -98,10 +99,11 @@ std::vector<PngChoice> choices() {
   return all;
 }
 
-}  // namespace
+// zlib's level for the quick encoding: over a whole run of the intro level 4 gives a third
+// more bytes than level 9 at a third of its time.
+constexpr int kQuickLevel = 4;
 
-bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
-               std::string* err) {
+bool checkImage(const render::IndexedImage& source, std::string* err) {
   if (source.width <= 0 || source.height <= 0 ||
       source.pixels.size() !=
           static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) ||
@@ -115,6 +117,14 @@ bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* pn
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+               std::string* err) {
+  if (!checkImage(source, err)) return false;
   // The order of the palette changes the packed bytes, so both the most used first and
   // colour order are tried.
   const render::IndexedImage used = withUsedColoursOnly(source);
@@ -132,6 +142,25 @@ bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* pn
       found = true;
     }
   }
+  return true;
+}
+
+// One try instead of sixteen: the palette of the colours used, rows unfiltered (the best
+// on text screens), and zlib's level for speed over size, for a picture that must be ready
+// within a clock tick.
+bool encodePngQuickly(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+                      std::string* err) {
+  if (!checkImage(source, err)) return false;
+  const render::IndexedImage image = withUsedColoursOnly(source);
+  std::vector<png_color> palette;
+  for (const render::Rgb c : image.palette) palette.push_back({c.r, c.g, c.b});
+  PngOutput out;
+  if (!encodeInto(out, image, palette.data(),
+                  {PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 8, kQuickLevel})) {
+    *err = std::string("PNG: ") + out.error;
+    return false;
+  }
+  *png = std::move(out.bytes);
   return true;
 }
 
