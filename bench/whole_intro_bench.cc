@@ -35,7 +35,9 @@ void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth) {
   for (auto _ : state) {
     TestPc pc;
     bench::BufferSink sink;
-    host::TerminalView view(sink, depth, pc::kRows, pc::kColumns);
+    host::TerminalLook look;
+    look.styles.depth = depth;
+    host::TerminalView view(sink, look, pc::kRows, pc::kColumns);
     pc.machine.video.addObserver(&view);
     pc.runtime.addObserver(&view);
     view.paintAll(pc.machine.video);

@@ -10,7 +10,8 @@ matter. These fonts are outlines on a pixel grid; the script finds the size at w
 full block fills exactly the font's cell and then checks, rather than assumes, that every
 glyph is exact there: antialiased rendering must give only full and empty pixels. The build
 stops with a message when a font lacks a character, is not pixel-exact, draws outside its
-cell, or a nine-pixel font breaks the line-drawing rule of its ninth column.
+cell, or a nine-pixel font breaks the line-drawing rule of its ninth column, and when the
+VGA's nine-dot font differs from its 8 x 16 font anywhere but at the nine-dot alternates.
 """
 import os
 import struct
@@ -29,6 +30,7 @@ except ImportError:
 # The RomFont enumerator, the font file and the cell it fills.
 FONTS = [
     ("Vga8x16", "Px_IBM_VGA8.ttf", 8, 16),
+    ("Vga9x16", "Px_IBM_VGA9.ttf", 9, 16),
     ("Ega8x14", "Px_IBM_EGA8.ttf", 8, 14),
     ("Cga8x8", "Px_IBM_CGA.ttf", 8, 8),
     ("Mda9x14", "Px_IBM_MDA.ttf", 9, 14),
@@ -41,6 +43,15 @@ FULL_BLOCK = "\u2588"
 # Any other pixel outside a cell stops the build.
 KNOWN_STRAY_PIXELS = {
     ("Px_IBM_MDA.ttf", 0x59): {(3, -1)},
+}
+
+
+# In its nine-dot text mode the VGA BIOS draws these codes from a table of alternates made
+# for the wider cell; every other glyph of the nine-dot font is the 8 x 16 one.
+NINE_DOT_FONT = ("Px_IBM_VGA9.ttf", "Px_IBM_VGA8.ttf")
+NINE_DOT_ALTERNATES = {
+    0x1D, 0x30, 0x4D, 0x54, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x6D, 0x76, 0x77, 0x78,
+    0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC, 0xE8, 0xED,
 }
 
 
@@ -143,6 +154,16 @@ def check_ninth_column(lit, code, height, where):
             raise FontError(f"{where}: the ninth column breaks the line-drawing rule in row {y}")
 
 
+def check_nine_dot_alternates(nine_dot, eight_dot):
+    """The nine-dot font must differ from the 8 x 16 one at exactly the alternates."""
+    for code in range(256):
+        differs = nine_dot[code] != eight_dot[code]
+        if differs != (code in NINE_DOT_ALTERNATES):
+            what = "differs from" if differs else "equals"
+            raise FontError(f"code {code:#04x} {what} the glyph of {NINE_DOT_FONT[1]}, "
+                            f"but is {'not ' if differs else ''}one of the nine-dot alternates")
+
+
 def cpp_source(fonts):
     lines = [
         "// Generated from Debian's fonts-pc by scripts/rom_font_source.py; do not edit.",
@@ -206,6 +227,13 @@ def main():
             print(f"rom_font_source.py: {path}: {e}", file=sys.stderr)
             return 1
         fonts.append((enumerator, file_name, size, height, glyphs))
+    glyphs_of = {file_name: glyphs for _, file_name, _, _, glyphs in fonts}
+    try:
+        check_nine_dot_alternates(*(glyphs_of[name] for name in NINE_DOT_FONT))
+    except FontError as e:
+        print(f"rom_font_source.py: {os.path.join(font_dir, NINE_DOT_FONT[0])}: {e}",
+              file=sys.stderr)
+        return 1
     # Written beside and renamed, so an interrupted run leaves no half file for the build.
     with open(output_path + ".tmp", "w") as f:
         f.write(cpp_source(fonts))

@@ -1,20 +1,19 @@
 // glx: packs a program into a GLX program file, and shows what a GLX file holds.
 #include <sys/stat.h>
 
-#include <CLI/CLI.hpp>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <limits>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/glx_options.h"
 #include "app/text_command.h"
 #include "console/dos_files.h"
 #include "console/glx_format.h"
@@ -30,12 +29,7 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kFailed = 1;
 
-struct PackOptions {
-  std::string payload;
-  std::string output;
-  bool needsCoprocessor = false;
-  bool force = false;
-};
+using app::PackOptions;
 
 std::string hex(std::uint32_t value, int digits) {
   char text[16];
@@ -216,69 +210,19 @@ int info(const std::string& path) {
   return kValid;
 }
 
-// The subcommand named first on the command line when it is none of `app`'s; nothing if
-// the first word is an option or a known subcommand.
-std::optional<std::string> unknownSubcommand(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
-  const std::string word = argv[1];
-  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
-    if (command->check_name(word)) return std::nullopt;
-  }
-  return word;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "Packs programs into GLX program files, checks GLX files, and converts texts into\n"
-      "the intro's code page 437 text.",
-      "glx"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("glx ") + INTRO_VERSION);
-
-  PackOptions packOptions;
-  auto* packCommand = app.add_subcommand("pack",
-                                         "Writes PAYLOAD (an ELF program for this machine or\n"
-                                         "a #! script) as a GLX file");
-  packCommand->add_option("PAYLOAD", packOptions.payload, "The program to pack")->required();
-  packCommand
-      ->add_option("-o,--output", packOptions.output,
-                   "The GLX file to write (- for standard output)")
-      ->required();
-  packCommand->add_flag("--needs-coprocessor", packOptions.needsCoprocessor,
-                        "Mark the program as needing a numeric coprocessor");
-  packCommand->add_flag("--force", packOptions.force,
-                        "Pack a payload that the intro would refuse to start");
-
-  std::string infoPath;
-  auto* infoCommand = app.add_subcommand("info",
-                                         "Shows a GLX file's header and whether the intro\n"
-                                         "would start it (exit status 0 if so)");
-  infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
-
-  std::string textInput;
-  std::string textOutput;
-  auto* textCommand = app.add_subcommand("text",
-                                         "Converts IN, a UTF-8 text with Unix line ends, into\n"
-                                         "a code page 437 text with CR LF line ends, as the\n"
-                                         "intro reads K7.ASC");
-  textCommand->add_option("IN", textInput, "The text to convert (- for standard input)")
-      ->required();
-  textCommand->add_option("-o,--output", textOutput, "The file to write (- for standard output)")
-      ->required();
-
-  if (const auto word = unknownSubcommand(app, argc, argv)) {
-    std::cerr << "glx: unknown subcommand '" << *word << "'\n"
-              << "Try 'glx --help' for more information.\n";
-    return app::kUsageError;
+  int exitStatus = 0;
+  const auto command = app::parseGlxCommand(argc, argv, &exitStatus);
+  if (!command) return exitStatus;
+  switch (command->kind) {
+    case app::GlxCommand::Kind::Pack:
+      return pack(command->pack);
+    case app::GlxCommand::Kind::Text:
+      return app::runTextConversion(command->textInput, command->textOutput);
+    case app::GlxCommand::Kind::Info:
+      break;
   }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app::usageExit(app, e, "glx");
-  }
-  if (packCommand->parsed()) return pack(packOptions);
-  if (textCommand->parsed()) return app::runTextConversion(textInput, textOutput);
-  return info(infoPath);
+  return info(command->infoPath);
 }

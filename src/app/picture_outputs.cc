@@ -61,7 +61,8 @@ void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) 
   if (screenshot_) runtime.addObserver(&*screenshot_);
   if (gif_) runtime.addObserver(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
+                      pc::kColumns);
     video.addObserver(&*castView_);
     runtime.addObserver(&*castView_);
     castView_->paintAll(video);

@@ -159,7 +159,10 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  view_.emplace(session_->output(), depth_, size.rows, size.columns, glyphs_, boldBrightens_);
+  const host::TerminalLook look{.codes = host::TerminalCodes::ansi(),
+                                .glyphs = glyphs_,
+                                .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
+  view_.emplace(session_->output(), look, size.rows, size.columns);
   repaintable_ = std::make_unique<host::RepaintableCells>(*view_);
   follower_.emplace(*session_, *repaintable_);
   video.addObserver(&*view_);

@@ -13,6 +13,8 @@ namespace {
 
 // The one image a run shows in kitty.
 constexpr int kKittyImageId = 1;
+// Every terminal that draws pixels takes the ANSI forms.
+constexpr std::string_view kClearScreen = "\x1b[2J";
 
 bool rowDiffers(const render::IndexedImage& a, const render::IndexedImage& b, int y) {
   for (int x = 0; x < a.width; ++x) {
@@ -52,7 +54,7 @@ void GraphicsView::paintAll(const pc::VideoAdapter& video) {
   if (shownFrame_) {
     show(*shownFrame_, true);
   } else {
-    write(std::string(codes::kClearScreen));
+    write(std::string(kClearScreen));
     cleared_ = true;
   }
   (void)video;
@@ -77,7 +79,7 @@ int GraphicsView::rowBelowPicture() const {
 void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
   std::string prefix;
   if (!cleared_) {
-    prefix = std::string(codes::kClearScreen);
+    prefix = std::string(kClearScreen);
     cleared_ = true;
     whole = true;
   }

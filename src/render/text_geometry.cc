@@ -14,10 +14,10 @@ struct GeometryEntry {
 };
 
 constexpr std::array<GeometryEntry, 7> kGeometries{{
-    {pc::DisplayClass::Vga, {9, 16, RomFont::Vga8x16}},
+    {pc::DisplayClass::Vga, {9, 16, RomFont::Vga9x16}},
     {pc::DisplayClass::Mcga, {8, 16, RomFont::Vga8x16}},
     {pc::DisplayClass::EgaColour, {8, 14, RomFont::Ega8x14}},
-    {pc::DisplayClass::EgaMono, {9, 14, RomFont::Mda9x14}},
+    {pc::DisplayClass::EgaMono, {9, 14, RomFont::Ega8x14}},
     {pc::DisplayClass::Cga, {8, 8, RomFont::Cga8x8}},
     {pc::DisplayClass::Hercules, {9, 14, RomFont::Mda9x14}},
     {pc::DisplayClass::Mda, {9, 14, RomFont::Mda9x14}},

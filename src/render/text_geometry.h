@@ -11,10 +11,10 @@ namespace render {
 // blocks join up, and is background for every other code.
 //
 //   class     cell     picture    font
-//   vga       9 x 16   720 x 400  VGA 8 x 16
+//   vga       9 x 16   720 x 400  VGA 9 x 16 (8 x 16 with the nine-dot alternates)
 //   mcga      8 x 16   640 x 400  VGA 8 x 16
 //   ega       8 x 14   640 x 350  EGA 8 x 14
-//   ega-mono  9 x 14   720 x 350  MDA 9 x 14
+//   ega-mono  9 x 14   720 x 350  EGA 8 x 14
 //   cga       8 x 8    640 x 200  CGA 8 x 8
 //   hercules  9 x 14   720 x 350  MDA 9 x 14
 //   mda       9 x 14   720 x 350  MDA 9 x 14

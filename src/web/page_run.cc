@@ -7,7 +7,7 @@
 #include "console/runtime.h"
 #include "console/runtime_error.h"
 #include "intro/run_intro.h"
-#include "pc/memory_disk.h"
+#include "web/page_disk.h"
 #include "web/page_loader.h"
 #include "web/still_recorder.h"
 
@@ -35,10 +35,13 @@ std::string inWords(const console::RuntimeError& error) {
 
 }  // namespace
 
-PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
+PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> introText) {
   pc::VirtualClock clock;
-  pc::MemoryDisk disk;
-  disk.put("K7.ASC", std::move(introText));
+  PageDisk disk;
+  if (introText)
+    disk.put("K7.ASC", std::move(*introText));
+  else
+    disk.putUnheld("K7.ASC");
   disk.put("MAIN.GLX", pageMainGlx());
   PageLoader loader;
   pc::Machine machine(displayClass, clock, disk, loader);

@@ -213,7 +213,9 @@ TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsol
   ASSERT_EQ(size.rows, 10);
   ASSERT_EQ(size.columns, 40);
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  host::TerminalView view(session.output(), host::ColourDepth::Colours16, size.rows, size.columns);
+  host::TerminalView view(session.output(),
+                          host::TerminalLook{.styles = {.depth = host::ColourDepth::Colours16}},
+                          size.rows, size.columns);
   host::RepaintableCells cells(view);
   host::ResizeFollower follower(session, cells);
   video.addObserver(&view);

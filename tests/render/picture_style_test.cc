@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "render/rasterizer.h"
 #include "render/text_geometry.h"
 
@@ -19,10 +21,10 @@ TEST(TextGeometry, EachClassDrawsTextInItsOwnCellsAndFont) {
     PictureSize picture;
   };
   const Case cases[] = {
-      {pc::DisplayClass::Vga, 9, 16, render::RomFont::Vga8x16, {720, 400}},
+      {pc::DisplayClass::Vga, 9, 16, render::RomFont::Vga9x16, {720, 400}},
       {pc::DisplayClass::Mcga, 8, 16, render::RomFont::Vga8x16, {640, 400}},
       {pc::DisplayClass::EgaColour, 8, 14, render::RomFont::Ega8x14, {640, 350}},
-      {pc::DisplayClass::EgaMono, 9, 14, render::RomFont::Mda9x14, {720, 350}},
+      {pc::DisplayClass::EgaMono, 9, 14, render::RomFont::Ega8x14, {720, 350}},
       {pc::DisplayClass::Cga, 8, 8, render::RomFont::Cga8x8, {640, 200}},
       {pc::DisplayClass::Hercules, 9, 14, render::RomFont::Mda9x14, {720, 350}},
       {pc::DisplayClass::Mda, 9, 14, render::RomFont::Mda9x14, {720, 350}},
@@ -42,11 +44,31 @@ TEST(TextGeometry, EachClassDrawsTextInItsOwnCellsAndFont) {
   }
 }
 
+// One row of a cell on the VGA's nine-pixel cells, written out: the ninth column goes on
+// with the box-drawing and block characters of codes 0xC0-0xDF and stays dark for all
+// others, even those whose eighth column is lit (the shades, the nine-dot M).
 TEST(TextGeometry, OnlyTheLineDrawingCodesReachTheNinthColumn) {
-  for (int code = 0; code < 256; ++code) {
-    EXPECT_EQ(render::extendsToNinthColumn(static_cast<std::uint8_t>(code)),
-              code >= 0xC0 && code <= 0xDF)
-        << code;
+  struct Case {
+    std::uint8_t code;
+    const char* character;
+    bool extends;
+    int row;
+    const char* pixels;
+  };
+  const Case cases[] = {
+      {0xB1, "\u2592", false, 0, ".#.#.#.#."}, {0xB2, "\u2593", false, 1, ".###.###."},
+      {0xBF, "\u2510", false, 7, "#####...."}, {0xC0, "\u2514", true, 7, "...######"},
+      {0xC4, "\u2500", true, 7, "#########"},  {0xDF, "\u2580", true, 0, "#########"},
+      {0xE0, "\u03B1", false, 6, "##..##..."}, {'M', "M", false, 2, "##....##."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(render::extendsToNinthColumn(c.code), c.extends) << c.character;
+    pc::VideoAdapter video(pc::DisplayClass::Vga);
+    video.setCell(1, 1, {c.code, 0x0F});
+    const auto image = render::rasterizeFrame(render::captureFrame(video));
+    std::string seen;
+    for (int x = 0; x < 9; ++x) seen += image.at(x, c.row) == 15 ? '#' : '.';
+    EXPECT_EQ(seen, c.pixels) << c.character;
   }
 }
 

@@ -8,8 +8,8 @@ Usage: pictures_match_fonts_test.py INTRO GOLDEN_DIR DISKETTE_DIR FONT_DIR
 
 The cells come from the golden screens (25 lines of characters, a blank line, 25 lines of
 attribute bytes in hex): the four colour classes finish on the VGA's screen, ega-mono on
-its own. Hercules and MDA draw with ega-mono's cells and font but finish on other cells,
-which no golden screen holds; the rasteriser's tests cover them.
+its own. Hercules and MDA draw with ega-mono's cells in the MDA font and finish on other
+cells, which no golden screen holds; the rasteriser's tests cover them.
 """
 import os
 import shutil
@@ -21,24 +21,48 @@ from PIL import Image, ImageDraw, ImageFont
 
 # class, golden screen, font file, pixels per em, the font's glyph width, cell width, height
 CLASSES = [
-    ("vga", "finished_vga", "Px_IBM_VGA8.ttf", 16, 8, 9, 16),
+    ("vga", "finished_vga", "Px_IBM_VGA9.ttf", 16, 9, 9, 16),
     ("mcga", "finished_vga", "Px_IBM_VGA8.ttf", 16, 8, 8, 16),
     ("ega", "finished_vga", "Px_IBM_EGA8.ttf", 16, 8, 8, 14),
     ("cga", "finished_vga", "Px_IBM_CGA.ttf", 8, 8, 8, 8),
-    ("ega-mono", "finished_ega_mono", "Px_IBM_MDA.ttf", 16, 9, 9, 14),
+    ("ega-mono", "finished_ega_mono", "Px_IBM_EGA8.ttf", 16, 8, 9, 14),
 ]
 MONOCHROME = {"ega-mono"}
 
-PC_COLOURS = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+# The PC's 16 text colours by name.
+PC_COLOURS = {
+    "black": (0x00, 0x00, 0x00), "blue": (0x00, 0x00, 0xAA), "green": (0x00, 0xAA, 0x00),
+    "cyan": (0x00, 0xAA, 0xAA), "red": (0xAA, 0x00, 0x00), "magenta": (0xAA, 0x00, 0xAA),
+    "brown": (0xAA, 0x55, 0x00), "light grey": (0xAA, 0xAA, 0xAA),
+    "dark grey": (0x55, 0x55, 0x55), "light blue": (0x55, 0x55, 0xFF),
+    "light green": (0x55, 0xFF, 0x55), "light cyan": (0x55, 0xFF, 0xFF),
+    "light red": (0xFF, 0x55, 0x55), "light magenta": (0xFF, 0x55, 0xFF),
+    "yellow": (0xFF, 0xFF, 0x55), "white": (0xFF, 0xFF, 0xFF),
+}
 MONITORS = {
-    "green": ((0, 0, 0), (0x00, 0xAA, 0x00), (0x55, 0xFF, 0x55)),
-    "amber": ((0, 0, 0), (0xAA, 0x75, 0x00), (0xFF, 0xB0, 0x00)),
-    "white": ((0, 0, 0), (0xAA, 0xAA, 0xAA), (0xFF, 0xFF, 0xFF)),
+    "green": {"dark": (0, 0, 0), "normal": (0x00, 0xAA, 0x00), "bright": (0x55, 0xFF, 0x55)},
+    "amber": {"dark": (0, 0, 0), "normal": (0xAA, 0x75, 0x00), "bright": (0xFF, 0xB0, 0x00)},
+    "white": {"dark": (0, 0, 0), "normal": (0xAA, 0xAA, 0xAA), "bright": (0xFF, 0xFF, 0xFF)},
+}
+
+# The attribute bytes the finished screens use, as a colour adapter shows them: foreground
+# and background.
+COLOUR_ATTRIBUTES = {
+    0x01: ("blue", "black"), 0x08: ("dark grey", "black"), 0x0B: ("light cyan", "black"),
+    0x0E: ("yellow", "black"), 0x10: ("black", "blue"), 0x30: ("black", "cyan"),
+    0x31: ("blue", "cyan"), 0x40: ("black", "red"), 0x4B: ("light cyan", "red"),
+    0x4F: ("white", "red"), 0x70: ("black", "light grey"),
+}
+# The same bytes on a monochrome display: text level, background level, underline. 0x01 is
+# underlined, 0x70 reverse video, 0x08 hidden; a set intensity bit makes text bright, and
+# the other colour bits no difference.
+MONO_ATTRIBUTES = {
+    0x01: ("normal", "dark", True), 0x08: ("dark", "dark", False),
+    0x0B: ("bright", "dark", False), 0x0E: ("bright", "dark", False),
+    0x10: ("normal", "dark", False), 0x1F: ("bright", "dark", False),
+    0x30: ("normal", "dark", False), 0x40: ("normal", "dark", False),
+    0x4B: ("bright", "dark", False), 0x4F: ("bright", "dark", False),
+    0x70: ("dark", "normal", False),
 }
 
 
@@ -62,13 +86,11 @@ def cell_glyph(font, character, width, height):
 def ink(attr, monochrome, monitor):
     """Foreground, background and underline of a cell, blinking in its visible phase."""
     if not monochrome:
-        return PC_COLOURS[attr & 0x0F], PC_COLOURS[(attr >> 4) & 0x07], False
-    dark, normal, bright = MONITORS[monitor]
-    if attr & 0x77 == 0x00:
-        return dark, dark, False
-    if attr & 0x77 == 0x70:
-        return dark, normal, False
-    return (bright if attr & 0x08 else normal), dark, attr & 0x07 == 1
+        foreground, background = COLOUR_ATTRIBUTES[attr]
+        return PC_COLOURS[foreground], PC_COLOURS[background], False
+    text, background, underline = MONO_ATTRIBUTES[attr]
+    levels = MONITORS[monitor]
+    return levels[text], levels[background], underline
 
 
 def line_drawing(character):

@@ -12,15 +12,21 @@ namespace {
 using render::kPcPalette;
 using render::Rgb;
 
-// The colour index of pixel (x, y) of a colour cell, from the font table and the rules
-// alone: glyph pixels in the foreground, the ninth column (if any) continuing codes
-// 0xC0-0xDF, blinking shown in its visible phase.
-int expectedColourIndex(const render::TextGeometry& g, pc::Cell cell, int x, int y) {
-  const int row = render::glyphRow(g.font, cell.ch, y);
-  const bool lineDrawing = cell.ch >= 0xC0 && cell.ch <= 0xDF;
-  const int column = x < 8 ? x : (lineDrawing ? 7 : -1);
+// A cell written out: its colours as the PC's palette numbers them and whether its ninth
+// column, on nine-pixel cells, goes on with the eighth.
+struct KnownCell {
+  pc::Cell cell;
+  int foreground, background;
+  bool continues;
+};
+
+// The colour index of pixel (x, y) of a known cell: its glyph from the font table (whose
+// rows the font tests check), lit in the foreground.
+int expectedColourIndex(const render::TextGeometry& g, const KnownCell& known, int x, int y) {
+  const int row = render::glyphRow(g.font, known.cell.ch, y);
+  const int column = x < 8 ? x : (known.continues ? 7 : -1);
   const bool lit = column >= 0 && (row & (0x80 >> column)) != 0;
-  return lit ? cell.attr & 0x0F : (cell.attr >> 4) & 0x07;
+  return lit ? known.foreground : known.background;
 }
 
 int cellPixel(const render::IndexedImage& image, const render::TextGeometry& g, int row, int col,
@@ -29,16 +35,16 @@ int cellPixel(const render::IndexedImage& image, const render::TextGeometry& g, 
 }
 
 TEST(Rasterizer, PaintsEachColourClassInItsOwnGeometryAndFont) {
-  const pc::Cell cells[] = {
-      {'A', 0x1E},   // yellow on blue
-      {0xC4, 0x4F},  // line drawing: a ninth column continues the line
-      {0xB1, 0x02},  // shade: a ninth column stays background
-      {'B', 0x9C},   // blinking: shown in its visible phase
+  const KnownCell cells[] = {
+      {{'A', 0x1E}, 14, 1, false},  // yellow on blue
+      {{0xC4, 0x4F}, 15, 4, true},  // white on red; line drawing: a ninth column continues it
+      {{0xB1, 0x02}, 2, 0, false},  // green on black; shade: a ninth column stays background
+      {{'B', 0x9C}, 12, 1, false},  // blinking light red on blue: shown in its visible phase
   };
   for (const auto cls : {pc::DisplayClass::Vga, pc::DisplayClass::Mcga, pc::DisplayClass::EgaColour,
                          pc::DisplayClass::Cga}) {
     pc::VideoAdapter video(cls);
-    for (int i = 0; i < 4; ++i) video.setCell(3, 10 + i, cells[i]);
+    for (int i = 0; i < 4; ++i) video.setCell(3, 10 + i, cells[i].cell);
     const auto& g = render::textGeometry(cls);
 
     const render::IndexedImage image = render::rasterizeFrame(render::captureFrame(video));

@@ -15,7 +15,7 @@ import unittest
 from fontTools.ttLib import TTFont
 
 SCRIPT, FONT_DIR = sys.argv[1], sys.argv[2]
-FONT_FILES = ["Px_IBM_VGA8.ttf", "Px_IBM_EGA8.ttf", "Px_IBM_CGA.ttf", "Px_IBM_MDA.ttf"]
+FONT_FILES = ["Px_IBM_VGA8.ttf", "Px_IBM_VGA9.ttf", "Px_IBM_EGA8.ttf", "Px_IBM_CGA.ttf", "Px_IBM_MDA.ttf"]
 
 
 def units_per_pixel(font, pixels_per_em):
@@ -66,6 +66,10 @@ CASES = [
      "code 0xc4 (U+2500): the ninth column breaks the line-drawing rule"),
     ("Px_IBM_MDA.ttf", 16, "A", moved(1, 0),
      "code 0x41 (U+0041): the ninth column breaks the line-drawing rule"),
+    # The nine-dot font may differ from the 8 x 16 one only at the BIOS's alternates.
+    ("Px_IBM_VGA9.ttf", 16, "A", moved(0, 1),
+     "code 0x41 differs from the glyph of Px_IBM_VGA8.ttf, but is not one of the nine-dot "
+     "alternates"),
 ]
 
 

@@ -10,7 +10,7 @@ namespace {
 
 using render::RomFont;
 
-constexpr RomFont kFonts[] = {RomFont::Vga8x16, RomFont::Ega8x14, RomFont::Cga8x8,
+constexpr RomFont kFonts[] = {RomFont::Vga8x16, RomFont::Vga9x16, RomFont::Ega8x14, RomFont::Cga8x8,
                               RomFont::Mda9x14};
 
 std::vector<int> rowsOf(RomFont font, std::uint8_t code) {
@@ -43,8 +43,9 @@ TEST(RomFont, BlockAndLineGlyphsHaveTheirShapes) {
     RomFont font;
     int upperRows;  // of the upper half block, and the row of the horizontal line
   };
-  for (const Case c : {Case{RomFont::Vga8x16, 7}, Case{RomFont::Ega8x14, 7},
-                       Case{RomFont::Cga8x8, 4}, Case{RomFont::Mda9x14, 7}}) {
+  for (const Case c :
+       {Case{RomFont::Vga8x16, 7}, Case{RomFont::Vga9x16, 7}, Case{RomFont::Ega8x14, 7},
+        Case{RomFont::Cga8x8, 4}, Case{RomFont::Mda9x14, 7}}) {
     const int height = render::glyphHeight(c.font);
     std::vector<int> upperHalf, lowerHalf, line;
     for (int y = 0; y < height; ++y) {
@@ -79,6 +80,42 @@ TEST(RomFont, TheLetterAIsEachRomsOwn) {
   EXPECT_EQ(rowsOf(RomFont::Mda9x14, 'A'),
             (std::vector<int>{0x00, 0x00, 0x08, 0x1C, 0x36, 0x63, 0x63, 0x7F, 0x63, 0x63, 0x63,
                               0x00, 0x00, 0x00}));
+}
+
+// In its nine-dot text mode the VGA draws a few glyphs from the BIOS's alternates, made for
+// the blank ninth column: a zero a column wider, and M and m whose strokes
+// stand a column further apart. The letter A is one of the glyphs both modes share.
+TEST(RomFont, TheVgasNineDotModeHasTheBiosAlternates) {
+  struct Case {
+    std::uint8_t code;
+    std::vector<int> eightDot, nineDot;
+  };
+  const Case cases[] = {
+      {'0',
+       {0x00, 0x00, 0x38, 0x6C, 0xC6, 0xC6, 0xD6, 0xD6, 0xC6, 0xC6, 0x6C, 0x38, 0x00, 0x00, 0x00,
+        0x00},
+       {0x00, 0x00, 0x3C, 0x66, 0xC3, 0xC3, 0xDB, 0xDB, 0xC3, 0xC3, 0x66, 0x3C, 0x00, 0x00, 0x00,
+        0x00}},
+      {'M',
+       {0x00, 0x00, 0xC6, 0xEE, 0xFE, 0xFE, 0xD6, 0xC6, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00,
+        0x00},
+       {0x00, 0x00, 0xC3, 0xE7, 0xFF, 0xFF, 0xDB, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0x00, 0x00, 0x00,
+        0x00}},
+      {'m',
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0xEC, 0xFE, 0xD6, 0xD6, 0xD6, 0xD6, 0xC6, 0x00, 0x00, 0x00,
+        0x00},
+       {0x00, 0x00, 0x00, 0x00, 0x00, 0xE6, 0xFF, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0x00, 0x00, 0x00,
+        0x00}},
+      {'A',
+       {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00,
+        0x00},
+       {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00,
+        0x00}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rowsOf(RomFont::Vga8x16, c.code), c.eightDot) << c.code;
+    EXPECT_EQ(rowsOf(RomFont::Vga9x16, c.code), c.nineDot) << c.code;
+  }
 }
 
 TEST(RomFont, OnlyTheBlankCodesHaveNoInk) {
