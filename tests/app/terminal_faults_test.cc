@@ -517,7 +517,10 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
     EXPECT_FALSE(hasSizeRequest(out));
   } else {
     EXPECT_TRUE(hasSizeRequest(out));
-    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + GetParam().request))
+    // Only the questions of the query burst (this pty tells no pixel size) come before it.
+    const std::string questions =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[c";
+    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + questions + GetParam().request))
         << testing::PrintToString(out.substr(0, 40));
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
     const std::size_t beforeGrowing = out.size();
