@@ -46,6 +46,8 @@ def parseArgs():
     parser.add_argument("--cwd", default=".")
     parser.add_argument("--env", action="append", default=[])
     parser.add_argument("--save", help="also write the terminal bytes to this file")
+    parser.add_argument("--times", help="also write when each piece arrived: JSON pairs of "
+                        "seconds since the start and the bytes received by then")
     parser.add_argument("--size", default="%dx%d" % (ROWS, COLUMNS))
     parser.add_argument("--pixels", default="0x0")
     parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
@@ -99,6 +101,7 @@ def main():
         os.chdir(args.cwd)
         os.execvpe(args.command[0], args.command, env)
     received = bytearray()
+    arrivals = []
     answers = ANSWERS[args.answer]
     answered = 0  # how far the questions were looked for
     while True:
@@ -109,6 +112,7 @@ def main():
         if not chunk:
             break
         received += chunk
+        arrivals.append((time.monotonic() - start, len(received)))
         answered = answer(master, received, answered, answers)
     _, status, usage = os.wait4(pid, 0)
     seconds = time.monotonic() - start
@@ -116,6 +120,9 @@ def main():
     if args.save:
         with open(args.save, "wb") as out:
             out.write(received)
+    if args.times:
+        with open(args.times, "w") as out:
+            json.dump(arrivals, out)
     print(json.dumps({"bytes": len(received), "seconds": seconds,
                       "status": os.waitstatus_to_exitcode(status),
                       "cpu": usage.ru_utime + usage.ru_stime, "maxRssKiB": usage.ru_maxrss}))

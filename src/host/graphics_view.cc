@@ -76,48 +76,48 @@ int GraphicsView::rowBelowPicture() const {
   return rowsCovered(size.height, window_);
 }
 
+// The clear, when it is due, and the picture go out in one write.
 void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
-  std::string prefix;
+  std::string out;
   if (!cleared_) {
-    prefix = std::string(kClearScreen);
+    out = std::string(kClearScreen);
     cleared_ = true;
     whole = true;
   }
   render::IndexedImage picture = render::drawPicture(frame, style_);
-  write(prefix);
   if (mode_ == GraphicsMode::Sixel) {
     const RowBand band = whole || !shownPicture_
                              ? RowBand{0, picture.height}
                              : changedRows(*shownPicture_, picture, window_.cellHeight);
-    if (band.top < band.bottom) drawSixelRows(picture, band.top, band.bottom);
+    if (band.top < band.bottom) out += sixelRows(picture, band.top, band.bottom);
   } else {
-    drawPng(picture);
+    out += pngPicture(picture);
   }
+  write(out);
   shownFrame_ = frame;
   shownPicture_ = std::move(picture);
 }
 
-void GraphicsView::drawPng(const render::IndexedImage& image) {
+std::string GraphicsView::pngPicture(const render::IndexedImage& image) {
   std::vector<std::uint8_t> png;
   std::string err;
   if (!picture::encodePngQuickly(image, &png, &err)) {
     if (failure_.empty()) failure_ = err;
-    return;
+    return {};
   }
-  const std::string bytes =
-      mode_ == GraphicsMode::Kitty ? kittyPicture(png, kKittyImageId) : inlinePicture(png);
-  write(codes::cursorPosition(0, 0) + bytes);
+  return codes::cursorPosition(0, 0) +
+         (mode_ == GraphicsMode::Kitty ? kittyPicture(png, kKittyImageId) : inlinePicture(png));
 }
 
 // A sixel picture starts at the cursor's cell, so the band starts on a text row.
-void GraphicsView::drawSixelRows(const render::IndexedImage& picture, int top, int bottom) {
+std::string GraphicsView::sixelRows(const render::IndexedImage& image, int top, int bottom) {
   std::string sixel;
   std::string err;
-  if (!encodeSixel(picture, top, bottom, &sixel, &err)) {
+  if (!encodeSixel(image, top, bottom, &sixel, &err)) {
     if (failure_.empty()) failure_ = err;
-    return;
+    return {};
   }
-  write(codes::cursorPosition(top / std::max(1, window_.cellHeight), 0) + sixel);
+  return codes::cursorPosition(top / std::max(1, window_.cellHeight), 0) + sixel;
 }
 
 void GraphicsView::write(const std::string& bytes) {

@@ -39,8 +39,8 @@ class GraphicsView : public console::RunObserver {
 
  private:
   void show(const render::ScreenFrame& frame, bool whole);
-  void drawPng(const render::IndexedImage& picture);
-  void drawSixelRows(const render::IndexedImage& picture, int top, int bottom);
+  std::string pngPicture(const render::IndexedImage& image);
+  std::string sixelRows(const render::IndexedImage& image, int top, int bottom);
   void write(const std::string& bytes);
 
   OutputSink& sink_;
