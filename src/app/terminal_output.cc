@@ -112,7 +112,8 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
                                       : requested;
   if (mode == host::GraphicsMode::Cells) return;
   std::string why;
-  if (!host::pictureFits(render::pictureSize(displayClass, style_), window_, &why)) {
+  pictureSize_ = render::pictureSize(displayClass, style_);
+  if (!host::pictureFits(pictureSize_, window_, &why)) {
     notices_ += "intro: drawn as text, not as a picture (" +
                 std::string(host::graphicsModeName(mode)) + "): " + why + "\n";
     return;
@@ -122,6 +123,8 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
 
 void TerminalOutput::attachPicture(console::Runtime& runtime, host::RealClock& clock) {
   picture_.emplace(session_->output(), graphics_, style_, window_);
+  // Every way out, an ending signal too, leaves the cursor below the picture.
+  session_->setScreenRows(host::rowsCovered(pictureSize_.height, window_));
   repaintable_ = std::make_unique<RepaintablePicture>(*picture_, replyCellWidth_, replyCellHeight_);
   follower_.emplace(*session_, *repaintable_);
   runtime.addObserver(&*follower_);

@@ -70,6 +70,7 @@ class TerminalOutput {
   host::GraphicsMode graphics_ = host::GraphicsMode::Cells;
   render::PictureStyle style_;
   host::PixelGeometry window_;
+  render::PictureSize pictureSize_;
   int replyCellWidth_ = 0;
   int replyCellHeight_ = 0;
   std::string terminalName_;

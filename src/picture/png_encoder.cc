@@ -99,9 +99,9 @@ std::vector<PngChoice> choices() {
   return all;
 }
 
-// zlib's level for the quick encoding: over a whole run of the intro level 4 gives a third
-// more bytes than level 9 at a third of its time.
-constexpr int kQuickLevel = 4;
+// zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
+// against level 9's 82 KB, in 1.5 ms a still instead of about 12.
+constexpr int kQuickLevel = 2;
 
 bool checkImage(const render::IndexedImage& source, std::string* err) {
   if (source.width <= 0 || source.height <= 0 ||

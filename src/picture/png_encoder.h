@@ -15,7 +15,7 @@ namespace picture {
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err);
 
 // The same picture in one quick try (for the terminal, where it must be ready within a
-// clock tick): about a third larger, many times faster.
+// clock tick): about half again as large, many times faster.
 bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
                       std::string* err);
 
