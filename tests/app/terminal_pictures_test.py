@@ -21,8 +21,25 @@ import x_terminal  # noqa: E402
 BUILD = None
 # A channel within 1 % of 255.
 SIXEL_TOLERANCE = 2
-# The next program marks that it started and keeps the intro's screen standing.
-STANDING_PROGRAM = "#!/bin/sh\nprintf 'next program here'\n: > handed-over\nexec sleep 600\n"
+# The next program asks the terminal where the cursor is (DSR), writes that row with the
+# window's rows and pixel height into `handed-over`, and keeps the intro's screen standing.
+STANDING_PROGRAM = """#!/usr/bin/python3
+import fcntl, os, signal, struct, termios, tty
+saved = termios.tcgetattr(0)
+tty.setraw(0)
+os.write(1, b"\\x1b[6n")
+reply = b""
+while not reply.endswith(b"R"):
+    reply += os.read(0, 1)
+termios.tcsetattr(0, termios.TCSANOW, saved)
+rows, _, _, height = struct.unpack("HHHH", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8)))
+row = int(reply[reply.rindex(b"[") + 1:reply.rindex(b";")])
+os.write(1, b"next program here")
+with open("handed-over.part", "w") as f:
+    f.write("%d %d %d" % (row, rows, height))
+os.rename("handed-over.part", "handed-over")
+signal.pause()
+"""
 # A marker the tmux pane's next program writes is found in the pane's text.
 NEXT_LINE = "next program here"
 
@@ -86,6 +103,15 @@ class PicturesInTerminals(unittest.TestCase):
         self.assertLess(where[0], 8, where)
         self.assertLess(where[1], 8, where)
         self.assertEqual(self.stderr(), "")
+        # The next program's cursor: on the first text row below the picture.
+        from PIL import Image
+        with Image.open(self.path("expected.png")) as expected:
+            picture_height = expected.size[1]
+        with open(self.path("handed-over")) as f:
+            row, rows, window_height = (int(n) for n in f.read().split())
+        cell_height = window_height // rows
+        self.assertEqual(row, -(-picture_height // cell_height) + 1,
+                         "cursor row %d, cells of %d pixels" % (row, cell_height))
 
     def assert_cells(self, terminal):
         x, _ = self.run_in(terminal)
@@ -93,7 +119,8 @@ class PicturesInTerminals(unittest.TestCase):
         self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"),
                                                   SIXEL_TOLERANCE))
         from PIL import Image
-        self.assertIsNotNone(Image.open(shot).getbbox(), "nothing drawn at all")
+        with Image.open(shot) as screen:
+            self.assertIsNotNone(screen.getbbox(), "nothing drawn at all")
         self.assertEqual(self.stderr(), "")
 
     def test_kitty_graphics(self):
