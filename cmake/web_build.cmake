@@ -1,6 +1,7 @@
 # The browser build driven from the native one: `cmake --build build --target web` (and the
 # default build) configures build/web-build with emcmake and builds build/web/ (the page,
-# the element and the service worker) and the core's tests for node in it. Included from the top CMakeLists.txt.
+# the element and the service worker) and the core's tests for node in it. Included from
+# the top CMakeLists.txt.
 include(ExternalProject)
 
 find_program(INTRO_EMCMAKE emcmake)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,7 @@
 #include "host/host_disk.h"
 #include "host/real_clock.h"
 #include "host/stop_signals.h"
-#include "intro/run_intro.h"
+#include "intro/play.h"
 #include "pc/display_class.h"
 
 namespace {
@@ -56,13 +55,55 @@ std::string currentFolder() {
   return error ? std::string(".") : folder.string();
 }
 
-// The intro up to the loaded next program; running out of memory is the run-time's error 7.
-console::NextProgram playIntro(intro::Intro& state) {
+// What the intro shows on: the pictures and the user's terminal.
+struct Views {
+  pc::Machine& machine;
+  app::PictureOutputs& pictures;
+  app::TerminalOutput& terminal;
+};
+
+// Starts the next program in the intro's place. Returns only when the start failed, with
+// the run-time error that failure is.
+intro::Ending startNext(const console::NextProgram& next, console::Runtime& runtime, Views& views) {
+  // Before the start: the pictures keep the intro's last screen, the terminal goes to the
+  // next program as the intro left it.
+  std::string problems;
+  std::string terminalErr;
+  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  reportTerminal(views.terminal.handOver(&terminalErr), terminalErr);
+  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  host::restoreWriteFailureSignals();
+
+  std::string failure;
+  const pc::StartFailure outcome = next.image->start(next.fileName, next.handover, failure);
+
+  // After a failed start the intro's terminal is back, for the run-time's report.
+  host::ignoreWriteFailureSignals();
+  reportTerminal(views.terminal.resume(&terminalErr), terminalErr);
   try {
-    return intro::runIntro(state);
-  } catch (const std::bad_alloc&) {
-    console::raise(console::err::kOutOfMemory);
+    console::raiseStartFailure(next, outcome, failure);
+  } catch (const console::RuntimeError& e) {
+    return intro::stoppedBy(runtime, e);
   }
+}
+
+// Ends the run on its error: the report on the stand-in's screen, the terminal given back,
+// and the report repeated on standard error, where it shows.
+int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& views) {
+  // The pictures keep the last screen of the intro, not the report or the cleared screen.
+  std::string problems;
+  std::string terminalErr;
+  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  console::reportFatalError(runtime, *ending.error);
+  reportTerminal(views.terminal.restore(&terminalErr), terminalErr);
+  std::cerr << ending.reportLine << "\n"
+            << "intro: " << ending.errorText() << "\n";
+  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  if (isMissingFile(*ending.error)) {
+    std::cerr << "intro: K7.ASC and MAIN.GLX are looked up in the current folder, "
+              << currentFolder() << "\n";
+  }
+  return kFatalError;
 }
 
 }  // namespace
@@ -93,47 +134,17 @@ int main(int argc, char** argv) {
   }
   app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.graphics,
                                options.pictures.style, options.display);
-  std::string terminalErr;
   pictures->attach(runtime, recordingDepth(terminal));
   terminal.attach(runtime, realClock);
   intro::Intro state(runtime, inheritedBlock());
 
+  Views views{machine, *pictures, terminal};
   try {
-    console::NextProgram next = playIntro(state);
-
-    // Before the start: the pictures keep the intro's last screen, the terminal goes to
-    // the next program as the intro left it.
-    std::string problems;
-    const bool picturesWritten = pictures->finish(machine.video, &problems);
-    reportTerminal(terminal.handOver(&terminalErr), terminalErr);
-    if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
-    host::restoreWriteFailureSignals();
-
-    // The start, which returns only when it failed.
-    std::string failure;
-    const pc::StartFailure outcome = next.image->start(next.fileName, next.handover, failure);
-
-    // After a failed start the intro's terminal is back, for the run-time's report.
-    host::ignoreWriteFailureSignals();
-    reportTerminal(terminal.resume(&terminalErr), terminalErr);
-    console::raiseStartFailure(next, outcome, failure);
-  } catch (const console::RuntimeError& e) {
-    // The pictures keep the last screen of the intro, not the cleared one after the report.
-    std::string problems;
-    const bool picturesWritten = pictures->finish(machine.video, &problems);
-    const std::string line = console::reportFatalError(runtime, e);
-    // The terminal is given back before the report is repeated, so that it shows.
-    reportTerminal(terminal.restore(&terminalErr), terminalErr);
-    std::cerr << line << "\n"
-              << "intro: " << console::errorDescription(e.number())
-              << (e.detail().empty() ? "" : " (" + e.detail() + ")") << "\n";
-    if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
-    if (isMissingFile(e)) {
-      std::cerr << "intro: K7.ASC and MAIN.GLX are looked up in the current folder, "
-                << currentFolder() << "\n";
-    }
-    return kFatalError;
+    intro::Ending ending = intro::play(state);
+    if (ending.next) ending = startNext(*ending.next, runtime, views);
+    return reportStop(ending, runtime, views);
   } catch (const std::exception& e) {
+    std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);
     std::cerr << "intro: " << e.what() << "\n";
     return kFatalError;

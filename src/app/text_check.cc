@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/control_codes.h"
 #include "console/runtime.h"
 #include "console/runtime_error.h"
-#include "console/text_console.h"
 #include "host/host_disk.h"
 #include "intro/intro_state.h"
 #include "intro/load_intro_text.h"
+#include "intro/text_layout.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/tick_clock.h"
@@ -18,13 +19,13 @@ namespace app {
 
 namespace {
 
-// Where the intro shows its text: line n from column 16 of row 3 + n, in a panel 53
-// columns wide; the console wraps a row after column 80.
-constexpr int kShownLines = 16;
-constexpr int kStoredLines = 17;
-constexpr int kFirstColumn = 16;
-constexpr int kPanelColumns = 53;
-constexpr int kRowColumns = 80 - kFirstColumn + 1;
+using intro::kShownLines;
+using intro::kStoredLines;
+using intro::kTextColumn;
+using intro::kTextColumns;
+
+// The console wraps a row after its last column.
+constexpr int kRowColumns = pc::kColumns - kTextColumn + 1;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr const char* kIntroText = "K7.ASC";
 
@@ -46,31 +47,6 @@ class OneFileDisk : public pc::Disk {
  private:
   std::string path_;
 };
-
-// What each console control does where it stands in a line; line feeds are reported on
-// their own.
-std::string controlEffect(std::uint8_t code) {
-  switch (code) {
-    case 7:
-      return "a bell (code 7) sounds instead of showing";
-    case 9:
-      return "a tab (code 9) moves on to the next tab stop";
-    case 11:
-      return "code 11 moves the cursor to row 1, column 1";
-    case 12:
-      return "a form feed (code 12) clears the whole screen";
-    case 13:
-      return "a carriage return (code 13) ends the row: the rest goes on at column 1 below";
-    case 28:
-      return "code 28 moves the cursor one column right";
-    case 29:
-      return "code 29 moves the cursor one column left";
-    case 30:
-      return "code 30 moves the cursor one row up";
-    default:
-      return "code 31 moves the cursor one row down";
-  }
-}
 
 struct Count {
   bool opened = false;
@@ -102,10 +78,10 @@ std::string plural(int n, const std::string& one, const std::string& more) {
 void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
   const auto& text = placed.text;
   const int length = static_cast<int>(text.size());
-  if (length > kPanelColumns) {
+  if (length > kTextColumns) {
     std::string what = std::to_string(length) + " characters, longer than the panel's " +
-                       std::to_string(kPanelColumns) + " columns: the last " +
-                       std::to_string(length - kPanelColumns) + " run over its right edge";
+                       std::to_string(kTextColumns) + " columns: the last " +
+                       std::to_string(length - kTextColumns) + " run over its right edge";
     if (length > kRowColumns) {
       what +=
           ", and after column 80 the console wraps them onto row " + std::to_string(placed.row + 1);
@@ -117,8 +93,9 @@ void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
     const auto code = static_cast<std::uint8_t>(text[i]);
     if (code == kLineFeed) {
       ++lineFeeds;
-    } else if (console::actsAsControl(code)) {
-      report.findings.push_back({placed.line, static_cast<int>(i) + 1, controlEffect(code)});
+    } else if (const auto control = console::controlCode(code)) {
+      report.findings.push_back(
+          {placed.line, static_cast<int>(i) + 1, std::string(control->effect)});
     }
   }
   if (lineFeeds > 0 && !oneLine) {
@@ -161,7 +138,7 @@ TextReport checkIntroText(pc::Disk& disk) {
   }
   const int stored = intro.text.stored();
   for (int k = 1; k <= stored && k <= kShownLines; ++k) {
-    report.shown.push_back({k, 3 + k, kFirstColumn, intro.text.entry(k)});
+    report.shown.push_back({k, intro::textRow(k), kTextColumn, intro.text.entry(k)});
   }
   const bool oneLine = count.lines == 1 &&
                        report.shown[0].text.find(static_cast<char>(kLineFeed)) != std::string::npos;
@@ -172,15 +149,17 @@ TextReport checkIntroText(pc::Disk& disk) {
   }
   for (const auto& placed : report.shown) checkLine(placed, oneLine, report);
   if (stored == kStoredLines) {
-    report.findings.push_back({kStoredLines, 0, "a 17th line is read but not shown"});
+    report.findings.push_back(
+        {kStoredLines, 0, "a " + std::to_string(kStoredLines) + "th line is read but not shown"});
   }
   if (count.lines > kStoredLines) {
     const int first = kStoredLines + 1;
-    report.findings.push_back({first, 0,
-                               (count.lines == first ? "line " + std::to_string(first) + " is"
-                                                     : "lines " + std::to_string(first) + "-" +
-                                                           std::to_string(count.lines) + " are") +
-                                   " ignored: the intro stops reading after line 17"});
+    report.findings.push_back(
+        {first, 0,
+         (count.lines == first
+              ? "line " + std::to_string(first) + " is"
+              : "lines " + std::to_string(first) + "-" + std::to_string(count.lines) + " are") +
+             " ignored: the intro stops reading after line " + std::to_string(kStoredLines)});
   }
   return report;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "console/control_codes.h"
 #include "console/text.h"
-#include "console/text_console.h"
 #include "host/utf8.h"
 #include "pc/code_page_437.h"
 

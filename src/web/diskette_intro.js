@@ -124,9 +124,11 @@ function checkOptions(options) {
     if (typeof value !== 'boolean') throw new TypeError(name + ' must be true or false');
     checked[name] = value;
   }
+  // By their tags rather than instanceof, so that a framing page's arrays count too.
   const text = options.text;
-  if (text instanceof ArrayBuffer) checked.text = new Uint8Array(text);
-  else if (text instanceof Uint8Array) checked.text = text;
+  const kind = Object.prototype.toString.call(text);
+  if (kind === '[object ArrayBuffer]') checked.text = new Uint8Array(text);
+  else if (kind === '[object Uint8Array]') checked.text = text;
   else if (text !== undefined && text !== null) throw new TypeError('text must be a Uint8Array or an ArrayBuffer');
   return checked;
 }
@@ -164,7 +166,8 @@ class DisketteIntro extends HTMLElement {
 
   connectedCallback() {
     if (this.ownStart) return;
-    this.ownStart = this.afterLoad().then(() => this.loadCore()).then(() => {
+    // The run-time loads at once; only the decision to start waits for the load.
+    this.ownStart = Promise.all([this.afterLoad(), this.loadCore()]).then(() => {
       if (this.asked || !this.isConnected) return;
       this.play().catch(() => {});
     });

@@ -139,8 +139,20 @@
   // attributes, which also hold when a play() leaves them out.
   function startFromLink() {
     const query = new URLSearchParams(location.search);
-    if (query.get('display')) player.setAttribute('display', query.get('display'));
-    if (query.get('monitor')) player.setAttribute('monitor', query.get('monitor'));
+    const display = (query.get('display') || 'vga').toLowerCase();
+    const monitor = (query.get('monitor') || 'green').toLowerCase();
+    if (!kAdapterLabels.some(([name]) => name === display)) {
+      ui.status.textContent = 'The link asks for a display adapter "' + display + '" there is none of: choose one.';
+      player.asked = true;
+      return;
+    }
+    if (!Array.from(ui.monitor.options, (option) => option.value).includes(monitor)) {
+      ui.status.textContent = 'The link asks for a monitor colour "' + monitor + '" there is none of: choose one.';
+      player.asked = true;
+      return;
+    }
+    player.setAttribute('display', display);
+    player.setAttribute('monitor', monitor);
     player.toggleAttribute('instant', query.has('instant'));
     player.toggleAttribute('aspect', query.has('aspect'));
   }
@@ -191,5 +203,6 @@
   wireControls();
   startFromLink();
   fitCanvas();
-  offerInstall();
+  // The icon is made once the intro has started, so that it does not delay the first screen.
+  player.addEventListener('play', () => setTimeout(offerInstall, 0), { once: true });
 }

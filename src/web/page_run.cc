@@ -1,12 +1,9 @@
 #include "web/page_run.h"
 
-#include <new>
-
 #include "console/fatal_report.h"
 #include "console/glx_format.h"
 #include "console/runtime.h"
-#include "console/runtime_error.h"
-#include "intro/run_intro.h"
+#include "intro/play.h"
 #include "web/page_disk.h"
 #include "web/page_loader.h"
 #include "web/still_recorder.h"
@@ -27,12 +24,6 @@ std::string pageMainGlx() {
   return std::string(header.begin(), header.end()) + payload;
 }
 
-std::string inWords(const console::RuntimeError& error) {
-  std::string text = console::errorDescription(error.number());
-  if (!error.detail().empty()) text += " (" + error.detail() + ")";
-  return text;
-}
-
 }  // namespace
 
 PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> introText) {
@@ -51,17 +42,15 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
   intro::Intro state(runtime);
 
   PageRun run;
-  try {
-    try {
-      run.handover = intro::runIntro(state).handover;
-    } catch (const std::bad_alloc&) {
-      console::raise(console::err::kOutOfMemory);
-    }
-  } catch (const console::RuntimeError& e) {
-    run.errorNumber = e.number();
+  const intro::Ending ending = intro::play(state);
+  if (ending.next) {
+    run.handover = ending.next->handover;
+  } else {
+    run.errorNumber = ending.error->number();
     // The page keeps the report standing on the screen it was written on.
-    run.reportLine = console::writeFatalReport(runtime, e);
-    run.errorText = inWords(e);
+    console::writeFatalReport(runtime, *ending.error);
+    run.reportLine = ending.reportLine;
+    run.errorText = ending.errorText();
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};

@@ -2,10 +2,14 @@
 // one file, so a copy in the cache is all it needs; the network is asked first, so a new
 // build is picked up whenever the server can be reached.
 const kCache = 'diskette-intro-v1';
-const kFiles = ['intro.html', 'intro.js'];
+const kPage = 'intro.html';
+// The element's module, kept too where the server has it.
+const kElement = 'intro.js';
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(kCache)
+    .then((cache) => cache.add(kPage).then(() => cache.add(kElement).catch(() => {})))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/control_codes.h"
 #include "console/text.h"
-#include "console/text_console.h"
 #include "pc/code_page_437.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "support/intro_run.h"
 
-#include "console/runtime_error.h"
-#include "intro/run_intro.h"
+#include "intro/play.h"
 #include "support/glx_file.h"
 
 namespace testing_support {
@@ -17,12 +16,13 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   pc.runtime.addObserver(&log);
   intro::Intro state(pc.runtime);
   IntroOutcome outcome;
-  try {
-    const console::NextProgram next = intro::runIntro(state);
+  const intro::Ending ending = intro::play(state);
+  if (ending.next) {
     outcome.handedOver = true;
-    outcome.started = Started{next.fileName, pc.loader.lastImage(), next.handover};
-  } catch (const console::RuntimeError& e) {
-    outcome.error = e.number();
+    outcome.started = Started{ending.next->fileName, pc.loader.lastImage(), ending.next->handover};
+  } else {
+    outcome.error = ending.error->number();
+    outcome.reportLine = ending.reportLine;
   }
   pc.runtime.removeObserver(&log);
   outcome.pauses = log.pauses;

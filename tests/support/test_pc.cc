@@ -1,5 +1,7 @@
 #include "support/test_pc.h"
 
+#include <new>
+
 namespace testing_support {
 
 pc::AppendResult StringImage::append(const std::uint8_t* data, std::size_t size) {
@@ -15,6 +17,7 @@ pc::StartFailure StringImage::start(std::string_view, const pc::HandoverBytes&, 
 
 std::unique_ptr<pc::ProgramImage> RecordingLoader::newImage(std::uint64_t size) {
   if (outOfMemory) return nullptr;
+  if (allocationFails) throw std::bad_alloc();
   auto image = std::make_unique<StringImage>(size, startFailure);
   last_ = image.get();
   return image;

@@ -36,7 +36,8 @@ class RecordingLoader : public pc::ProgramLoader {
   const std::string& lastImage() const { return last_->bytes; }
 
   std::map<std::string, FileState> interpreters;
-  bool outOfMemory = false;
+  bool outOfMemory = false;      // no room for the image: newImage answers nothing
+  bool allocationFails = false;  // newImage throws std::bad_alloc, as a failed `new` does
   pc::StartFailure startFailure = pc::StartFailure::NotAProgram;
 
  private:

@@ -40,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -190,6 +191,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("Array.from(intro.result.bytes)"), list(block))
         shown = self.browser.evaluate("document.getElementById('bytes').textContent")
         self.assertEqual(shown, block.hex())
+        # A link to a class there is none of plays nothing and says so.
+        self.browser.open(self.file_url("?display=cga2&instant"))
+        self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
+        self.assertIn('"cga2"', self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), 0)
 
     def window(self, width, height):
         self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
@@ -378,7 +384,7 @@ class PageTest(unittest.TestCase):
                     % json.dumps(moment)))["identifier"]
                 self.browser.open(self.file_url())
                 self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
-                self.assertEqual(self.browser.evaluate("asked"), list(cga))
+                self.assertEqual(self.browser.wait_for("window.asked"), list(cga))
                 self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
                 self.assertEqual(self.browser.evaluate("seen"), [list(cga)])
                 self.assertEqual(self.layout()["own"], [640, 200])
@@ -408,6 +414,14 @@ class PageTest(unittest.TestCase):
             ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
         self.assertEqual(outcome, list(block))
         self.assert_canvas_is(shot, "MDA, amber, an ArrayBuffer")
+        # An array made in another frame of the same origin (a framing page's) is a text too.
+        outcome = self.browser.evaluate(
+            "(() => { const other = document.body.appendChild(document.createElement('iframe'));"
+            " const text = new other.contentWindow.Uint8Array(%s);"
+            " return intro.play({display: 'mda', monitor: 'amber', instant: true, text: text}); })()"
+            ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
+        self.assertEqual(outcome, list(block))
+        self.assert_canvas_is(shot, "a Uint8Array of another frame")
 
         # A text the browser's memory cannot take stops with the run-time's out-of-memory
         # error where K7.ASC is opened (where a missing one stops), said on the page.
@@ -508,7 +522,9 @@ class PageTest(unittest.TestCase):
         too_long = b"first line\r\n" + b"y" * 40000 + b"\r\n"
         report = self.native.run("ega", too_long)[3]
         context = None
+        deadline = time.monotonic() + self.browser.timeout
         while context is None:
+            self.assertLess(time.monotonic(), deadline, "the framed page's context never showed")
             self.browser.evaluate("messages.length")  # takes in the events that came meanwhile
             context = self.frame_context()
         self.browser.call("Runtime.evaluate", contextId=context, awaitPromise=True,
@@ -562,7 +578,9 @@ class PageTest(unittest.TestCase):
         self.browser.open(served + "?instant")
         self.browser.wait_for("!!document.querySelector('link[rel=manifest]')")
         manifest = {}
+        deadline = time.monotonic() + self.browser.timeout
         while not manifest.get("data"):
+            self.assertLess(time.monotonic(), deadline, "the browser never read the manifest")
             manifest = self.browser.call("Page.getAppManifest")
         self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
         self.assertEqual(manifest["errors"], [])
