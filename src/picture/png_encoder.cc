@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "picture/used_colours.h"
@@ -111,11 +112,10 @@ bool checkImage(const render::IndexedImage& source, std::string* err) {
     *err = "PNG: the image has no pixels, the wrong number of them or a bad palette";
     return false;
   }
-  for (const std::uint8_t index : source.pixels) {
-    if (index >= source.palette.size()) {
-      *err = "PNG: a pixel outside the palette";
-      return false;
-    }
+  const std::uint8_t highest = *std::max_element(source.pixels.begin(), source.pixels.end());
+  if (highest >= source.palette.size()) {
+    *err = "PNG: a pixel outside the palette";
+    return false;
   }
   return true;
 }
