@@ -82,7 +82,8 @@ def answer(master, received, since, answers):
         found = [(received.find(q, at), q) for q in answers]
         found = [(i, q) for i, q in found if i >= 0]
         if not found:
-            return max(since, len(received) - longest)
+            # A question cut in two has at most longest - 1 bytes here; none answered twice.
+            return max(at, len(received) - (longest - 1))
         i, question = min(found)
         os.write(master, answers[question])
         at = i + len(question)
