@@ -49,7 +49,9 @@ void GraphicsView::pauseBegins(const pc::VideoAdapter& video, int) {
   show(frame, false);
 }
 
-void GraphicsView::paintAll(const pc::VideoAdapter& video) {
+// The still shown is drawn again, not the cells as they are now: a repaint in the middle
+// of a console call shows the screen that stood.
+void GraphicsView::paintAll(const pc::VideoAdapter&) {
   cleared_ = false;
   if (shownFrame_) {
     show(*shownFrame_, true);
@@ -57,7 +59,6 @@ void GraphicsView::paintAll(const pc::VideoAdapter& video) {
     write(std::string(kClearScreen));
     cleared_ = true;
   }
-  (void)video;
 }
 
 void GraphicsView::resize(const pc::VideoAdapter& video, PixelGeometry window) {
