@@ -25,10 +25,10 @@ void wholeIntroPictures(benchmark::State& state, host::GraphicsMode mode) {
     TestPc pc;
     bench::BufferSink sink;
     host::GraphicsView view(sink, mode, {}, kWindow);
-    pc.runtime.addObserver(&view);
+    pc.runtime.attach(&view);
     const auto outcome = testing_support::runWholeIntro(pc, text);
     view.finish(pc.machine.video);
-    pc.runtime.removeObserver(&view);
+    pc.runtime.detach(&view);
     if (!outcome.handedOver) state.SkipWithError("the intro did not hand over");
     bytes = static_cast<double>(sink.buffer.size());
     benchmark::DoNotOptimize(sink.buffer.data());

@@ -19,6 +19,13 @@ target_link_options(intro_core PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString")
 set_target_properties(intro_core PROPERTIES SUFFIX .js)
 
+# The element's and the page's own script are minified; the core comes minified from em++.
+find_program(INTRO_TERSER terser)
+if(NOT INTRO_TERSER)
+  message(FATAL_ERROR "The page's script is minified with terser: install the Debian package "
+                      "terser (scripts/install-deps.sh web)")
+endif()
+
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(web_parts ${web_dir}/diskette_intro.js ${web_dir}/page.js ${web_dir}/shell.html
               ${web_dir}/service_worker.js)
@@ -26,7 +33,8 @@ add_custom_command(
   OUTPUT ${INTRO_WEB_OUTPUT_DIR}/intro.html ${INTRO_WEB_OUTPUT_DIR}/intro.js
          ${INTRO_WEB_OUTPUT_DIR}/intro-sw.js
   COMMAND ${CMAKE_COMMAND} -DCORE=$<TARGET_FILE:intro_core> -DWEB=${web_dir}
-          -DOUT=${INTRO_WEB_OUTPUT_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web_assemble.cmake
+          -DOUT=${INTRO_WEB_OUTPUT_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/web_page
+          -DTERSER=${INTRO_TERSER} -P ${CMAKE_SOURCE_DIR}/cmake/web_assemble.cmake
   DEPENDS intro_core ${web_parts} ${CMAKE_SOURCE_DIR}/cmake/web_assemble.cmake
   COMMENT "Writing the page, the element and the service worker"
   VERBATIM)

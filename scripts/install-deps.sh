@@ -7,7 +7,8 @@
 #   test   the test suite in addition: GoogleTest, the benchmarks it builds, the tools and
 #          terminals the tests drive (tmux; xterm, kitty and mlterm under Xvfb), the web
 #          page's toolchain and browser, the packaging tools
-#   web    the web page in addition: emscripten and node
+#   web    the web page in addition: emscripten, node and terser (which makes the page's
+#          own script small)
 #   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
 #   fuzz   the fuzz targets in addition: clang and its libFuzzer runtime
 #   deb    the Debian package in addition: dpkg-dev and file
@@ -19,7 +20,7 @@ run=(
   libcli11-dev libpng-dev libgif-dev zlib1g-dev libncurses-dev libsixel-dev
   fonts-pc python3-pil
 )
-web=(emscripten nodejs)
+web=(emscripten nodejs terser)
 bench=(libbenchmark-dev optipng gifsicle time)
 fuzz=(clang libclang-rt-dev)
 deb=(dpkg-dev file)

@@ -69,7 +69,8 @@ intro::Ending startNext(const console::NextProgram& next, console::Runtime& runt
   // next program as the intro left it.
   std::string problems;
   std::string terminalErr;
-  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  const bool picturesWritten =
+      views.pictures.finish(views.machine.video, app::RunEnding::HandOver, &problems);
   reportTerminal(views.terminal.handOver(&terminalErr), terminalErr);
   if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
   host::restoreWriteFailureSignals();
@@ -93,7 +94,8 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
   // The pictures keep the last screen of the intro, not the report or the cleared screen.
   std::string problems;
   std::string terminalErr;
-  const bool picturesWritten = views.pictures.finish(views.machine.video, &problems);
+  const bool picturesWritten =
+      views.pictures.finish(views.machine.video, app::RunEnding::Error, &problems);
   console::reportFatalError(runtime, *ending.error);
   reportTerminal(views.terminal.restore(&terminalErr), terminalErr);
   std::cerr << ending.reportLine << "\n"
@@ -132,10 +134,20 @@ int main(int argc, char** argv) {
     std::cerr << "intro: " << why << "\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.graphics,
-                               options.pictures.style, options.display);
-  pictures->attach(runtime, recordingDepth(terminal));
-  terminal.attach(runtime, realClock);
+  if (options.plain && pictures->usesStandardOutput()) {
+    std::cerr << "intro: --plain writes the intro's words to standard output, where a picture "
+                 "goes too: give the picture a file name\n";
+    return kUsageError;
+  }
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
+                               options.graphics, options.pictures.style, options.display);
+  if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
+    std::string terminalErr;
+    reportTerminal(terminal.restore(&terminalErr), terminalErr);
+    std::cerr << "intro: " << why << "\n";
+    return kUsageError;
+  }
+  terminal.attach(runtime);
   intro::Intro state(runtime, inheritedBlock());
 
   Views views{machine, *pictures, terminal};

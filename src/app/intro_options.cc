@@ -63,6 +63,9 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
                  "ascii; by default the locale decides")
       ->type_name("NAME")
       ->check(CLI::IsMember(host::charsetNames(), CLI::ignore_case));
+  app.add_flag("--plain", options.plain,
+               "Write the intro's words as plain lines as they\n"
+               "appear, without escape sequences, to any output");
   app.add_option("--graphics", words.graphics,
                  "How the screen is drawn in the terminal: as the\n"
                  "adapter's picture in kitty's graphics protocol,\n"

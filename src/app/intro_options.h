@@ -16,6 +16,7 @@ struct IntroOptions {
   bool instant = false;                  // the virtual clock
   bool noCoprocessor = false;            // the stand-in PC has no numeric coprocessor
   std::optional<host::Charset> charset;  // nothing: the locale decides
+  bool plain = false;                    // the words as plain lines, whatever the output is
   host::GraphicsMode graphics = host::GraphicsMode::Auto;  // how the terminal shows the screen
   PictureFiles pictures;
   bool check = false;                    // --check: check the intro text, play nothing

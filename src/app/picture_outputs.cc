@@ -1,5 +1,7 @@
 #include "app/picture_outputs.h"
 
+#include "host/terminal_session.h"
+
 namespace app {
 
 namespace {
@@ -22,7 +24,35 @@ void addLine(std::string* text, const std::string& line) {
   *text += line;
 }
 
+// A terminfo type whose strings are the ones a view writes at `depth`: xterm's, with as
+// many colours as the depth uses (24-bit colours are written as xterm-256color terminals
+// with COLORTERM=truecolor take them).
+std::string_view recordedTerminalType(host::ColourDepth depth) {
+  switch (depth) {
+    case host::ColourDepth::TrueColour:
+    case host::ColourDepth::Colours256:
+      return "xterm-256color";
+    case host::ColourDepth::Colours16:
+      return "xterm-16color";
+    case host::ColourDepth::Colours8:
+    case host::ColourDepth::Monochrome:
+      break;
+  }
+  return "xterm";
+}
+
 }  // namespace
+
+// The recording ends as the live terminal did: at a hand-over with what the terminal got
+// for the next program, then in either case with what leaves a player's terminal as a
+// program that ends leaves it (colours reset, autowrap on, the cursor shown below the
+// screen).
+void PictureOutputs::endRecording(const pc::VideoAdapter& video, RunEnding ending) {
+  if (ending == RunEnding::HandOver) {
+    cast_->write(host::TerminalSession::handOverBytes(video.cursorRow(), video.cursorCol(), {}));
+  }
+  cast_->write(host::TerminalSession::restoreBytes({}));
+}
 
 std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
                                                      pc::TickClock& clock, std::string* err) {
@@ -43,35 +73,37 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   if (outputs->screenshotFile_)
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
   if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
-  if (outputs->castFile_) {
-    std::string why;
-    outputs->cast_ =
-        host::CastRecorder::start(*outputs->castFile_, clock, pc::kRows, pc::kColumns, &why);
-    if (!outputs->cast_) {
-      if (err) *err = "--record: " + why;
-      return nullptr;
-    }
-  }
+  outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;
   return outputs;
 }
 
-void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) {
+bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, std::string* err) {
   pc::VideoAdapter& video = runtime.context.machine.video;
-  if (screenshot_) runtime.addObserver(&*screenshot_);
-  if (gif_) runtime.addObserver(&*gif_);
+  if (castFile_) {
+    std::string why;
+    cast_ = host::CastRecorder::start(*castFile_, *clock_, pc::kRows, pc::kColumns,
+                                      recordedTerminalType(depth), &why);
+    if (!cast_) {
+      if (err) *err = "--record: " + why;
+      return false;
+    }
+  }
+  if (screenshot_) runtime.attach(&*screenshot_);
+  if (gif_) runtime.attach(&*gif_);
   if (cast_) {
     castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
                       pc::kColumns);
-    video.addObserver(&*castView_);
-    runtime.addObserver(&*castView_);
+    runtime.attach(&*castView_);
     castView_->paintAll(video);
   }
+  return true;
 }
 
-bool PictureOutputs::finish(const pc::VideoAdapter& video, std::string* err) {
+bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding ending, std::string* err) {
   if (finished_) return true;
   finished_ = true;
+  if (cast_) endRecording(video, ending);
   bool ok = true;
   std::string why;
   auto check = [&](const char* option, bool written) {

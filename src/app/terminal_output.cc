@@ -32,49 +32,39 @@ bool inputIsTheTerminal() {
          ::fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
 }
 
-// Repaints the picture after a continue, and at the window's new size after a resize.
-class RepaintablePicture : public host::Repaintable {
- public:
-  RepaintablePicture(host::GraphicsView& view, int cellWidth, int cellHeight)
-      : view_(view), cellWidth_(cellWidth), cellHeight_(cellHeight) {}
-  void resize(const pc::VideoAdapter& video, int, int) override {
-    view_.resize(video, host::windowGeometry(STDOUT_FILENO, cellWidth_, cellHeight_));
-  }
-  void paintAll(const pc::VideoAdapter& video) override { view_.paintAll(video); }
-
- private:
-  host::GraphicsView& view_;
-  int cellWidth_;
-  int cellHeight_;
-};
-
 }  // namespace
 
-TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset,
+TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charset, bool plain,
                                host::GraphicsMode graphics, render::PictureStyle style,
                                pc::DisplayClass displayClass)
     : style_(style) {
-  if (!allowed || !::isatty(STDOUT_FILENO)) {
+  const bool terminal = allowed && ::isatty(STDOUT_FILENO) != 0;
+  const host::Charset wanted = charset.value_or(host::localeCharset());
+  if (!terminal) {
+    if (plain) showPlainLines(wanted);
     host::exitOnEndingSignals();
     return;
   }
   const char* term = std::getenv("TERM");
   std::string why;
   const auto type = host::lookUpTerminalType(term, &why);
-  draws_ = type && type->addressesCursor;
-  if (type && !draws_) why = std::string("the terminal type '") + term + "' cannot move the cursor";
-  if (!draws_) std::cerr << "intro: the screen is not drawn: " << why << "\n";
+  draws_ = !plain && type && type->addressesCursor;
+  if (!draws_) showPlainLines(wanted);
+  // A type terminfo knows to be one without cursor addressing (dumb) wants plain lines;
+  // an unknown one may be a mistake worth a word.
+  if (!plain && !type) std::cerr << "intro: the screen is shown as plain lines: " << why << "\n";
 
   const host::TerminalType known = type.value_or(host::TerminalType{});
   depth_ = host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known);
-  glyphs_ = host::GlyphSet::forCharset(charset.value_or(host::localeCharset()), known);
+  glyphs_ = host::GlyphSet::forCharset(wanted, known);
   boldBrightens_ = known.bold;
   session_ = std::make_unique<host::TerminalSession>(STDIN_FILENO, STDOUT_FILENO, draws_,
                                                      glyphs_.exitLineDrawing());
   std::string err;
   if (!session_->begin(&err)) {
-    std::cerr << "intro: the screen is not drawn: " << err << "\n";
+    std::cerr << "intro: the screen is shown as plain lines: " << err << "\n";
     session_.reset();
+    if (draws_) showPlainLines(wanted);
     draws_ = false;
     host::exitOnEndingSignals();
     return;
@@ -103,8 +93,9 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
     terminalName_ = replies.version;
     replyCellWidth_ = replies.cellWidth;
     replyCellHeight_ = replies.cellHeight;
-    if (!window_.known())
+    if (!window_.known()) {
       window_ = host::windowGeometry(STDOUT_FILENO, replyCellWidth_, replyCellHeight_);
+    }
   }
   const char* term = std::getenv("TERM");
   const host::GraphicsMode mode = requested == host::GraphicsMode::Auto
@@ -121,15 +112,13 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
   graphics_ = mode;
 }
 
-void TerminalOutput::attachPicture(console::Runtime& runtime, host::RealClock& clock) {
-  picture_.emplace(session_->output(), graphics_, style_, window_);
+void TerminalOutput::attachPicture(console::Runtime& runtime) {
+  picture_.emplace(session_->output(), graphics_, style_, window_, STDOUT_FILENO, replyCellWidth_,
+                   replyCellHeight_);
   // Every way out, an ending signal too, leaves the cursor below the picture.
   session_->setScreenRows(host::rowsCovered(pictureSize_.height, window_));
-  repaintable_ = std::make_unique<RepaintablePicture>(*picture_, replyCellWidth_, replyCellHeight_);
-  follower_.emplace(*session_, *repaintable_);
-  runtime.addObserver(&*follower_);
-  runtime.addObserver(&*picture_);
-  clock.setWakeHook([this] { follower_->check(*video_); });
+  runtime.attach(&*picture_);
+  runtime.takeEventsFrom(session_.get());
   picture_->paintAll(*video_);
 }
 
@@ -148,17 +137,26 @@ void TerminalOutput::reportNotices() {
   notices_.clear();
 }
 
-void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
+// Plain lines carry only the words: UTF-8 where the locale's character set is UTF-8,
+// otherwise the nearest ASCII (a line-drawing set needs escape sequences).
+void TerminalOutput::showPlainLines(host::Charset charset) {
+  plainSink_.emplace(STDOUT_FILENO);
+  plainView_.emplace(*plainSink_, charset == host::Charset::Utf8 ? host::GlyphSet::utf8()
+                                                                 : host::GlyphSet::ascii());
+}
+
+void TerminalOutput::attach(console::Runtime& runtime) {
   pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
+  if (plainView_) runtime.attach(&*plainView_);
   if (!session_ || !draws_) return;
   if (graphics_ != host::GraphicsMode::Cells) {
-    attachPicture(runtime, clock);
+    attachPicture(runtime);
     return;
   }
   const host::WindowSize size = session_->windowSize();
   if (size.rows < kScreenRows || size.columns < kScreenColumns) {
-    // An xterm-style terminal grows and answers with SIGWINCH; the follower repaints then.
+    // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
@@ -166,13 +164,9 @@ void TerminalOutput::attach(console::Runtime& runtime, host::RealClock& clock) {
                                 .glyphs = glyphs_,
                                 .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
   view_.emplace(session_->output(), look, size.rows, size.columns);
-  repaintable_ = std::make_unique<host::RepaintableCells>(*view_);
-  follower_.emplace(*session_, *repaintable_);
-  video.addObserver(&*view_);
-  // The follower first: a resized window is repainted before the view writes the call's cells.
-  runtime.addObserver(&*follower_);
-  runtime.addObserver(&*view_);
-  clock.setWakeHook([this] { follower_->check(*video_); });
+  runtime.attach(&*view_);
+  runtime.takeEventsFrom(session_.get());
+  session_->showsScreen({kScreenRows, kScreenColumns});
   view_->paintAll(video);
 }
 

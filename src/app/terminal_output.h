@@ -7,13 +7,13 @@
 #include "console/runtime.h"
 #include "host/charset.h"
 #include "host/colour_depth.h"
+#include "host/fd_sink.h"
 #include "host/graphics_mode.h"
-#include "host/graphics_view.h"
 #include "host/picture_fit.h"
-#include "host/real_clock.h"
-#include "host/resize_follower.h"
+#include "host/plain_text_view.h"
 #include "host/terminal_session.h"
-#include "host/terminal_view.h"
+#include "host/window_picture.h"
+#include "host/window_view.h"
 #include "render/picture_style.h"
 
 namespace app {
@@ -21,16 +21,20 @@ namespace app {
 // The terminal side of a run: the session, the view of the stand-in's screen and the
 // following of window resizes and continues. When standard output is not a terminal there
 // is none of it and not one escape sequence is written; the intro runs all the same. On a
-// terminal whose type cannot address the cursor (dumb, unknown, TERM unset) the keys are
-// still kept from echoing, but nothing is drawn, and standard error says why, once.
+// terminal whose type cannot address the cursor (dumb, unknown, TERM unset), and wherever
+// plain lines are asked for, the intro's words are written as plain lines instead of the
+// screen; on a terminal the keys are still kept from echoing. An unknown type or TERM unset
+// is named on standard error, once.
 class TerminalOutput {
  public:
   // `allowed` false: standard output carries something else (a picture), so no terminal.
-  // `charset` overrides the one the locale asks for. `graphics` is how the screen is shown:
-  // as cells, as the adapter's picture drawn in `style` in one of the image protocols, or
-  // (auto) as the terminal's answers to one query burst say, when standard input and
-  // output are that terminal.
+  // `charset` overrides the one the locale asks for. `plain`: the words as plain lines on
+  // standard output, whatever it is. `graphics` is how a terminal that draws the screen
+  // shows it: as cells, as the adapter's picture drawn in `style` in one of the image
+  // protocols, or (auto) as the terminal's answers to one query burst say, when standard
+  // input and output are that terminal.
   explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
+                          bool plain = false,
                           host::GraphicsMode graphics = host::GraphicsMode::Cells,
                           render::PictureStyle style = {},
                           pc::DisplayClass displayClass = pc::DisplayClass::Vga);
@@ -44,7 +48,9 @@ class TerminalOutput {
   // answer.
   const std::string& terminalName() const { return terminalName_; }
 
-  void attach(console::Runtime& runtime, host::RealClock& clock);
+  // The view of the window follows the run, and the window's resizes and the continues
+  // reach it as the run's view events.
+  void attach(console::Runtime& runtime);
   // The terminal for the next program: settings back, cursor at the PC's cursor.
   bool handOver(std::string* err);
   // The next program did not start: the intro's terminal again, redrawn, for the report.
@@ -53,8 +59,9 @@ class TerminalOutput {
   bool restore(std::string* err);
 
  private:
+  void showPlainLines(host::Charset charset);
   void chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass);
-  void attachPicture(console::Runtime& runtime, host::RealClock& clock);
+  void attachPicture(console::Runtime& runtime);
   void drawLastPicture();
   void reportNotices();
 
@@ -64,9 +71,9 @@ class TerminalOutput {
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
   const pc::VideoAdapter* video_ = nullptr;
-  std::optional<host::TerminalView> view_;
-  std::optional<host::ResizeFollower> follower_;
-  std::unique_ptr<host::Repaintable> repaintable_;
+  std::optional<host::WindowView> view_;
+  std::optional<host::FdSink> plainSink_;
+  std::optional<host::PlainTextView> plainView_;
   host::GraphicsMode graphics_ = host::GraphicsMode::Cells;
   render::PictureStyle style_;
   host::PixelGeometry window_;
@@ -74,7 +81,7 @@ class TerminalOutput {
   int replyCellWidth_ = 0;
   int replyCellHeight_ = 0;
   std::string terminalName_;
-  std::optional<host::GraphicsView> picture_;
+  std::optional<host::WindowPicture> picture_;
   // Said on standard error once the terminal is given back.
   std::string notices_;
 };

@@ -7,6 +7,7 @@
 #include "console/control_codes.h"
 #include "console/runtime.h"
 #include "console/runtime_error.h"
+#include "host/exec_loader.h"
 #include "host/host_disk.h"
 #include "intro/intro_state.h"
 #include "intro/load_intro_text.h"
@@ -28,13 +29,6 @@ using intro::kTextColumns;
 constexpr int kRowColumns = pc::kColumns - kTextColumn + 1;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr const char* kIntroText = "K7.ASC";
-
-// A check never starts a program.
-class NoLoader : public pc::ProgramLoader {
- public:
-  std::unique_ptr<pc::ProgramImage> newImage(std::uint64_t) override { return nullptr; }
-  FileState programFileState(const std::string&) const override { return FileState::Missing; }
-};
 
 // One file of this machine, whatever name the run-time asks for.
 class OneFileDisk : public pc::Disk {
@@ -116,7 +110,8 @@ std::string errorText(const console::RuntimeError& e) {
 
 TextReport checkIntroText(pc::Disk& disk) {
   pc::VirtualClock clock;
-  NoLoader loader;
+  // The machine has this machine's loader, though a check never starts a program.
+  host::ExecLoader loader;
   pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
   console::Runtime runtime(machine);
   intro::Intro intro(runtime);

@@ -83,7 +83,11 @@ void TextConsole::pauseSeconds(double seconds) {
   // ends at once.
   auto& clock = context_.machine.clock;
   const std::uint32_t start = clock.tickCount();
-  while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) clock.waitForNextTick();
+  // A wait that ends early (a signal on the host) is when events from outside are seen to.
+  while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) {
+    clock.waitForNextTick();
+    context_.handleEvents();
+  }
 }
 
 void TextConsole::resetAfterModeChange() {

@@ -8,7 +8,8 @@ namespace host {
 
 // The stand-in's diskette: a folder of this machine. Names are looked up as DOS would,
 // an exact match first, otherwise one that differs only in letter case; a backslash
-// separates folders. Only regular files open; host errors become DOS's.
+// separates folders. A folder that may be entered but not listed (mode 711) finds exact
+// names only. Only regular files open; host errors become DOS's.
 class HostDisk : public pc::Disk {
  public:
   // The folder the names start from ("." for the current directory).

@@ -70,6 +70,23 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
   return false;
 }
 
+std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size,
+                                      std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
   const int saved = errno;
   const int error = writeEach(

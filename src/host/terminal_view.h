@@ -28,7 +28,7 @@ struct TerminalLook {
 // ScreenChanges finds them), in their styles (as StyleMap maps them), through the escape
 // writer, in one write. The terminal's cursor stays hidden while the intro runs (the
 // hand-over places it), and a beep is silent: code 7 never reaches the terminal as its bell.
-class TerminalView : public pc::ScreenObserver, public console::RunObserver {
+class TerminalView : public console::RunObserver {
  public:
   TerminalView(OutputSink& sink, const TerminalLook& look, int rows, int columns);
 

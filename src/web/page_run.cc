@@ -12,11 +12,11 @@ namespace web {
 
 namespace {
 
-// MAIN.GLX for the page: a valid program file for this run-time whose start is the page's
-// hand-over, so the run reads and checks it as the program does before it chains.
+// MAIN.GLX for the page: a valid program file for this run-time, so the run reads and
+// checks it as the program does before it chains. Its payload is only a note: the page's
+// loader takes any payload, and the page itself takes over with the hand-over block.
 std::string pageMainGlx() {
-  const std::string payload =
-      "#!/bin/sh\n# The web page takes over here: the hand-over block goes to the page.\n";
+  const std::string payload = "The web page takes over here: the hand-over block goes to it.\n";
   const auto bytes =
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
   const auto header = console::encodeGlxHeader(console::glxHeaderFor(
@@ -38,7 +38,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
   pc::Machine machine(displayClass, clock, disk, loader);
   console::Runtime runtime(machine);
   StillRecorder recorder;
-  runtime.addObserver(&recorder);
+  runtime.attach(&recorder);
   intro::Intro state(runtime);
 
   PageRun run;
@@ -54,7 +54,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};
-  runtime.removeObserver(&recorder);
+  runtime.detach(&recorder);
   return run;
 }
 

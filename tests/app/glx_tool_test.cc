@@ -101,6 +101,33 @@ TEST_F(GlxTool, InfoShowsTheStoredAndTheActualValues) {
   EXPECT_NE(out.find("(mismatch)\npayload CRC-32:"), std::string::npos) << out;
 }
 
+// Every check is listed, in the order the intro makes them, and the verdict is the first
+// that failed: the error the intro stops with.
+TEST_F(GlxTool, InfoListsEveryCheckAndGivesTheFirstFailure) {
+  writeFile(path("payload"), "#!/nonexistent\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "M.GLX", "--force"}).exitStatus, 0);
+  std::string file = readFile(path("M.GLX"));
+  file[1] = 'X';                // the signature
+  file[file.size() - 2] = 'X';  // the payload, so its CRC
+  writeFile(path("M.GLX"), file);
+  const ProcessRun run = glx({"info", "M.GLX"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.out.find("checks, in the intro's order:\n"
+                         "  header              ok\n"
+                         "  signature           error 204: bad signature\n"
+                         "  compatibility word  ok\n"
+                         "  file length         ok\n"
+                         "  coprocessor         ok\n"
+                         "  program size        ok\n"
+                         "  memory              ok\n"
+                         "  payload             error 205: CRC mismatch\n"
+                         "  program             error 53: the script's interpreter /nonexistenX "
+                         "is not there\n"
+                         "invalid: error 204 (bad signature)\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(GlxTool, PackRefusesWhatIsNoProgramAndLeavesTheTargetAlone) {
   writeFile(path("empty"), "");
   std::filesystem::create_directory(path("folder"));

@@ -241,7 +241,7 @@ TEST(PauseSeconds, RoundsToWholeTicksAndWaitsEachOne) {
 struct PcOnClock {
   explicit PcOnClock(pc::TickClock& clock)
       : machine(pc::DisplayClass::Vga, clock, disk, loader), runtime(machine) {}
-  testing_support::MemoryDisk disk;
+  testing_support::FailingDisk disk;
   testing_support::RecordingLoader loader;
   pc::Machine machine;
   console::Runtime runtime;

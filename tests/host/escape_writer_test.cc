@@ -83,6 +83,12 @@ TEST(EscapeWriter, AfterTheLastColumnTheCursorIsPlacedAgain) {
   // With autowrap off the terminal's cursor may stay in the last column: not relied on.
   writeAt(writer, 5, 0, grey, 'a', row);
   EXPECT_EQ(writer.take(), "\x1b[6Ha");
+  // Nor on the same row: a move relative to a column the cursor may not be in would land
+  // one short, so the way back is a whole cursor position.
+  writeAt(writer, 5, kColumns - 1, grey, 'z', row);
+  writer.take();
+  writeAt(writer, 5, 3, grey, 'b', row);
+  EXPECT_EQ(writer.take(), "\x1b[6;4Hb");
 }
 
 TEST(EscapeWriter, SetsOnlyTheChangedPartsOfTheStyleOrResetsWhenThatIsShorter) {

@@ -6,28 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "host/output_sink.h"
 #include "host/picture_fit.h"
 #include "host/sixel_encoder.h"
 #include "render/pc_palette.h"
 #include "support/read_png.h"
 #include "support/screen_picture.h"
 #include "support/sixel_decode.h"
+#include "support/string_sink.h"
 
 namespace {
 
 using host::GraphicsMode;
 using render::kPcPalette;
 
-struct StringSink : host::OutputSink {
-  std::vector<std::string> writes;
-  void write(std::string_view bytes) override { writes.emplace_back(bytes); }
-  std::string all() const {
-    std::string joined;
-    for (const auto& w : writes) joined += w;
-    return joined;
-  }
-};
+using testing_support::StringSink;
 
 // A window of 100 x 40 cells of 10 x 19 pixels, as kitty's default font gives.
 const host::PixelGeometry kWindow = host::pixelGeometry(40, 100, 0, 0, 10, 19);
@@ -81,7 +73,7 @@ TEST(GraphicsView, KittyReplacesOneImageWithEachNewStill) {
   ASSERT_EQ(sink.writes.size(), 2u);
   EXPECT_TRUE(sink.writes[0].starts_with("\x1b[2J\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
   EXPECT_TRUE(sink.writes[1].starts_with("\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
-  EXPECT_EQ(count(sink.all(), "a=T"), 2);
+  EXPECT_EQ(count(sink.all, "a=T"), 2);
   const auto shown = testing_support::readPngBytes(kittyPng(sink.writes[1]), "kitty's PNG");
   ASSERT_EQ(shown.image.width, 720);
   ASSERT_EQ(shown.image.height, 400);

@@ -11,6 +11,7 @@
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
 #include "support/stray_control.h"
+#include "support/string_sink.h"
 #include "support/tmux_terminal.h"
 
 namespace {
@@ -20,16 +21,8 @@ using host::TerminalView;
 using pc::Cell;
 using pc::DisplayClass;
 using pc::VideoAdapter;
+using testing_support::StringSink;
 using testing_support::TmuxTerminal;
-
-struct StringSink : host::OutputSink {
-  void write(std::string_view bytes) override {
-    all += bytes;
-    writes.emplace_back(bytes);
-  }
-  std::string all;
-  std::vector<std::string> writes;
-};
 
 struct ViewFixture {
   ViewFixture(ColourDepth depth, int rows, int columns,

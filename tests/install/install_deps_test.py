@@ -25,7 +25,7 @@ NEEDED = {
     "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev", "xvfb",
              "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
     "test-sanitize": {"libgtest-dev"},
-    "web": {"emscripten", "nodejs"},
+    "web": {"emscripten", "nodejs", "terser"},
     "bench": {"libbenchmark-dev", "optipng", "gifsicle"},
     "fuzz": {"clang", "libclang-rt-dev"},
     "deb": {"dpkg-dev"},
@@ -33,8 +33,8 @@ NEEDED = {
 
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
-                      "chromium", "emscripten", "nodejs", "clang", "libclang-rt-dev", "tmux",
-                      "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools",
+                      "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
+                      "tmux", "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools",
                       "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
 
 DPKG_QUERY = """#!/bin/sh

@@ -13,7 +13,7 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   if (k7) pc.disk.put("K7.ASC", *k7);
   pc.disk.put("MAIN.GLX", sampleMainGlx());
   PauseLog log;
-  pc.runtime.addObserver(&log);
+  pc.runtime.attach(&log);
   intro::Intro state(pc.runtime);
   IntroOutcome outcome;
   const intro::Ending ending = intro::play(state);
@@ -24,7 +24,7 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
     outcome.error = ending.error->number();
     outcome.reportLine = ending.reportLine;
   }
-  pc.runtime.removeObserver(&log);
+  pc.runtime.detach(&log);
   outcome.pauses = log.pauses;
   return outcome;
 }
