@@ -625,7 +625,9 @@ TEST_P(WindowThatStaysSmall, SaysOnStandardErrorWhatItDidNotShow) {
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  runUntilDrawing(intro, 0, 0);
+  // Until the window was asked to grow: the screen is shown from then on (before it, the
+  // intro may still be asking the terminal what it draws).
+  intro.runUntil([&] { return has(intro.output(), "\x1b[8;"); }, kRunLimitSeconds);
   if (GetParam().signal != 0) intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
