@@ -1,8 +1,15 @@
 #pragma once
 
+#include <string_view>
+
 namespace app {
 
 // The exit status of a wrong command line, for both programs.
 inline constexpr int kUsageError = 2;
+
+// `status`, once what went to standard output is known to be written there; otherwise 1
+// after "PROGRAM: write error: why" on standard error, as a text written to a full disk or
+// a closed pipe must not pass for a success.
+int exitAfterOutput(std::string_view program, int status);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // glx: packs a program into a GLX program file, and shows what a GLX file holds.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/glx_options.h"
 #include "app/text_command.h"
 #include "console/dos_files.h"
@@ -25,6 +27,7 @@
 #include "host/host_disk.h"
 #include "host/output_file.h"
 #include "host/program_check.h"
+#include "host/stream_file.h"
 
 namespace {
 
@@ -119,7 +122,7 @@ std::optional<console::ProgramFileCheck> packedFileFailure(const PackOptions& op
 
 bool writePacked(const PackOptions& options, const console::GlxHeader& header,
                  const PayloadScan& first, std::string* err) {
-  auto out = host::OutputFile::open(options.output, err);
+  auto out = host::OutputFile::open(options.output, host::OutputRules{.binary = true}, err);
   if (!out) return false;
   if (!out->write(console::encodeGlxHeader(header), err)) return false;
   bool written = true;
@@ -207,10 +210,20 @@ int invalid(int number, const std::string& why) {
 }
 
 // Checks `path` with chaining's own checks, every one that can be made, and gives the
-// verdict of the first that fails: the error the intro would stop with.
-int info(const std::string& path) {
+// verdict of the first that fails: the error the intro would stop with. "-" is standard
+// input, copied first so that its length is known as a file's is.
+int info(const std::string& name) {
+  const bool standardInput = name == "-";
+  const std::string path = standardInput ? "standard input" : name;
   pc::DiskError error = pc::DiskError::None;
-  auto file = host::openHostFile(path, error);
+  host::UniqueFd copy;
+  std::unique_ptr<pc::DiskFile> file;
+  if (standardInput) {
+    copy = host::copyToTemporaryFile(STDIN_FILENO, error);
+    if (copy.valid()) file = host::readFromStart(copy.get());
+  } else {
+    file = host::openHostFile(path, error);
+  }
   if (!file) {
     const int number = console::errorNumberFor(error);
     return invalid(number, "cannot open " + path + ": " + console::errorDescription(number));
@@ -250,7 +263,7 @@ int info(const std::string& path) {
 int main(int argc, char** argv) {
   int exitStatus = 0;
   const auto command = app::parseGlxCommand(argc, argv, &exitStatus);
-  if (!command) return exitStatus;
+  if (!command) return app::exitAfterOutput("glx", exitStatus);
   switch (command->kind) {
     case app::GlxCommand::Kind::Pack:
       return pack(command->pack);
@@ -259,5 +272,5 @@ int main(int argc, char** argv) {
     case app::GlxCommand::Kind::Info:
       break;
   }
-  return info(command->infoPath);
+  return app::exitAfterOutput("glx", info(command->infoPath));
 }

@@ -48,7 +48,8 @@ std::optional<GlxCommand> parseGlxCommand(int argc, char** argv, int* exitStatus
   auto* infoCommand = app.add_subcommand("info",
                                          "Shows a GLX file's header and whether the intro\n"
                                          "would start it (exit status 0 if so)");
-  infoCommand->add_option("FILE", command.infoPath, "The GLX file to check")->required();
+  infoCommand->add_option("FILE", command.infoPath, "The GLX file to check (- for standard input)")
+      ->required();
 
   auto* textCommand = app.add_subcommand("text",
                                          "Converts IN, a UTF-8 text with Unix line ends, into\n"

@@ -19,6 +19,7 @@
 #include "host/exec_loader.h"
 #include "host/handover_env.h"
 #include "host/host_disk.h"
+#include "host/posix_io.h"
 #include "host/real_clock.h"
 #include "host/stop_signals.h"
 #include "intro/play.h"
@@ -111,12 +112,18 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard output gets a stand-in, which no picture may be written to.
+  const bool standardOutputClosed = !host::isOpenDescriptor(STDOUT_FILENO);
   host::openClosedStandardDescriptors();
   int exitStatus = 0;
-  const auto parsed = app::parseIntroOptions(argc, argv, &exitStatus);
-  if (!parsed) return exitStatus;
-  const app::IntroOptions& options = *parsed;
-  if (options.check) return app::runTextCheck(options.checkFile, std::cout);
+  auto parsed = app::parseIntroOptions(argc, argv, &exitStatus);
+  if (!parsed) return app::exitAfterOutput("intro", exitStatus);
+  app::IntroOptions& options = *parsed;
+  options.pictures.standardOutputClosed = standardOutputClosed;
+  if (options.check) {
+    const host::Charset charset = options.charset.value_or(host::localeCharset());
+    return app::exitAfterOutput("intro", app::runTextCheck(options.checkFile, charset, std::cout));
+  }
 
   host::ignoreWriteFailureSignals();
   pc::VirtualClock virtualClock;

@@ -24,26 +24,38 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
          [&style](const std::string& name) { style.monitor = *render::parseMonitorName(name); },
          "Phosphor of the monochrome monitor in pictures of\n"
          "mda, hercules and ega-mono (default green)")
-      ->check(CLI::IsMember(names))
+      ->transform(CLI::IsMember(names, CLI::ignore_case))
       ->type_name("PHOSPHOR");
   app.add_flag("--aspect", style.aspect,
                "Stretch pictures to the monitor's 4:3 by repeating\n"
                "rows: 720 x 400 and 720 x 350 become 720 x 540,\n"
                "640 x 400, 350 and 200 become 640 x 480");
-  // The range is in the words; CLI11 would add its own "INT in [1 - 4]" to the name.
-  app.add_option("--scale", style.scale,
-                 "Enlarge pictures N times (1 to 4, default 1) by\n"
-                 "whole pixels, after --aspect")
-      ->check(CLI::Range(1, render::kMaxScale).description(""))
+  // The range is in the words; CLI11 would add its own "INT in [1 - 4]" to the name. Only
+  // plain digits count: CLI11's own number parsing also takes "0x2" and "1e0".
+  app.add_option_function<std::string>(
+         "--scale", [&style](const std::string& digits) { style.scale = std::stoi(digits); },
+         "Enlarge pictures N times (1 to 4, default 1) by\n"
+         "whole pixels, after --aspect")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const bool digit = text.size() == 1 && text[0] >= '1' &&
+                               text[0] <= static_cast<char>('0' + render::kMaxScale);
+            if (digit) return {};
+            return text + " is not a whole number from 1 to " + std::to_string(render::kMaxScale);
+          },
+          ""))
       ->type_name("N");
 }
+
+// What --check holds when it is given without a FILE: no name from a command line can be it.
+const std::string kNoCheckFile(1, '\0');
 
 // What CLI11 fills in; turned into IntroOptions once the command line is parsed.
 struct ParsedWords {
   std::string display = "vga";
   std::string charset;
   std::string graphics = "auto";
-  std::string checkFile;  // empty: the K7.ASC the intro would read
+  std::string checkFile;  // kNoCheckFile: the K7.ASC the intro would read
 };
 
 void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
@@ -93,7 +105,8 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
                  "K7.ASC) and report what shows, where, and what\n"
                  "needs a look")
       ->expected(0, 1)
-      ->type_name("[FILE]");
+      ->default_str(kNoCheckFile)
+      ->option_text("[FILE]");
 }
 
 }  // namespace
@@ -131,8 +144,17 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   // The checks above let only names these parsers know through.
   options.display = *pc::parseClassName(words.display);
   if (!words.charset.empty()) options.charset = host::parseCharset(words.charset);
+<<<<<<< HEAD
   options.graphics = *host::parseGraphicsMode(words.graphics);
   if (!words.checkFile.empty()) options.checkFile = words.checkFile;
+=======
+  if (options.check && words.checkFile.empty()) {
+    std::cerr << "intro: --check: an empty file name\n";
+    *exitStatus = kUsageError;
+    return std::nullopt;
+  }
+  if (options.check && words.checkFile != kNoCheckFile) options.checkFile = words.checkFile;
+>>>>>>> main
   return options;
 }
 

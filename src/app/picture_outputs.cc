@@ -1,5 +1,9 @@
 #include "app/picture_outputs.h"
 
+#include <array>
+#include <utility>
+
+#include "app/diskette_files.h"
 #include "host/terminal_session.h"
 
 namespace app {
@@ -8,13 +12,28 @@ namespace {
 
 // Opens one output named by `option`; false only when it was asked for and cannot be.
 bool openOne(const std::optional<std::string>& name, const char* option,
-             std::unique_ptr<host::OutputFile>& file, std::string* err) {
+             const host::OutputRules& rules, std::unique_ptr<host::OutputFile>& file,
+             std::string* err) {
   if (!name) return true;
   std::string why;
-  file = host::OutputFile::open(*name, &why);
-  if (file) return true;
+  file = host::OutputFile::open(*name, rules, &why);
+  if (file) {
+    const auto refusal = disketteFileRefusal(*file);
+    if (!refusal) return true;
+    file.reset();
+    why = *refusal;
+  }
   if (err) *err = std::string(option) + ": " + why;
   return false;
+}
+
+// Whether two outputs would write into the same bytes, so that one would be lost: the same
+// file, or the same new name in the same folder. A device or a socket takes each writer's
+// bytes as they come.
+bool sameFile(const host::OutputFile& a, const host::OutputFile& b) {
+  if (a.isStream() || b.isStream()) return false;
+  if (a.existingFile() || b.existingFile()) return a.existingFile() == b.existingFile();
+  return a.folder() && a.folder() == b.folder() && a.fileName() == b.fileName();
 }
 
 // Adds `line` to a message of one line a failure.
@@ -57,18 +76,40 @@ void PictureOutputs::endRecording(const pc::VideoAdapter& video, RunEnding endin
 std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
                                                      pc::TickClock& clock, std::string* err) {
   std::unique_ptr<PictureOutputs> outputs(new PictureOutputs);
-  if (!openOne(files.screenshot, "--screenshot", outputs->screenshotFile_, err) ||
-      !openOne(files.gif, "--gif", outputs->gifFile_, err) ||
-      !openOne(files.recording, "--record", outputs->castFile_, err)) {
+  host::OutputRules picture{.binary = true, .standardOutputClosed = files.standardOutputClosed};
+  host::OutputRules recording{.binary = false, .standardOutputClosed = files.standardOutputClosed};
+  if (!openOne(files.screenshot, "--screenshot", picture, outputs->screenshotFile_, err) ||
+      !openOne(files.gif, "--gif", picture, outputs->gifFile_, err) ||
+      !openOne(files.recording, "--record", recording, outputs->castFile_, err)) {
     return nullptr;
   }
+  const std::array<std::pair<const char*, const host::OutputFile*>, 3> opened{{
+      {"--screenshot", outputs->screenshotFile_.get()},
+      {"--gif", outputs->gifFile_.get()},
+      {"--record", outputs->castFile_.get()},
+  }};
   int toStandardOutput = 0;
-  for (const auto* file : {&outputs->screenshotFile_, &outputs->gifFile_, &outputs->castFile_}) {
-    if (*file && (*file)->isStandardOutput()) ++toStandardOutput;
+  for (const auto& [option, file] : opened) {
+    if (file && file->isStandardOutput()) ++toStandardOutput;
   }
   if (toStandardOutput > 1) {
     if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
     return nullptr;
+  }
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    for (std::size_t j = i + 1; j < opened.size(); ++j) {
+      const auto* a = opened[i].second;
+      const auto* b = opened[j].second;
+      if (!a || !b || !sameFile(*a, *b)) continue;
+      if (err) {
+        const std::string names =
+            a->name() == b->name() ? "both name " + a->name()
+                                   : "name the same file (" + a->name() + " and " + b->name() + ")";
+        *err = std::string(opened[i].first) + " and " + opened[j].first + " " + names +
+               ": one would be lost";
+      }
+      return nullptr;
+    }
   }
   if (outputs->screenshotFile_)
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);

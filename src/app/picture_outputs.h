@@ -24,6 +24,7 @@ struct PictureFiles {
   std::optional<std::string> gif;         // the whole animation, a frame a pause
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
   render::PictureStyle style;             // how the screenshot and the GIF are drawn
+  bool standardOutputClosed = false;      // it was closed when the intro started
 };
 
 // How a run ends: by handing over to the next program, or by a run-time error.
@@ -34,8 +35,9 @@ enum class RunEnding { HandOver, Error };
 class PictureOutputs {
  public:
   // Opens every file asked for (creating it where it can be) so that one that cannot be
-  // written stops the run before anything is shown;
-  // nullptr and `err` naming the option and the reason.
+  // written stops the run before anything is shown; nullptr and `err` naming the option and
+  // the reason. Two outputs to one file, and an output onto one of the diskette's files or
+  // the program, are refused too.
   static std::unique_ptr<PictureOutputs> open(const PictureFiles& files, pc::TickClock& clock,
                                               std::string* err);
 

@@ -1,5 +1,8 @@
 #include "app/text_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -8,7 +11,10 @@
 #include "console/runtime.h"
 #include "console/runtime_error.h"
 #include "host/exec_loader.h"
+#include "host/glyph_set.h"
 #include "host/host_disk.h"
+#include "host/posix_io.h"
+#include "host/stream_file.h"
 #include "intro/intro_state.h"
 #include "intro/load_intro_text.h"
 #include "intro/text_layout.h"
@@ -41,6 +47,28 @@ class OneFileDisk : public pc::Disk {
  private:
   std::string path_;
 };
+
+// Standard input, copied once so that the check can read it more than once.
+class StandardInputDisk : public pc::Disk {
+ public:
+  StandardInputDisk() : copy_(host::copyToTemporaryFile(STDIN_FILENO, error_)) {}
+  std::unique_ptr<pc::DiskFile> open(std::string_view, pc::DiskError& error) override {
+    error = error_;
+    return copy_.valid() ? host::readFromStart(copy_.get()) : nullptr;
+  }
+
+ private:
+  pc::DiskError error_ = pc::DiskError::None;
+  host::UniqueFd copy_;
+};
+
+// A name without a folder, found in the current directory as the intro finds its files.
+std::string lookedUp(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const host::UniqueFd here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!here.valid()) return name;
+  return host::lookUpEntry(here.get(), name).value_or(name);
+}
 
 struct Count {
   bool opened = false;
@@ -128,6 +156,7 @@ TextReport checkIntroText(pc::Disk& disk) {
   report.linesInFile = count.lines;
   if (stop) {
     const int line = count.opened ? intro.text.stored() + 1 : 0;
+    report.stopLine = line;
     report.findings.push_back({line, 0, errorText(*stop)});
     return report;
   }
@@ -161,10 +190,30 @@ TextReport checkIntroText(pc::Disk& disk) {
 
 namespace {
 
-std::string utf8Of(const console::Text& text) {
+// The line as the intro would show it in `charset`: plain text, so the line-drawing set
+// is its nearest ASCII.
+std::string shownAs(const console::Text& text, host::Charset charset) {
   std::string out;
-  for (char c : text) out += pc::glyphUtf8(static_cast<std::uint8_t>(c));
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (charset == host::Charset::Utf8) {
+      out += pc::glyphUtf8(code);
+    } else {
+      out += host::nearestAscii(code);
+    }
+  }
   return out;
+}
+
+std::string summary(const TextReport& report) {
+  if (report.stopLine == 0) {
+    return plural(report.linesInFile, "line", "lines") + ", " +
+           std::to_string(report.shown.size()) + " shown";
+  }
+  const std::string stop =
+      "the intro stops at line " + std::to_string(report.stopLine) + " and shows none";
+  if (report.linesInFile < report.stopLine) return stop;
+  return plural(report.linesInFile, "line", "lines") + "; " + stop;
 }
 
 std::string placeOf(const TextFinding& f, const std::string& name) {
@@ -176,23 +225,23 @@ std::string placeOf(const TextFinding& f, const std::string& name) {
 
 }  // namespace
 
-int runTextCheck(const std::optional<std::string>& file, std::ostream& out) {
-  const std::string name = file ? *file : kIntroText;
+int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out) {
+  const bool standardInput = file && *file == "-";
+  const std::string name = !file ? kIntroText : standardInput ? "standard input" : *file;
   std::unique_ptr<pc::Disk> disk;
-  if (file) {
-    disk = std::make_unique<OneFileDisk>(*file);
+  if (standardInput) {
+    disk = std::make_unique<StandardInputDisk>();
+  } else if (file) {
+    disk = std::make_unique<OneFileDisk>(lookedUp(*file));
   } else {
     disk = std::make_unique<host::HostDisk>(".");
   }
   const TextReport report = checkIntroText(*disk);
-  if (report.opened) {
-    out << name << ": " << plural(report.linesInFile, "line", "lines") << ", "
-        << report.shown.size() << " shown\n";
-  }
+  if (report.opened) out << name << ": " << summary(report) << "\n";
   for (const auto& placed : report.shown) {
     out << "  line " << placed.line << (placed.line < 10 ? " " : "") << "  row " << placed.row
         << (placed.row < 10 ? " " : "") << "  column " << placed.column << "  "
-        << utf8Of(placed.text) << "\n";
+        << shownAs(placed.text, charset) << "\n";
   }
   for (const auto& f : report.findings) out << placeOf(f, name) << ": " << f.what << "\n";
   if (report.findings.empty()) out << "nothing to look at: every line stays in the panel\n";

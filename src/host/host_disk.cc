@@ -170,6 +170,15 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
   return openRegularFile(dir.get(), *entry, error);
 }
 
+std::optional<std::string> lookUpEntry(int dir, const std::string& name) {
+  pc::DiskError error = pc::DiskError::None;
+  return findEntry(dir, name, pc::DiskError::FileNotFound, error);
+}
+
+bool sameNameButCase(std::string_view a, std::string_view b) {
+  return sameIgnoringCase(a, b);
+}
+
 std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error) {
   return openRegularFile(AT_FDCWD, path, error);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/disk.h"
 
@@ -23,6 +25,14 @@ class HostDisk : public pc::Disk {
 // Opens a file of this machine by its own path, for reading in the disk's terms; only a
 // regular file opens.
 std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error);
+
+// The entry of the open folder `dir` that the lookup above takes for `name` (one part, no
+// backslash): the exact name if it is there, otherwise one that differs only in letter
+// case; nothing if neither is there.
+std::optional<std::string> lookUpEntry(int dir, const std::string& name);
+
+// Whether the names differ at most in letter case, as the lookup compares them.
+bool sameNameButCase(std::string_view a, std::string_view b);
 
 // The DOS error for an errno value of opening or reading a file.
 pc::DiskError diskErrorFor(int errnoValue);

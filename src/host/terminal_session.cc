@@ -43,7 +43,7 @@ volatile sig_atomic_t continued = 0;
 template <std::size_t N>
 std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
   const std::size_t size = std::min(bytes.size(), N);
-  std::memcpy(to.data(), bytes.data(), size);
+  if (size > 0) std::memcpy(to.data(), bytes.data(), size);
   return size;
 }
 

@@ -432,6 +432,9 @@ TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
 // finds that out before it hands over, and stops with its own error instead of the
 // interpreter's. Run in a mount namespace of its own with /proc hidden.
 TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
+#endif
   auto withoutProc = [&](const std::string& command) {
     return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
                        "mount -t tmpfs none /proc && " + command, kIntro},
@@ -474,20 +477,45 @@ TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
 }
 
 TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
-  const std::vector<std::pair<std::vector<std::string>, int>> cases{
-      {{"--display", "foo"}, 2},
-      {{"--bogus"}, 2},
-      {{"--help"}, 0},
+  packScript(kRecorderScript);
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string err;  // the first line of standard error, whole; for 0 none
   };
-  for (const auto& [options, status] : cases) {
+  const std::vector<Case> cases{
+      {{"--display", "foo"},
+       2,
+       "intro: --display: foo not in {vga,mcga,ega,ega-mono,cga,hercules,mda}"},
+      {{"--bogus"}, 2, "intro: The following argument was not expected: --bogus"},
+      {{"--help"}, 0, ""},
+      {{"--", "foo"}, 2, "intro: The following argument was not expected: foo"},
+      {{"foo", "bar", "--", "baz"},
+       2,
+       "intro: The following arguments were not expected: foo bar baz"},
+      {{"--scale", "0x2"}, 2, "intro: --scale: 0x2 is not a whole number from 1 to 4"},
+      {{"--scale", "1.5"}, 2, "intro: --scale: 1.5 is not a whole number from 1 to 4"},
+      {{"--scale", "0"}, 2, "intro: --scale: 0 is not a whole number from 1 to 4"},
+      // Names in any letter case.
+      {{"--instant", "--monitor", "GREEN", "--display", "MDA", "--screenshot", "/dev/null"}, 0, ""},
+      {{"--instant", "--monitor", "Amber", "--charset", "ASCII", "--scale", "4", "--gif",
+        "/dev/null"},
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.back());
     std::vector<std::string> argv{kIntro};
-    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
     const ProcessRun run = runProcess(argv, disk_.dir());
-    EXPECT_EQ(run.exitStatus, status) << options[0];
-    if (status == 0) {
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    if (c.options[0] == "--help") {
       EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;
-    } else {
-      EXPECT_FALSE(run.err.empty()) << options[0];
+    }
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+                "Try 'intro --help' for more information.\n");
     }
   }
 }

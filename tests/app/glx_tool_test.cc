@@ -243,4 +243,22 @@ TEST_F(GlxTool, PackWritesToStandardOutputForADash) {
   EXPECT_FALSE(std::filesystem::exists(path("-")));
 }
 
+// Standard input stands for the file, so that a packed program can be checked on its way.
+TEST_F(GlxTool, InfoReadsStandardInputForADash) {
+  writeFile(path("payload"), "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "GOOD.GLX"}).exitStatus, 0);
+  const std::string good = readFile(path("GOOD.GLX"));
+  const ProcessRun piped =
+      runProcess({"/bin/sh", "-c", "\"$0\" pack payload -o - | \"$0\" info -", kGlx}, temp_.dir());
+  EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(0, piped.out.find('\n')),
+            "file:               standard input (" + std::to_string(good.size()) + " bytes)");
+  EXPECT_EQ(lastLine(piped.out), "valid");
+  // One byte short: the length it says no longer matches what came.
+  const ProcessRun cut =
+      runProcess({kGlx, "info", "-"}, temp_.dir(), {}, good.substr(0, good.size() - 1));
+  EXPECT_EQ(cut.exitStatus, 1);
+  EXPECT_EQ(lastLine(cut.out), "invalid: error 205 (payload length does not match the file)");
+}
+
 }  // namespace
