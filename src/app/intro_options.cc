@@ -144,17 +144,13 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   // The checks above let only names these parsers know through.
   options.display = *pc::parseClassName(words.display);
   if (!words.charset.empty()) options.charset = host::parseCharset(words.charset);
-<<<<<<< HEAD
   options.graphics = *host::parseGraphicsMode(words.graphics);
-  if (!words.checkFile.empty()) options.checkFile = words.checkFile;
-=======
   if (options.check && words.checkFile.empty()) {
     std::cerr << "intro: --check: an empty file name\n";
     *exitStatus = kUsageError;
     return std::nullopt;
   }
   if (options.check && words.checkFile != kNoCheckFile) options.checkFile = words.checkFile;
->>>>>>> main
   return options;
 }
 
