@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
-                               options.pictures.style.monitor);
+                               options.graphics, options.pictures.style, options.display);
   if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

@@ -173,14 +173,14 @@ std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
          std::string(codes.autowrapOn()) + codes.cursorTo(cursorRow - 1, cursorCol - 1);
 }
 
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing,
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the shell's lines start under the screen.
+std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows,
                                           const TerminalCodes& codes) {
   std::string bytes(codes.resetStyle());
   bytes += exitLineDrawing;
   bytes += codes.autowrapOn();
-  bytes += codes.cursorTo(24, 0);
+  bytes += codes.cursorTo(std::max(rows, 1) - 1, 0);
   bytes += "\r\n";
   bytes += codes.showCursor();
   return bytes;
@@ -216,7 +216,8 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, codes_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_, codes_))
+             : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes(codes_)) : 0;
   continued = 0;
   publishNote({});
@@ -226,6 +227,18 @@ bool TerminalSession::begin(std::string* err) {
   std::string ignored;
   restore(&ignored);
   return false;
+}
+
+void TerminalSession::setScreenRows(int rows) {
+  screenRows_ = rows;
+  // The handlers must not see the bytes half changed.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  signalState.giveBackSize =
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_)) : 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 WindowSize TerminalSession::windowSize() const {
@@ -312,7 +325,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(restoreBytes(exitLineDrawing_, codes_));
+  write(restoreBytes(exitLineDrawing_, screenRows_, codes_));
   writeWindowNote(false);
   uninstallSignals();
   state_ = State::Restored;

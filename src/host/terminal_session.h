@@ -15,6 +15,9 @@
 
 namespace host {
 
+// The text rows the stand-in's screen covers as cells.
+inline constexpr int kCellScreenRows = 25;
+
 struct WindowSize {
   int rows = 25;
   int columns = 80;
@@ -46,6 +49,10 @@ class TerminalSession : public console::ViewEventSource {
   // Puts the terminal in the intro's settings and the signal handlers in place.
   bool begin(std::string* err);
 
+  // The screen covers `rows` text rows (25 as cells; a picture's own): every way out puts
+  // the cursor on the row below them.
+  void setScreenRows(int rows);
+
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
   // The window shows a screen of this size: when the terminal is given back for good (the
@@ -61,10 +68,11 @@ class TerminalSession : public console::ViewEventSource {
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
   bool handOver(int cursorRow, int cursorCol, std::string* err);
   // The bytes of handOver and of restore, for a terminal of the view's own (a recording),
-  // in `codes`.
+  // in `codes`. The screen covers `rows` text rows (25 as cells); restore leaves the cursor
+  // below them.
   static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing,
                                    const TerminalCodes& codes = TerminalCodes::ansi());
-  static std::string restoreBytes(std::string_view exitLineDrawing,
+  static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows,
                                   const TerminalCodes& codes = TerminalCodes::ansi());
 
   // The next program did not start: the intro's settings again, for the fatal report.
@@ -88,6 +96,7 @@ class TerminalSession : public console::ViewEventSource {
   bool draws_;
   std::string exitLineDrawing_;
   TerminalCodes codes_;
+  int screenRows_ = kCellScreenRows;
   termios saved_{};
   termios intro_{};
   bool haveSettings_ = false;
