@@ -5,8 +5,8 @@
 #   run    what building and playing the intro needs: the compiler, CMake, Ninja, pkg-config,
 #          the libraries the programs link, the ROM fonts and the rasteriser for them
 #   test   the test suite in addition: GoogleTest, Google Benchmark (the suite builds the
-#          benchmarks), the tools and terminals the tests drive, the web page's toolchain
-#          and browser, the packaging tools
+#          benchmarks), the tools and terminals the tests drive (tmux; xterm, kitty and
+#          mlterm under Xvfb), the web page's toolchain and browser, the packaging tools
 #   web    the web page in addition: emscripten, node and terser (which makes the page's
 #          own script small)
 #   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
@@ -17,7 +17,7 @@ set -euo pipefail
 
 run=(
   g++ cmake ninja-build pkg-config python3
-  libcli11-dev libpng-dev libgif-dev zlib1g-dev libncurses-dev
+  libcli11-dev libpng-dev libgif-dev zlib1g-dev libncurses-dev libsixel-dev
   fonts-pc python3-pil
 )
 web=(emscripten nodejs terser)
@@ -28,6 +28,7 @@ test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3-fonttools tmux asciinema ncurses-term groff-base man-db
   chromium
+  xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
   "${web[@]}" "${deb[@]}"
 )
 

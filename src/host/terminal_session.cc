@@ -172,13 +172,13 @@ std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
          std::string(codes::kAutowrapOn) + codes::cursorPosition(cursorRow - 1, cursorCol - 1);
 }
 
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing) {
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the shell's lines start under the screen.
+std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows) {
   std::string bytes(codes::kResetStyle);
   bytes += exitLineDrawing;
   bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
+  bytes += codes::cursorPosition(std::max(rows, 1) - 1, 0);
   bytes += "\r\n";
   bytes += codes::kShowCursor;
   return bytes;
@@ -212,7 +212,7 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, TerminalSession::restoreBytes(exitLineDrawing_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_)) : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
   continued = 0;
   publishNote({});
@@ -222,6 +222,18 @@ bool TerminalSession::begin(std::string* err) {
   std::string ignored;
   restore(&ignored);
   return false;
+}
+
+void TerminalSession::setScreenRows(int rows) {
+  screenRows_ = rows;
+  // The handlers must not see the bytes half changed.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  signalState.giveBackSize =
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_)) : 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 WindowSize TerminalSession::windowSize() const {
@@ -308,7 +320,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(TerminalSession::restoreBytes(exitLineDrawing_));
+  write(restoreBytes(exitLineDrawing_, screenRows_));
   writeWindowNote(false);
   uninstallSignals();
   state_ = State::Restored;

@@ -14,6 +14,9 @@
 
 namespace host {
 
+// The text rows the stand-in's screen covers as cells.
+inline constexpr int kCellScreenRows = 25;
+
 struct WindowSize {
   int rows = 25;
   int columns = 80;
@@ -43,6 +46,10 @@ class TerminalSession : public console::ViewEventSource {
   // Puts the terminal in the intro's settings and the signal handlers in place.
   bool begin(std::string* err);
 
+  // The screen covers `rows` text rows (25 as cells; a picture's own): every way out puts
+  // the cursor on the row below them.
+  void setScreenRows(int rows);
+
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
   // The window shows a screen of this size: when the terminal is given back for good (the
@@ -59,7 +66,8 @@ class TerminalSession : public console::ViewEventSource {
   bool handOver(int cursorRow, int cursorCol, std::string* err);
   // The bytes of handOver and of restore, for a terminal of the view's own (a recording).
   static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing);
-  static std::string restoreBytes(std::string_view exitLineDrawing);
+  // The screen covers `rows` text rows (25 as cells); restore leaves the cursor below them.
+  static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows);
 
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);
@@ -81,6 +89,7 @@ class TerminalSession : public console::ViewEventSource {
   int termFd_;
   bool draws_;
   std::string exitLineDrawing_;
+  int screenRows_ = kCellScreenRows;
   termios saved_{};
   termios intro_{};
   bool haveSettings_ = false;

@@ -14,4 +14,9 @@ namespace picture {
 // no memory) with a message in `err`.
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err);
 
+// The same picture in one quick try (for the terminal, where it must be ready within a
+// clock tick): about half again as large, many times faster.
+bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+                      std::string* err);
+
 }  // namespace picture

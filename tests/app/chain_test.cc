@@ -593,7 +593,13 @@ TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
   }
   ASSERT_TRUE(diskette.handedOver());
   EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
-  EXPECT_EQ(chomp(readFile(diskette.path("blocked"))), "0000000000000000");
+  std::uint64_t blocked = std::stoull(chomp(readFile(diskette.path("blocked"))), nullptr, 16);
+#ifdef INTRO_TESTS_SANITIZED
+  // The sanitizers' run time blocks the C library's own signals 32 and 33, which no program
+  // can unblock through the library.
+  blocked &= ~((std::uint64_t{1} << 31) | (std::uint64_t{1} << 32));
+#endif
+  EXPECT_EQ(blocked, 0u);
   EXPECT_EQ(readFile(diskette.path("complaint")), "");
 }
 

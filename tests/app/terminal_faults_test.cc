@@ -576,7 +576,10 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
     EXPECT_FALSE(hasSizeRequest(out));
   } else {
     EXPECT_TRUE(hasSizeRequest(out));
-    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + GetParam().request))
+    // Only the questions of the query burst (this pty tells no pixel size) come before it.
+    const std::string questions =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[c";
+    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + questions + GetParam().request))
         << testing::PrintToString(out.substr(0, 40));
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
     const std::size_t beforeGrowing = out.size();
@@ -622,7 +625,9 @@ TEST_P(WindowThatStaysSmall, SaysOnStandardErrorWhatItDidNotShow) {
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  runUntilDrawing(intro, 0, 0);
+  // Until the window was asked to grow: the screen is shown from then on (before it, the
+  // intro may still be asking the terminal what it draws).
+  intro.runUntil([&] { return has(intro.output(), "\x1b[8;"); }, kRunLimitSeconds);
   if (GetParam().signal != 0) intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);

@@ -1,5 +1,6 @@
 #include "support/stray_control.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -40,6 +41,17 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
   return known ? end + 1 - at : 0;
 }
 
+// The questions of the query burst, written once at the start: kitty's graphics query,
+// XTVERSION, the cell size and DA1.
+std::size_t querySequenceLength(std::string_view bytes, std::size_t at) {
+  for (const std::string_view query :
+       {std::string_view("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
+        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"), std::string_view("\x1b[c")}) {
+    if (bytes.substr(at, query.size()) == query) return query.size();
+  }
+  return 0;
+}
+
 std::string describe(std::string_view bytes, std::size_t at, const std::string& what) {
   std::string shown;
   for (std::size_t i = at; i < bytes.size() && i < at + 16; ++i) {
@@ -64,7 +76,8 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
       continue;
     }
     if (bytes[at] == '\x1b') {
-      const std::size_t length = viewSequenceLength(bytes, at);
+      const std::size_t length =
+          std::max(viewSequenceLength(bytes, at), querySequenceLength(bytes, at));
       if (length == 0) return describe(bytes, at, "escape sequence the view does not write");
       at += length;
       continue;
