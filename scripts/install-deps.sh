@@ -26,7 +26,7 @@ fuzz=(clang libclang-rt-dev)
 deb=(dpkg-dev file)
 test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3-fonttools tmux asciinema ncurses-term groff-base man-db
+  python3-fonttools tmux asciinema ncurses-term ncurses-bin groff-base man-db
   chromium
   xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
   "${web[@]}" "${deb[@]}"
