@@ -87,9 +87,19 @@ TEST(GlyphSet, LineDrawingTakesFramesShadesAndTheBlockFromTheTerminalsSet) {
   // linux's set: the characters are the VT100 letters themselves.
   const GlyphSet set = GlyphSet::lineDrawing(
       typeWithLineDrawing("++,,--..00``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"));
+  // clang-format off
   const std::pair<int, char> drawn[] = {
-      {0xDA, 'l'}, {0xC9, 'l'}, {0xBF, 'k'}, {0xBC, 'j'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xB3, 'x'},
-      {0xBA, 'x'}, {0xC5, 'n'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xDB, '0'}, {0xF8, 'f'}};
+      // Each corner, tee and crossing by its shape; double and mixed frames drawn single.
+      {0xDA, 'l'}, {0xC9, 'l'}, {0xD5, 'l'}, {0xBF, 'k'}, {0xBB, 'k'}, {0xB7, 'k'}, {0xC0, 'm'},
+      {0xC8, 'm'}, {0xD3, 'm'}, {0xD9, 'j'}, {0xBC, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xCC, 't'},
+      {0xB4, 'u'}, {0xB9, 'u'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xC1, 'v'}, {0xCA, 'v'}, {0xC5, 'n'},
+      {0xCE, 'n'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xB3, 'x'}, {0xBA, 'x'},
+      // Shades, the block and the set's symbols: diamond, degree, plus-minus, <=, >=, pi,
+      // pound, centred dot and the four arrows.
+      {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xDB, '0'}, {0x04, '`'}, {0xF8, 'f'}, {0xF1, 'g'},
+      {0xF3, 'y'}, {0xF2, 'z'}, {0xE3, '{'}, {0x9C, '}'}, {0xF9, '~'}, {0x18, '-'}, {0x19, '.'},
+      {0x1A, '+'}, {0x1B, ','}};
+  // clang-format on
   for (const auto& [code, letter] : drawn) {
     const auto glyph = set.glyph(static_cast<std::uint8_t>(code));
     EXPECT_TRUE(glyph.lineDrawing) << "code " << code;
@@ -102,12 +112,16 @@ TEST(GlyphSet, LineDrawingTakesFramesShadesAndTheBlockFromTheTerminalsSet) {
 }
 
 TEST(GlyphSet, LineDrawingUsesOnlyWhatTheTypeHasAndNeverAControlByte) {
-  // A set with a rule only, its vertical line mapped to a control byte.
-  const GlyphSet set = GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01"));
+  // A set with a rule only, its vertical line mapped to a control byte, its shade to DEL
+  // and its block to a blank.
+  const GlyphSet set = GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01a\x7f0 "));
   EXPECT_TRUE(set.glyph(0xC4).lineDrawing);
   EXPECT_FALSE(set.glyph(0xB3).lineDrawing);
   EXPECT_EQ(set.glyph(0xB3).bytes, "|");
+  EXPECT_FALSE(set.glyph(0xB1).lineDrawing);
+  EXPECT_EQ(set.glyph(0xB1).bytes, ":");
   EXPECT_FALSE(set.glyph(0xDB).lineDrawing);
+  EXPECT_EQ(set.glyph(0xDB).bytes, "#");
 
   // A type without a set (vt52-like): ASCII, and no shifts to write.
   const GlyphSet none = GlyphSet::lineDrawing(host::TerminalType{});
