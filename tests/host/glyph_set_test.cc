@@ -114,7 +114,10 @@ TEST(GlyphSet, LineDrawingTakesFramesShadesAndTheBlockFromTheTerminalsSet) {
 TEST(GlyphSet, LineDrawingUsesOnlyWhatTheTypeHasAndNeverAControlByte) {
   // A set with a rule only, its vertical line mapped to a control byte, its shade to DEL
   // and its block to a blank.
-  const GlyphSet set = GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01a\x7f0 "));
+  const GlyphSet set =
+      GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01"
+                                                "a\x7f"
+                                                "0 "));
   EXPECT_TRUE(set.glyph(0xC4).lineDrawing);
   EXPECT_FALSE(set.glyph(0xB3).lineDrawing);
   EXPECT_EQ(set.glyph(0xB3).bytes, "|");
