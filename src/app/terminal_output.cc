@@ -58,8 +58,9 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
   depth_ = host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known);
   glyphs_ = host::GlyphSet::forCharset(wanted, known);
   boldBrightens_ = known.bold;
+  codes_ = host::TerminalCodes::fromType(known);
   session_ = std::make_unique<host::TerminalSession>(STDIN_FILENO, STDOUT_FILENO, draws_,
-                                                     glyphs_.exitLineDrawing());
+                                                     glyphs_.exitLineDrawing(), codes_);
   std::string err;
   if (!session_->begin(&err)) {
     std::cerr << "intro: the screen is shown as plain lines: " << err << "\n";
@@ -69,7 +70,31 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
     host::exitOnEndingSignals();
     return;
   }
-  if (draws_) chooseGraphics(graphics, displayClass);
+  if (!draws_) return;
+  chooseGraphics(graphics, displayClass);
+  if (graphics == host::GraphicsMode::Cells) askName();
+  // A terminal that names itself as one with sixteen colours gets them whatever its type
+  // says (xterm under its own TERM=xterm, which says eight).
+  depth_ =
+      host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known, terminalName_);
+}
+
+// Text asked for on an 8-colour type: whether the terminal has sixteen colours is worth the
+// one question (XTVERSION) that the picture protocols' burst otherwise asks.
+void TerminalOutput::askName() {
+  if (depth_ != host::ColourDepth::Colours8 || !codes_.ansiSequences() || !inputIsTheTerminal()) {
+    return;
+  }
+  int lostKeys = 0;
+  const host::TerminalReplies replies =
+      host::queryTerminal(STDIN_FILENO, STDOUT_FILENO, host::TerminalQuestions{.version = true},
+                          kQueryTimeoutMs, &lostKeys);
+  if (lostKeys > 0) {
+    notices_ += "intro: " + std::to_string(lostKeys) +
+                " keys typed while the terminal was asked its name could not be kept for the "
+                "next program\n";
+  }
+  terminalName_ = replies.version;
 }
 
 // Asks the terminal only what the requested protocol needs, then keeps the picture only
@@ -77,7 +102,8 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
 void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass) {
   if (requested == host::GraphicsMode::Cells) return;
   window_ = host::windowGeometry(STDOUT_FILENO);
-  const bool canAsk = inputIsTheTerminal();
+  // The burst is ANSI sequences (DA1 is CSI c): a type that takes none is not asked.
+  const bool canAsk = inputIsTheTerminal() && codes_.ansiSequences();
   if (requested == host::GraphicsMode::Auto && !canAsk) return;
   host::TerminalReplies replies;
   const auto questions = host::questionsFor(requested, window_.known());
@@ -137,12 +163,23 @@ void TerminalOutput::reportNotices() {
   notices_.clear();
 }
 
-// Plain lines carry only the words: UTF-8 where the locale's character set is UTF-8,
-// otherwise the nearest ASCII (a line-drawing set needs escape sequences).
+// Plain lines carry only the words: UTF-8 where the locale's character set is UTF-8, the
+// letters Latin-1 has in a Latin-1 locale, otherwise the nearest ASCII (a line-drawing set
+// needs escape sequences).
 void TerminalOutput::showPlainLines(host::Charset charset) {
   plainSink_.emplace(STDOUT_FILENO);
-  plainView_.emplace(*plainSink_, charset == host::Charset::Utf8 ? host::GlyphSet::utf8()
-                                                                 : host::GlyphSet::ascii());
+  switch (charset) {
+    case host::Charset::Utf8:
+      plainView_.emplace(*plainSink_, host::GlyphSet::utf8());
+      break;
+    case host::Charset::Latin1:
+      plainView_.emplace(*plainSink_, host::GlyphSet::latin1(host::TerminalType{}));
+      break;
+    case host::Charset::LineDrawing:
+    case host::Charset::Ascii:
+      plainView_.emplace(*plainSink_, host::GlyphSet::ascii());
+      break;
+  }
 }
 
 void TerminalOutput::attach(console::Runtime& runtime) {
@@ -155,14 +192,16 @@ void TerminalOutput::attach(console::Runtime& runtime) {
     return;
   }
   const host::WindowSize size = session_->windowSize();
-  if (size.rows < kScreenRows || size.columns < kScreenColumns) {
+  // The request is an ANSI sequence: a type that takes none is not sent it.
+  if ((size.rows < kScreenRows || size.columns < kScreenColumns) && codes_.ansiSequences()) {
     // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  const host::TerminalLook look{.codes = host::TerminalCodes::ansi(),
-                                .glyphs = glyphs_,
-                                .styles = {.depth = depth_, .boldBrightens = boldBrightens_}};
+  const host::TerminalLook look{
+      .codes = codes_,
+      .glyphs = glyphs_,
+      .styles = {.depth = depth_, .boldBrightens = boldBrightens_, .phosphor = style_.monitor}};
   view_.emplace(session_->output(), look, size.rows, size.columns);
   runtime.attach(&*view_);
   runtime.takeEventsFrom(session_.get());

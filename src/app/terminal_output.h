@@ -32,7 +32,8 @@ class TerminalOutput {
   // standard output, whatever it is. `graphics` is how a terminal that draws the screen
   // shows it: as cells, as the adapter's picture drawn in `style` in one of the image
   // protocols, or (auto) as the terminal's answers to one query burst say, when standard
-  // input and output are that terminal.
+  // input and output are that terminal. The monochrome classes are drawn in the colours of
+  // `style`'s monitor on a terminal with colours.
   explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
                           bool plain = false,
                           host::GraphicsMode graphics = host::GraphicsMode::Cells,
@@ -60,6 +61,7 @@ class TerminalOutput {
 
  private:
   void showPlainLines(host::Charset charset);
+  void askName();
   void chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass);
   void attachPicture(console::Runtime& runtime);
   void drawLastPicture();
@@ -68,6 +70,7 @@ class TerminalOutput {
   std::unique_ptr<host::TerminalSession> session_;
   bool draws_ = false;
   host::ColourDepth depth_ = host::ColourDepth::Monochrome;
+  host::TerminalCodes codes_ = host::TerminalCodes::ansi();
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
   const pc::VideoAdapter* video_ = nullptr;
