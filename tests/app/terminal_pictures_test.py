@@ -2,7 +2,8 @@
 screen, taken at the end, must hold the intro's own --screenshot at the window's top-left
 (kitty's graphics and inline images every pixel identical, sixel every channel within 1 %),
 or, where the terminal draws no pixels (plain xterm, tmux), the cells and no picture. The
-next program must start under it as it does with cells.
+next program must start on the first text row below the picture, and keys typed before the
+terminal answered the query burst must reach it, in order, with no answer among them.
 
 Usage: terminal_pictures_test.py --build DIR [CASE ...]
 """
