@@ -103,7 +103,8 @@ std::vector<PngChoice> choices() {
 }
 
 // zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
-// against level 9's 82 KB, in 1.5 ms a still instead of about 12.
+// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two, the
+// sixteen of encodePng about a third of a second.
 constexpr int kQuickLevel = 2;
 
 bool checkImage(const render::IndexedImage& source, std::string* err) {
