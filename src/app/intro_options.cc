@@ -22,8 +22,9 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   app.add_option_function<std::string>(
          "--monitor",
          [&style](const std::string& name) { style.monitor = *render::parseMonitorName(name); },
-         "Phosphor of the monochrome monitor in pictures of\n"
-         "mda, hercules and ega-mono (default green)")
+         "Phosphor of the monochrome monitor of mda,\n"
+         "hercules and ega-mono in pictures, recordings and\n"
+         "a terminal with colours (default green)")
       ->transform(CLI::IsMember(names, CLI::ignore_case))
       ->type_name("PHOSPHOR");
   app.add_flag("--aspect", style.aspect,
