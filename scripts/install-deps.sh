@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev zlib1g-dev libncurses-dev
-  fonts-pc python3-pil python3-fonttools optipng gifsicle tmux python3 asciinema time ncurses-term
+  libpng-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev
+  fonts-pc python3-pil python3-fonttools optipng zopfli gifsicle tmux python3 asciinema time ncurses-term
   dpkg-dev file groff-base man-db
   emscripten nodejs chromium googletest
 )

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/read_png.h"
 
 namespace {
@@ -54,6 +56,23 @@ TEST(PngEncoder, PaletteEntriesNoPixelUsesAreLeftOut) {
   EXPECT_EQ(read.bitDepth, 1);
   EXPECT_EQ(read.paletteSize, 2);
   EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb);
+}
+
+// A picture whose image data is compressed in several bands, joined bit for bit, and one whose
+// rows repeat (as enlarged pictures' do, stored as the difference to the row above).
+TEST(PngEncoder, LargePicturesAndRepeatedRowsReadBackPixelForPixel) {
+  const render::IndexedImage banded = pattern(1600, 700, 200);  // over 1 MiB of rows
+  render::IndexedImage repeated = pattern(300, 40, 5);
+  for (int y = 1; y < repeated.height; y += 2) {
+    std::copy_n(repeated.pixels.begin() + (y - 1) * repeated.width, repeated.width,
+                repeated.pixels.begin() + y * repeated.width);
+  }
+  for (const auto& image : {banded, repeated}) {
+    const auto read = encodeAndRead(image);
+    EXPECT_EQ(read.image.width, image.width);
+    EXPECT_EQ(read.image.height, image.height);
+    EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << image.width;
+  }
 }
 
 TEST(PngEncoder, AMalformedImageIsRefused) {
