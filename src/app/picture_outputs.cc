@@ -40,9 +40,12 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
     if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
     return nullptr;
   }
-  if (outputs->screenshotFile_)
-    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
-  if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
+  if (outputs->screenshotFile_) {
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
+  }
+  if (outputs->gifFile_) {
+    outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
+  }
   if (outputs->castFile_) {
     std::string why;
     outputs->cast_ =

@@ -24,6 +24,9 @@ struct PictureFiles {
   std::optional<std::string> gif;         // the whole animation, a frame a pause
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
   render::PictureStyle style;             // how the screenshot and the GIF are drawn
+  // Encode the pictures while the program pauses (on the real clock), so that the hand-over
+  // keeps its tick; on the virtual clock nothing pauses, and they are encoded at the end.
+  bool encodeInPauses = false;
 };
 
 // The screenshot, the GIF and the recording of one run. The recording has a view of its
