@@ -10,6 +10,21 @@ DESTDIR ?=
 # What the intro plays from, and what is installed: no tests, no benchmarks.
 PROGRAMS = intro glx diskette
 INSTALLED = $(PROGRAMS) man_pages
+# The package sets of scripts/install-deps.sh a target needs besides the player's ("run"),
+# and the parts of the build it turns on. A new build folder starts with the programs only,
+# so that `make run` needs nothing but the player's packages; a folder configured before
+# keeps what it has.
+DEPS =
+FEATURES =
+FRESH = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DINTRO_TESTS=OFF -DINTRO_BENCH=OFF -DINTRO_WEB=OFF)
+build test: DEPS = test
+build test: FEATURES = -DINTRO_TESTS=ON -DINTRO_BENCH=ON -DINTRO_WEB=ON
+test-sanitize: DEPS = test
+web: DEPS = web
+web: FEATURES = -DINTRO_WEB=ON
+bench: DEPS = bench
+fuzz: DEPS = fuzz
+deb: DEPS = deb
 
 .PHONY: all help deps configure build programs run web test test-sanitize fuzz bench install \
 	uninstall deb clean
@@ -22,7 +37,8 @@ help:
 	@echo "make test       build everything and run the whole suite, then again under the"
 	@echo "                sanitizers"
 	@echo "make test-sanitize  only the suite under the sanitizers, in $(SANITIZE_BUILD)"
-	@echo "make web        build the web page $(BUILD)/web/intro.html (emscripten)"
+	@echo "make web        build the web page $(BUILD)/web/intro.html, the element"
+	@echo "                $(BUILD)/web/intro.js and its service worker (emscripten)"
 	@echo "make bench      build and run the benchmarks, figures beside their targets"
 	@echo "make fuzz       run every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)) seconds"
 	@echo "make install    install into PREFIX (now $(PREFIX)), under DESTDIR when set"
@@ -30,13 +46,14 @@ help:
 	@echo "make deb        build the Debian package $(BUILD)/intro_<version>_<arch>.deb"
 	@echo "make build      build everything: programs, tests and benchmarks"
 	@echo "make clean      remove the build folders"
-	@echo "Every target first installs the Debian packages the build needs, when missing."
+	@echo "Every target first installs the Debian packages it needs, when missing: make run"
+	@echo "only the player's (scripts/install-deps.sh lists each target's set)."
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(FRESH) $(FEATURES) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -47,7 +64,8 @@ programs: configure
 run: programs
 	@cd $(BUILD)/diskette && ../intro $(ARGS)
 
-# build/web/intro.html: the intro as one web page (emscripten, in build/web-build).
+# build/web/: the intro as one web page, intro.html, as the element of intro.js, and the
+# page's service worker (emscripten, in build/web-build).
 web: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target web
 
@@ -68,7 +86,7 @@ fuzz: deps
 
 # The Google benchmarks, then every performance figure beside its target and the ncurses peer's.
 bench: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DINTRO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(FRESH) -DINTRO_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@python3 bench/run_bench.py $(BUILD)
 

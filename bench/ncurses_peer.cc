@@ -71,7 +71,7 @@ wchar_t wideGlyph(std::uint8_t code) {
 }
 
 // Shows the stand-in's visible page through curses, cell by cell.
-class CursesObserver : public pc::ScreenObserver, public console::RunObserver {
+class CursesObserver : public console::RunObserver {
  public:
   CursesObserver(bench::CursesScreen& screen, PeerDepth depth) : screen_(screen) {
     for (int code = 0; code < 256; ++code) {
@@ -127,11 +127,9 @@ int main(int argc, char** argv) {
     colours = bench::CursesScreen::colourCount();
     testing_support::TestPc pc;
     CursesObserver observer(screen, *depth);
-    pc.machine.video.addObserver(&observer);
-    pc.runtime.addObserver(&observer);
+    pc.runtime.attach(&observer);
     outcome = testing_support::runWholeIntro(pc, text);
-    pc.runtime.removeObserver(&observer);
-    pc.machine.video.removeObserver(&observer);
+    pc.runtime.detach(&observer);
   }
   if (colours < coloursNeeded(*depth)) {
     std::fprintf(stderr, "ncurses_peer: TERM has %d colours, fewer than the %d needed\n", colours,

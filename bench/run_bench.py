@@ -80,6 +80,41 @@ def timedPtyRun(command, env, cwd, report):
     return run
 
 
+def timedRun(command, report, cwd):
+    """`command` under /usr/bin/time -v: its exit status and max RSS (KiB)."""
+    done = subprocess.run(["/usr/bin/time", "-v", "-o", report] + command, cwd=cwd,
+                          capture_output=True)
+    with open(report) as f:
+        text = f.read()
+    rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return done.returncode, rss
+
+
+# glx text reads its input piece by piece: its memory does not grow with the text.
+GLX_TEXT_MIB = 32
+
+
+def glxTextRows(build, folder, report):
+    glx = os.path.join(build, "glx")
+    big = os.path.join(folder, "big.txt")
+    line = b"a line of the intro text, caf\xc3\xa9 \xe2\x95\x90\n"
+    with open(big, "wb") as f:
+        f.write(line * (GLX_TEXT_MIB * 1024 * 1024 // len(line)))
+    rows = []
+    status, rss = timedRun([glx, "text", big, "-o", "big.asc"], report, folder)
+    rows.append((f"glx text, {GLX_TEXT_MIB} MiB of short lines: peak memory",
+                 f"{rss / 1024:.1f} MiB (status {status})", "at most 16 MiB", "-",
+                 status == 0 and rss <= 16 * 1024))
+    status, rss = timedRun([glx, "text", "/dev/zero", "-o", "zero.asc"], report, folder)
+    rows.append(("glx text /dev/zero (endless): stops, peak memory",
+                 f"{rss / 1024:.1f} MiB (status {status})", "status 1, at most 16 MiB", "-",
+                 status == 1 and rss <= 16 * 1024))
+    os.remove(big)
+    if os.path.exists(os.path.join(folder, "big.asc")):
+        os.remove(os.path.join(folder, "big.asc"))
+    return rows
+
+
 def makeDiskette(build, folder):
     """K7.ASC as the build ships it and a MAIN.GLX that only exits."""
     shipped = os.path.join(build, "diskette", "K7.ASC")
@@ -211,6 +246,9 @@ def main():
         table.add("peak memory (max RSS), real and --instant runs",
                   f"{peakKiB / 1024:.1f} MiB", "at most 16 MiB",
                   f"{peerTimed['rssKiB'] / 1024:.1f} MiB", peakKiB <= 16 * 1024)
+
+        for row in glxTextRows(build, folder, report):
+            table.add(*row)
 
         # The sample text's pictures as each adapter drew them, and enlarged.
         for row in pictureRows(intro, folder, PICTURE_RUNS):

@@ -1,6 +1,7 @@
 """The web page's figures for run_bench.py: its size, the time from load to the first drawn
-screen, and the page's CPU time over a real-clock run, from headless Chromium's own metrics
-(Performance.getMetrics) over the DevTools protocol."""
+screen, the page's CPU time over a real-clock run, from headless Chromium's own metrics
+(Performance.getMetrics) over the DevTools protocol, and how late the screens of a real-clock
+run go up after their ticks."""
 
 import functools
 import gzip
@@ -58,10 +59,11 @@ def rows(build):
                           f"{statistics.median(firsts):.1f} ms ({max(firsts):.1f} ms)",
                           "under 100 ms", "-", statistics.median(firsts) < 100))
 
+            # The page has settled: its instant play is over and its manifest made.
             browser.open(url + "?instant")
-            browser.wait_for("intro.end !== null")
+            browser.wait_for("intro.end !== null && !!document.querySelector('link[rel=manifest]')")
             before = browser.metrics()
-            browser.evaluate("intro.play({display: 'vga'})")
+            browser.evaluate("intro.play({display: 'vga', instant: false})")
             after = browser.metrics()
             wall = after["Timestamp"] - before["Timestamp"]
             task = after["TaskDuration"] - before["TaskDuration"]
@@ -71,6 +73,15 @@ def rows(build):
                           f"{100 * task / wall:.3f}% ({1000 * task:.1f} ms of {wall:.3f} s; "
                           f"renderer process CPU {1000 * process:.1f} ms)", "under 2%", "-",
                           task / wall < 0.02 and wall >= expected))
+
+            # Each screen of that run against its tick on the real clock: how late it went
+            # up (never early: the page tests check that).
+            shown = browser.evaluate("intro.frames.concat([intro.end])")
+            late = [f["time"] - f["tick"] * SECONDS_PER_TICK * 1000 for f in shown]
+            found.append((f"web: screens of a real-clock run after their ticks ({len(late)}), "
+                          "median (latest)",
+                          f"{statistics.median(late):.1f} ms ({max(late):.1f} ms)", "under 50 ms",
+                          "-", max(late) < 50))
     finally:
         server.shutdown()
         server.server_close()

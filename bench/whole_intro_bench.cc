@@ -35,13 +35,13 @@ void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth) {
   for (auto _ : state) {
     TestPc pc;
     bench::BufferSink sink;
-    host::TerminalView view(sink, depth, pc::kRows, pc::kColumns);
-    pc.machine.video.addObserver(&view);
-    pc.runtime.addObserver(&view);
+    host::TerminalLook look;
+    look.styles.depth = depth;
+    host::TerminalView view(sink, look, pc::kRows, pc::kColumns);
+    pc.runtime.attach(&view);
     view.paintAll(pc.machine.video);
     const auto outcome = testing_support::runWholeIntro(pc, text);
-    pc.runtime.removeObserver(&view);
-    pc.machine.video.removeObserver(&view);
+    pc.runtime.detach(&view);
     requireHandOver(outcome, state);
     bytes = static_cast<double>(sink.buffer.size());
     writes = static_cast<double>(sink.writes);

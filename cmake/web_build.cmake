@@ -1,6 +1,7 @@
 # The browser build driven from the native one: `cmake --build build --target web` (and the
-# default build) configures build/web-build with emcmake and builds build/web/intro.html and
-# the core's tests for node in it. Included from the top CMakeLists.txt.
+# default build) configures build/web-build with emcmake and builds build/web/ (the page,
+# the element and the service worker) and the core's tests for node in it. Included from
+# the top CMakeLists.txt.
 include(ExternalProject)
 
 find_program(INTRO_EMCMAKE emcmake)
@@ -11,7 +12,8 @@ if(NOT INTRO_EMCMAKE OR NOT INTRO_NODE)
 endif()
 
 set(INTRO_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/web-build)
-set(INTRO_WEB_PAGE ${CMAKE_BINARY_DIR}/web/intro.html)
+set(INTRO_WEB_PAGE ${CMAKE_BINARY_DIR}/web/intro.html ${CMAKE_BINARY_DIR}/web/intro.js
+                   ${CMAKE_BINARY_DIR}/web/intro-sw.js)
 # em++ at -Os needs node's own modules (acorn) from Debian's node path.
 set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 ExternalProject_Add(web

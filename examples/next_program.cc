@@ -1,5 +1,7 @@
 // A sample next program: what the intro starts as MAIN.GLX. It reads the display facts
-// the intro handed over and names the display in one line below the intro's screen.
+// the intro handed over and names the display in one line below the intro's screen; on a
+// terminal that cannot move the cursor (TERM=dumb, an unknown type, TERM unset), or
+// without a terminal, in one plain line.
 //
 // glx_handover.h (installed with the intro; `pkg-config --cflags glx-handover`) reads the
 // GLX_HANDOVER variable the intro leaves in the environment, checks that the block was
@@ -8,10 +10,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 namespace {
+
+bool terminalMovesCursor();
 
 std::string number(float value) {
   if (std::nearbyint(value) == value) return std::to_string(static_cast<long>(value));
@@ -44,7 +49,7 @@ int main() {
   glx_handover handover;
   glx_handover_read(&handover);
   const std::string line = describe(handover);
-  if (::isatty(STDOUT_FILENO) == 0) {
+  if (::isatty(STDOUT_FILENO) == 0 || !terminalMovesCursor()) {
     std::cout << line << "\n";
     return 0;
   }
@@ -53,3 +58,24 @@ int main() {
   std::cout << "\x1b[0m\x1b[25;1H\r\n" << line << "\r\n\x1b[?25h" << std::flush;
   return 0;
 }
+
+// terminfo's header defines macros with everyday names (lines, columns, ...), so it comes
+// last, for this one function.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+// Whether terminfo gives TERM cursor addressing; writes nothing anywhere.
+bool terminalMovesCursor() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
+  const char* move = tigetstr("cup");
+  const bool moves = move != nullptr && move != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return moves;
+}
+
+}  // namespace

@@ -9,7 +9,6 @@
 
 #include "console/chaining.h"
 #include "console/glx_format.h"
-#include "console/payload_check.h"
 #include "console/runtime_error.h"
 #include "fuzz_check.h"
 #include "support/test_pc.h"
@@ -58,8 +57,8 @@ void checkHeader(std::span<const std::uint8_t> bytes) {
 }
 
 // What loading these bytes for chaining must end in: 0 for a program ready to start, else
-// the error. What the payload is (an ELF program, a script) is the shared payload check's
-// verdict; everything before it follows from the bytes alone.
+// the error. What the payload is (an ELF program, a script) is the loader's to say, and the
+// test loader starts anything; everything before it follows from the bytes alone.
 int expectedLoad(std::span<const std::uint8_t> bytes, const Case& c,
                  const pc::ProgramLoader& loader) {
   GlxHeader header;
@@ -69,13 +68,10 @@ int expectedLoad(std::span<const std::uint8_t> bytes, const Case& c,
   const auto payload = bytes.subspan(console::kGlxHeaderSize);
   if (payload.size() != header.payloadLength) return console::err::kDamagedProgram;
   if (header.needsCoprocessor() && !c.coprocessor) return console::err::kNeedsCoprocessor;
-  if (const auto size = console::checkPayloadSize(header.payloadLength); !size.runnable()) {
-    return size.number;
-  }
+  if (header.payloadLength > loader.largestProgram()) return console::err::kProgramTooBig;
   if (c.outOfMemory) return console::err::kOutOfMemory;
   if (console::crc32Of(payload) != header.payloadCrc) return console::err::kDamagedProgram;
-  const auto head = payload.first(std::min(payload.size(), console::kPayloadHeadBytes));
-  return console::checkPayload(head, payload.size(), loader).number;
+  return 0;
 }
 
 void checkChain(std::span<const std::uint8_t> bytes, const Case& c) {

@@ -13,13 +13,11 @@ bool onScreen(int row, int col) {
 }  // namespace
 
 ScreenBoundsCheck::ScreenBoundsCheck(console::Runtime& runtime) : runtime_(runtime) {
-  runtime_.context.machine.video.addObserver(this);
-  runtime_.addObserver(this);
+  runtime_.attach(this);
 }
 
 ScreenBoundsCheck::~ScreenBoundsCheck() {
-  runtime_.removeObserver(this);
-  runtime_.context.machine.video.removeObserver(this);
+  runtime_.detach(this);
 }
 
 void ScreenBoundsCheck::cellChanged(const pc::VideoAdapter&, int row, int col) {

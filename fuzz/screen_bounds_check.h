@@ -15,7 +15,7 @@ void checkConsole(const console::TextConsole& con, const pc::VideoAdapter& video
 // Watches an adapter while a target runs: every changed cell and every cursor position
 // the adapter reports must lie on the 80 x 25 screen, and at the end of each console call
 // the console must pass checkConsole. Registers itself for its lifetime.
-class ScreenBoundsCheck : public pc::ScreenObserver, public console::RunObserver {
+class ScreenBoundsCheck : public console::RunObserver {
  public:
   explicit ScreenBoundsCheck(console::Runtime& runtime);
   ~ScreenBoundsCheck() override;

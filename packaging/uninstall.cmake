@@ -2,7 +2,9 @@
 # folders that are the intro's own once they are empty. Folders shared with other software
 # (bin, share/man, ...) stay.
 if(NOT EXISTS "${INSTALLED}")
-  message(FATAL_ERROR "Nothing to uninstall: ${INSTALLED} is missing (install first)")
+  # Already uninstalled (or never installed): nothing is left to remove, which is success.
+  message(STATUS "Nothing to uninstall: no install recorded in ${INSTALLED}")
+  return()
 endif()
 file(STRINGS "${INSTALLED}" files)
 set(own_folders)

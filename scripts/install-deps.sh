@@ -1,18 +1,61 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
+# Installs the Debian packages that a use of the project needs, only those that are missing.
+#
+# Usage: scripts/install-deps.sh [SET...]   (no set: all of them)
+#   run    what building and playing the intro needs: the compiler, CMake, Ninja, pkg-config,
+#          the libraries the programs link, the ROM fonts and the rasteriser for them
+#   test   the test suite in addition: GoogleTest, the benchmarks it builds, the tools and
+#          terminals the tests drive, the web page's toolchain and browser, the packaging tools
+#   web    the web page in addition: emscripten, node and terser (which makes the page's
+#          own script small)
+#   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
+#   fuzz   the fuzz targets in addition: clang and its libFuzzer runtime
+#   deb    the Debian package in addition: dpkg-dev and file
+# Every set includes run: each of them builds the programs first.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libpng-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev
-  fonts-pc python3-pil python3-fonttools optipng zopfli gifsicle tmux python3 asciinema time ncurses-term
-  dpkg-dev file groff-base man-db
-  emscripten nodejs chromium googletest
+run=(
+  g++ cmake ninja-build pkg-config python3
+  libcli11-dev libpng-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev
+  fonts-pc python3-pil
 )
+web=(emscripten nodejs terser)
+bench=(libbenchmark-dev optipng zopfli gifsicle time)
+fuzz=(clang libclang-rt-dev)
+deb=(dpkg-dev file)
+test=(
+  libgtest-dev libgmock-dev googletest
+  python3-fonttools tmux asciinema ncurses-term groff-base man-db
+  chromium
+  "${web[@]}" "${bench[@]}" "${deb[@]}"
+)
+
+usage() {
+  echo "usage: $0 [run|test|web|bench|fuzz|deb|all]..." >&2
+  exit 2
+}
+
+[ $# -gt 0 ] || set -- all
+packages=("${run[@]}")
+for set in "$@"; do
+  case "$set" in
+    run) ;;
+    test) packages+=("${test[@]}") ;;
+    web) packages+=("${web[@]}") ;;
+    bench) packages+=("${bench[@]}") ;;
+    fuzz) packages+=("${fuzz[@]}") ;;
+    deb) packages+=("${deb[@]}") ;;
+    all) packages+=("${test[@]}" "${fuzz[@]}") ;;
+    *)
+      echo "$0: unknown set '$set'" >&2
+      usage
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
+  case " ${missing[*]} " in *" $p "*) continue ;; esac
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

@@ -8,7 +8,11 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="$(nproc)"
-targets=(panel_fuzz print_fuzz intro_text_fuzz glx_header_fuzz)
+# One target for each fuzz/*_fuzz.cc, as fuzz/CMakeLists.txt builds them.
+targets=()
+for source in fuzz/*_fuzz.cc; do
+  targets+=("$(basename "$source" .cc)")
+done
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DINTRO_FUZZ=ON -DINTRO_TESTS=OFF \
   -DINTRO_BENCH=OFF >/dev/null

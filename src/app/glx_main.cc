@@ -1,41 +1,41 @@
 // glx: packs a program into a GLX program file, and shows what a GLX file holds.
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
+#include "app/glx_options.h"
 #include "app/text_command.h"
 #include "console/dos_files.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
-#include "console/payload_check.h"
+#include "console/program_file_check.h"
 #include "console/runtime_error.h"
 #include "host/exec_loader.h"
 #include "host/host_disk.h"
 #include "host/output_file.h"
+#include "host/program_check.h"
+#include "host/stream_file.h"
 
 namespace {
 
 constexpr int kValid = 0;
 constexpr int kFailed = 1;
 
-struct PackOptions {
-  std::string payload;
-  std::string output;
-  bool needsCoprocessor = false;
-  bool force = false;
-};
+using app::PackOptions;
 
 std::string hex(std::uint32_t value, int digits) {
   char text[16];
@@ -70,7 +70,6 @@ bool checkPayloadFile(const std::string& path, std::string* err) {
 struct PayloadScan {
   std::uint64_t length = 0;
   std::uint32_t crc = 0;
-  std::vector<std::uint8_t> head;
 };
 
 // Reads the whole payload once, each piece also handed to `sink`. Raises the disk's
@@ -81,21 +80,51 @@ PayloadScan scanPayload(const std::string& path,
   auto file = host::openHostFile(path, error);
   if (!file) console::raise(console::errorNumberFor(error), path);
   PayloadScan scan;
-  scan.length = console::readWithCrc(
-      *file, path,
-      [&](std::span<const std::uint8_t> piece) {
-        console::keepHead(scan.head, piece);
-        return sink(piece);
-      },
-      scan.crc);
+  scan.length = console::readWithCrc(*file, path, sink, scan.crc);
   return scan;
 }
 
-bool writePacked(const PackOptions& options, const PayloadScan& first, std::string* err) {
-  auto out = host::OutputFile::open(options.output, err);
+// The program file a pack would write, read as a disk file: its header, then the payload
+// read from its own file.
+class PackedFile : public pc::DiskFile {
+ public:
+  PackedFile(const console::GlxHeader& header, std::unique_ptr<pc::DiskFile> payload)
+      : header_(console::encodeGlxHeader(header)), payload_(std::move(payload)) {}
+
+  std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
+    if (headerRead_ == header_.size()) return payload_->read(buffer, size, error);
+    const std::size_t n = std::min(size, header_.size() - headerRead_);
+    std::copy_n(header_.begin() + static_cast<std::ptrdiff_t>(headerRead_), n, buffer);
+    headerRead_ += n;
+    return n;
+  }
+  std::uint64_t size() const override { return header_.size() + payload_->size(); }
+
+ private:
+  std::array<std::uint8_t, console::kGlxHeaderSize> header_;
+  std::unique_ptr<pc::DiskFile> payload_;
+  std::size_t headerRead_ = 0;
+};
+
+// The first check the intro would fail on the packed file, on a stand-in PC with a
+// coprocessor; nothing when it would start the payload.
+std::optional<console::ProgramFileCheck> packedFileFailure(const PackOptions& options,
+                                                           const console::GlxHeader& header) {
+  pc::DiskError error = pc::DiskError::None;
+  auto payload = host::openHostFile(options.payload, error);
+  if (!payload) console::raise(console::errorNumberFor(error), options.payload);
+  PackedFile packed(header, std::move(payload));
+  host::ExecLoader loader;
+  const auto checked = console::checkProgramFile(packed, options.payload, loader, true,
+                                                 console::CheckScope::UpToFirstFailure);
+  if (const console::ProgramFileCheck* failed = checked.firstFailure()) return *failed;
+  return std::nullopt;
+}
+
+bool writePacked(const PackOptions& options, const console::GlxHeader& header,
+                 const PayloadScan& first, std::string* err) {
+  auto out = host::OutputFile::open(options.output, host::OutputRules{.binary = true}, err);
   if (!out) return false;
-  const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(first.length), first.crc,
-                                            options.needsCoprocessor);
   if (!out->write(console::encodeGlxHeader(header), err)) return false;
   bool written = true;
   const PayloadScan second =
@@ -117,14 +146,14 @@ int pack(const PackOptions& options) {
     if (scan.length > std::numeric_limits<std::uint32_t>::max()) {
       return packFailed(options.payload + " changed while it was read");
     }
-    const host::ExecLoader loader;
-    const auto verdict = console::checkPayload(scan.head, scan.length, loader);
-    if (!verdict.runnable() && !options.force) {
-      return packFailed(options.payload + ": " + verdict.reason +
-                        " (the intro would stop with error " + std::to_string(verdict.number) +
+    const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(scan.length), scan.crc,
+                                              options.needsCoprocessor);
+    if (const auto failed = packedFileFailure(options, header); failed && !options.force) {
+      return packFailed(options.payload + ": " + failed->reason +
+                        " (the intro would stop with error " + std::to_string(failed->number) +
                         "); --force packs it all the same");
     }
-    if (!writePacked(options, scan, &why)) return packFailed(why);
+    if (!writePacked(options, header, scan, &why)) return packFailed(why);
   } catch (const console::RuntimeError& e) {
     return packFailed("cannot read " + options.payload + ": " +
                       console::errorDescription(e.number()));
@@ -149,14 +178,31 @@ void printHeader(const console::GlxHeader& header) {
   std::printf("flags:              %s  %s\n", hex(header.flags, 4).c_str(), flags.c_str());
 }
 
-void printPayload(const console::GlxHeader& header, const console::GlxReader& reader) {
-  const bool lengthOk = reader.payloadBytesRead() == header.payloadLength;
+void printPayload(const console::ProgramFileChecks& checked) {
+  const console::GlxHeader& header = checked.header;
+  if (!checked.payloadRead) {
+    std::printf("payload length:     %u  not read\n", header.payloadLength);
+    return;
+  }
+  const bool lengthOk = checked.payloadBytes == header.payloadLength;
   std::printf("payload length:     %u  file holds %llu%s\n", header.payloadLength,
-              static_cast<unsigned long long>(reader.payloadBytesRead()),
-              lengthOk ? "" : " (mismatch)");
-  const bool crcOk = reader.payloadCrc() == header.payloadCrc;
+              static_cast<unsigned long long>(checked.payloadBytes), lengthOk ? "" : " (mismatch)");
+  const bool crcOk = checked.payloadCrc == header.payloadCrc;
   std::printf("payload CRC-32:     %s  computed %s%s\n", hex(header.payloadCrc, 8).c_str(),
-              hex(reader.payloadCrc(), 8).c_str(), crcOk ? "" : " (mismatch)");
+              hex(checked.payloadCrc, 8).c_str(), crcOk ? "" : " (mismatch)");
+  std::printf("payload:            %s\n", host::describeProgram(checked.payloadHead).c_str());
+}
+
+// Every check made, in the order the intro makes them.
+void printChecks(const console::ProgramFileChecks& checked) {
+  std::printf("checks, in the intro's order:\n");
+  for (const auto& check : checked.checks) {
+    if (check.passed()) {
+      std::printf("  %-19s ok\n", check.what.c_str());
+    } else {
+      std::printf("  %-19s error %d: %s\n", check.what.c_str(), check.number, check.reason.c_str());
+    }
+  }
 }
 
 int invalid(int number, const std::string& why) {
@@ -164,10 +210,21 @@ int invalid(int number, const std::string& why) {
   return kFailed;
 }
 
-// Checks `path` as chaining does, in the same order, and reports the same error number.
-int info(const std::string& path) {
+// Checks `path` with chaining's own checks, every one that can be made, and gives the
+// verdict of the first that fails: the error the intro would stop with. "-" is standard
+// input, copied first so that its length is known as a file's is.
+int info(const std::string& name) {
+  const bool standardInput = name == "-";
+  const std::string path = standardInput ? "standard input" : name;
   pc::DiskError error = pc::DiskError::None;
-  auto file = host::openHostFile(path, error);
+  host::UniqueFd copy;
+  std::unique_ptr<pc::DiskFile> file;
+  if (standardInput) {
+    copy = host::copyToTemporaryFile(STDIN_FILENO, error);
+    if (copy.valid()) file = host::readFromStart(copy.get());
+  } else {
+    file = host::openHostFile(path, error);
+  }
   if (!file) {
     const int number = console::errorNumberFor(error);
     return invalid(number, "cannot open " + path + ": " + console::errorDescription(number));
@@ -175,35 +232,21 @@ int info(const std::string& path) {
   std::printf("file:               %s (%llu bytes)\n", path.c_str(),
               static_cast<unsigned long long>(file->size()));
   try {
-    console::GlxReader reader(*file, path);
-    auto fault = reader.readHeader();
-    if (reader.headerBytesRead() < console::kGlxHeaderSize) {
-      std::printf("header:             %zu of %zu bytes\n", reader.headerBytesRead(),
+    host::ExecLoader loader;
+    const auto checked =
+        console::checkProgramFile(*file, path, loader, true, console::CheckScope::Every);
+    if (checked.headerBytes < console::kGlxHeaderSize) {
+      std::printf("header:             %zu of %zu bytes\n", checked.headerBytes,
                   console::kGlxHeaderSize);
-      return invalid(console::glxErrorNumber(fault), std::string(console::glxFaultText(fault)));
+    } else {
+      printHeader(checked.header);
+      printPayload(checked);
     }
-    const console::GlxHeader& header = reader.header();
-    printHeader(header);
-    // Chaining stops at the size before it reads the payload; so does this.
-    if (const auto verdict = console::checkPayloadSize(header.payloadLength);
-        fault == console::GlxFault::None && !verdict.runnable()) {
-      return invalid(verdict.number, verdict.reason);
+    printChecks(checked);
+    if (const console::ProgramFileCheck* failed = checked.firstFailure()) {
+      return invalid(failed->number, failed->reason);
     }
-    // Shown whatever the header's state, so that every mismatch can be seen at once.
-    std::vector<std::uint8_t> head;
-    const auto payloadFault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
-      console::keepHead(head, piece);
-      return true;
-    });
-    if (fault == console::GlxFault::None) fault = payloadFault;
-    printPayload(header, reader);
-    std::printf("payload:            %s\n", console::describePayload(head).c_str());
-    if (fault != console::GlxFault::None) {
-      return invalid(console::glxErrorNumber(fault), std::string(console::glxFaultText(fault)));
-    }
-    const auto verdict = console::checkPayload(head, header.payloadLength, host::ExecLoader());
-    if (!verdict.runnable()) return invalid(verdict.number, verdict.reason);
-    if (header.needsCoprocessor()) {
+    if (checked.header.needsCoprocessor()) {
       std::printf("valid; on a stand-in PC without a coprocessor: error %d\n",
                   console::err::kNeedsCoprocessor);
       return kValid;
@@ -216,69 +259,19 @@ int info(const std::string& path) {
   return kValid;
 }
 
-// The subcommand named first on the command line when it is none of `app`'s; nothing if
-// the first word is an option or a known subcommand.
-std::optional<std::string> unknownSubcommand(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
-  const std::string word = argv[1];
-  for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
-    if (command->check_name(word)) return std::nullopt;
-  }
-  return word;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{
-      "Packs programs into GLX program files, checks GLX files, and converts texts into\n"
-      "the intro's code page 437 text.",
-      "glx"};
-  app.require_subcommand(1);
-  app.set_version_flag("--version", std::string("glx ") + INTRO_VERSION);
-
-  PackOptions packOptions;
-  auto* packCommand = app.add_subcommand("pack",
-                                         "Writes PAYLOAD (an ELF program for this machine or\n"
-                                         "a #! script) as a GLX file");
-  packCommand->add_option("PAYLOAD", packOptions.payload, "The program to pack")->required();
-  packCommand
-      ->add_option("-o,--output", packOptions.output,
-                   "The GLX file to write (- for standard output)")
-      ->required();
-  packCommand->add_flag("--needs-coprocessor", packOptions.needsCoprocessor,
-                        "Mark the program as needing a numeric coprocessor");
-  packCommand->add_flag("--force", packOptions.force,
-                        "Pack a payload that the intro would refuse to start");
-
-  std::string infoPath;
-  auto* infoCommand = app.add_subcommand("info",
-                                         "Shows a GLX file's header and whether the intro\n"
-                                         "would start it (exit status 0 if so)");
-  infoCommand->add_option("FILE", infoPath, "The GLX file to check")->required();
-
-  std::string textInput;
-  std::string textOutput;
-  auto* textCommand = app.add_subcommand("text",
-                                         "Converts IN, a UTF-8 text with Unix line ends, into\n"
-                                         "a code page 437 text with CR LF line ends, as the\n"
-                                         "intro reads K7.ASC");
-  textCommand->add_option("IN", textInput, "The text to convert (- for standard input)")
-      ->required();
-  textCommand->add_option("-o,--output", textOutput, "The file to write (- for standard output)")
-      ->required();
-
-  if (const auto word = unknownSubcommand(app, argc, argv)) {
-    std::cerr << "glx: unknown subcommand '" << *word << "'\n"
-              << "Try 'glx --help' for more information.\n";
-    return app::kUsageError;
+  int exitStatus = 0;
+  const auto command = app::parseGlxCommand(argc, argv, &exitStatus);
+  if (!command) return app::exitAfterOutput("glx", exitStatus);
+  switch (command->kind) {
+    case app::GlxCommand::Kind::Pack:
+      return pack(command->pack);
+    case app::GlxCommand::Kind::Text:
+      return app::runTextConversion(command->textInput, command->textOutput);
+    case app::GlxCommand::Kind::Info:
+      break;
   }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app::usageExit(app, e, "glx");
-  }
-  if (packCommand->parsed()) return pack(packOptions);
-  if (textCommand->parsed()) return app::runTextConversion(textInput, textOutput);
-  return info(infoPath);
+  return app::exitAfterOutput("glx", info(command->infoPath));
 }

@@ -1,18 +1,39 @@
 #include "app/picture_outputs.h"
 
+#include <array>
+#include <utility>
+
+#include "app/diskette_files.h"
+#include "host/terminal_session.h"
+
 namespace app {
 
 namespace {
 
 // Opens one output named by `option`; false only when it was asked for and cannot be.
 bool openOne(const std::optional<std::string>& name, const char* option,
-             std::unique_ptr<host::OutputFile>& file, std::string* err) {
+             const host::OutputRules& rules, std::unique_ptr<host::OutputFile>& file,
+             std::string* err) {
   if (!name) return true;
   std::string why;
-  file = host::OutputFile::open(*name, &why);
-  if (file) return true;
+  file = host::OutputFile::open(*name, rules, &why);
+  if (file) {
+    const auto refusal = disketteFileRefusal(*file);
+    if (!refusal) return true;
+    file.reset();
+    why = *refusal;
+  }
   if (err) *err = std::string(option) + ": " + why;
   return false;
+}
+
+// Whether two outputs would write into the same bytes, so that one would be lost: the same
+// file, or the same new name in the same folder. A device or a socket takes each writer's
+// bytes as they come.
+bool sameFile(const host::OutputFile& a, const host::OutputFile& b) {
+  if (a.isStream() || b.isStream()) return false;
+  if (a.existingFile() || b.existingFile()) return a.existingFile() == b.existingFile();
+  return a.folder() && a.folder() == b.folder() && a.fileName() == b.fileName();
 }
 
 // Adds `line` to a message of one line a failure.
@@ -22,23 +43,73 @@ void addLine(std::string* text, const std::string& line) {
   *text += line;
 }
 
+// A terminfo type whose strings are the ones a view writes at `depth`: xterm's, with as
+// many colours as the depth uses (24-bit colours are written as xterm-256color terminals
+// with COLORTERM=truecolor take them).
+std::string_view recordedTerminalType(host::ColourDepth depth) {
+  switch (depth) {
+    case host::ColourDepth::TrueColour:
+    case host::ColourDepth::Colours256:
+      return "xterm-256color";
+    case host::ColourDepth::Colours16:
+      return "xterm-16color";
+    case host::ColourDepth::Colours8:
+    case host::ColourDepth::Monochrome:
+      break;
+  }
+  return "xterm";
+}
+
 }  // namespace
+
+// The recording ends as the live terminal did: at a hand-over with what the terminal got
+// for the next program, then in either case with what leaves a player's terminal as a
+// program that ends leaves it (colours reset, autowrap on, the cursor shown below the
+// screen).
+void PictureOutputs::endRecording(const pc::VideoAdapter& video, RunEnding ending) {
+  if (ending == RunEnding::HandOver) {
+    cast_->write(host::TerminalSession::handOverBytes(video.cursorRow(), video.cursorCol(), {}));
+  }
+  cast_->write(host::TerminalSession::restoreBytes({}));
+}
 
 std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
                                                      pc::TickClock& clock, std::string* err) {
   std::unique_ptr<PictureOutputs> outputs(new PictureOutputs);
-  if (!openOne(files.screenshot, "--screenshot", outputs->screenshotFile_, err) ||
-      !openOne(files.gif, "--gif", outputs->gifFile_, err) ||
-      !openOne(files.recording, "--record", outputs->castFile_, err)) {
+  host::OutputRules picture{.binary = true, .standardOutputClosed = files.standardOutputClosed};
+  host::OutputRules recording{.binary = false, .standardOutputClosed = files.standardOutputClosed};
+  if (!openOne(files.screenshot, "--screenshot", picture, outputs->screenshotFile_, err) ||
+      !openOne(files.gif, "--gif", picture, outputs->gifFile_, err) ||
+      !openOne(files.recording, "--record", recording, outputs->castFile_, err)) {
     return nullptr;
   }
+  const std::array<std::pair<const char*, const host::OutputFile*>, 3> opened{{
+      {"--screenshot", outputs->screenshotFile_.get()},
+      {"--gif", outputs->gifFile_.get()},
+      {"--record", outputs->castFile_.get()},
+  }};
   int toStandardOutput = 0;
-  for (const auto* file : {&outputs->screenshotFile_, &outputs->gifFile_, &outputs->castFile_}) {
-    if (*file && (*file)->isStandardOutput()) ++toStandardOutput;
+  for (const auto& [option, file] : opened) {
+    if (file && file->isStandardOutput()) ++toStandardOutput;
   }
   if (toStandardOutput > 1) {
     if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
     return nullptr;
+  }
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    for (std::size_t j = i + 1; j < opened.size(); ++j) {
+      const auto* a = opened[i].second;
+      const auto* b = opened[j].second;
+      if (!a || !b || !sameFile(*a, *b)) continue;
+      if (err) {
+        const std::string names =
+            a->name() == b->name() ? "both name " + a->name()
+                                   : "name the same file (" + a->name() + " and " + b->name() + ")";
+        *err = std::string(opened[i].first) + " and " + opened[j].first + " " + names +
+               ": one would be lost";
+      }
+      return nullptr;
+    }
   }
   if (outputs->screenshotFile_) {
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
@@ -46,34 +117,37 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   if (outputs->gifFile_) {
     outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
   }
-  if (outputs->castFile_) {
-    std::string why;
-    outputs->cast_ =
-        host::CastRecorder::start(*outputs->castFile_, clock, pc::kRows, pc::kColumns, &why);
-    if (!outputs->cast_) {
-      if (err) *err = "--record: " + why;
-      return nullptr;
-    }
-  }
+  outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;
   return outputs;
 }
 
-void PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth) {
+bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, std::string* err) {
   pc::VideoAdapter& video = runtime.context.machine.video;
-  if (screenshot_) runtime.addObserver(&*screenshot_);
-  if (gif_) runtime.addObserver(&*gif_);
+  if (castFile_) {
+    std::string why;
+    cast_ = host::CastRecorder::start(*castFile_, *clock_, pc::kRows, pc::kColumns,
+                                      recordedTerminalType(depth), &why);
+    if (!cast_) {
+      if (err) *err = "--record: " + why;
+      return false;
+    }
+  }
+  if (screenshot_) runtime.attach(&*screenshot_);
+  if (gif_) runtime.attach(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, depth, pc::kRows, pc::kColumns);
-    video.addObserver(&*castView_);
-    runtime.addObserver(&*castView_);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
+                      pc::kColumns);
+    runtime.attach(&*castView_);
     castView_->paintAll(video);
   }
+  return true;
 }
 
-bool PictureOutputs::finish(const pc::VideoAdapter& video, std::string* err) {
+bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding ending, std::string* err) {
   if (finished_) return true;
   finished_ = true;
+  if (cast_) endRecording(video, ending);
   bool ok = true;
   std::string why;
   auto check = [&](const char* option, bool written) {

@@ -1,15 +1,23 @@
 #include "app/text_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "console/control_codes.h"
 #include "console/runtime.h"
 #include "console/runtime_error.h"
-#include "console/text_console.h"
+#include "host/exec_loader.h"
+#include "host/glyph_set.h"
 #include "host/host_disk.h"
+#include "host/posix_io.h"
+#include "host/stream_file.h"
 #include "intro/intro_state.h"
 #include "intro/load_intro_text.h"
+#include "intro/text_layout.h"
 #include "pc/code_page_437.h"
 #include "pc/machine.h"
 #include "pc/tick_clock.h"
@@ -18,22 +26,15 @@ namespace app {
 
 namespace {
 
-// Where the intro shows its text: line n from column 16 of row 3 + n, in a panel 53
-// columns wide; the console wraps a row after column 80.
-constexpr int kShownLines = 16;
-constexpr int kStoredLines = 17;
-constexpr int kFirstColumn = 16;
-constexpr int kPanelColumns = 53;
-constexpr int kRowColumns = 80 - kFirstColumn + 1;
+using intro::kShownLines;
+using intro::kStoredLines;
+using intro::kTextColumn;
+using intro::kTextColumns;
+
+// The console wraps a row after its last column.
+constexpr int kRowColumns = pc::kColumns - kTextColumn + 1;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr const char* kIntroText = "K7.ASC";
-
-// A check never starts a program.
-class NoLoader : public pc::ProgramLoader {
- public:
-  std::unique_ptr<pc::ProgramImage> newImage(std::uint64_t) override { return nullptr; }
-  FileState programFileState(const std::string&) const override { return FileState::Missing; }
-};
 
 // One file of this machine, whatever name the run-time asks for.
 class OneFileDisk : public pc::Disk {
@@ -47,29 +48,26 @@ class OneFileDisk : public pc::Disk {
   std::string path_;
 };
 
-// What each console control does where it stands in a line; line feeds are reported on
-// their own.
-std::string controlEffect(std::uint8_t code) {
-  switch (code) {
-    case 7:
-      return "a bell (code 7) sounds instead of showing";
-    case 9:
-      return "a tab (code 9) moves on to the next tab stop";
-    case 11:
-      return "code 11 moves the cursor to row 1, column 1";
-    case 12:
-      return "a form feed (code 12) clears the whole screen";
-    case 13:
-      return "a carriage return (code 13) ends the row: the rest goes on at column 1 below";
-    case 28:
-      return "code 28 moves the cursor one column right";
-    case 29:
-      return "code 29 moves the cursor one column left";
-    case 30:
-      return "code 30 moves the cursor one row up";
-    default:
-      return "code 31 moves the cursor one row down";
+// Standard input, copied once so that the check can read it more than once.
+class StandardInputDisk : public pc::Disk {
+ public:
+  StandardInputDisk() : copy_(host::copyToTemporaryFile(STDIN_FILENO, error_)) {}
+  std::unique_ptr<pc::DiskFile> open(std::string_view, pc::DiskError& error) override {
+    error = error_;
+    return copy_.valid() ? host::readFromStart(copy_.get()) : nullptr;
   }
+
+ private:
+  pc::DiskError error_ = pc::DiskError::None;
+  host::UniqueFd copy_;
+};
+
+// A name without a folder, found in the current directory as the intro finds its files.
+std::string lookedUp(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const host::UniqueFd here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!here.valid()) return name;
+  return host::lookUpEntry(here.get(), name).value_or(name);
 }
 
 struct Count {
@@ -102,10 +100,10 @@ std::string plural(int n, const std::string& one, const std::string& more) {
 void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
   const auto& text = placed.text;
   const int length = static_cast<int>(text.size());
-  if (length > kPanelColumns) {
+  if (length > kTextColumns) {
     std::string what = std::to_string(length) + " characters, longer than the panel's " +
-                       std::to_string(kPanelColumns) + " columns: the last " +
-                       std::to_string(length - kPanelColumns) + " run over its right edge";
+                       std::to_string(kTextColumns) + " columns: the last " +
+                       std::to_string(length - kTextColumns) + " run over its right edge";
     if (length > kRowColumns) {
       what +=
           ", and after column 80 the console wraps them onto row " + std::to_string(placed.row + 1);
@@ -117,8 +115,9 @@ void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
     const auto code = static_cast<std::uint8_t>(text[i]);
     if (code == kLineFeed) {
       ++lineFeeds;
-    } else if (console::actsAsControl(code)) {
-      report.findings.push_back({placed.line, static_cast<int>(i) + 1, controlEffect(code)});
+    } else if (const auto control = console::controlCode(code)) {
+      report.findings.push_back(
+          {placed.line, static_cast<int>(i) + 1, std::string(control->effect)});
     }
   }
   if (lineFeeds > 0 && !oneLine) {
@@ -139,7 +138,8 @@ std::string errorText(const console::RuntimeError& e) {
 
 TextReport checkIntroText(pc::Disk& disk) {
   pc::VirtualClock clock;
-  NoLoader loader;
+  // The machine has this machine's loader, though a check never starts a program.
+  host::ExecLoader loader;
   pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
   console::Runtime runtime(machine);
   intro::Intro intro(runtime);
@@ -156,12 +156,13 @@ TextReport checkIntroText(pc::Disk& disk) {
   report.linesInFile = count.lines;
   if (stop) {
     const int line = count.opened ? intro.text.stored() + 1 : 0;
+    report.stopLine = line;
     report.findings.push_back({line, 0, errorText(*stop)});
     return report;
   }
   const int stored = intro.text.stored();
   for (int k = 1; k <= stored && k <= kShownLines; ++k) {
-    report.shown.push_back({k, 3 + k, kFirstColumn, intro.text.entry(k)});
+    report.shown.push_back({k, intro::textRow(k), kTextColumn, intro.text.entry(k)});
   }
   const bool oneLine = count.lines == 1 &&
                        report.shown[0].text.find(static_cast<char>(kLineFeed)) != std::string::npos;
@@ -172,25 +173,47 @@ TextReport checkIntroText(pc::Disk& disk) {
   }
   for (const auto& placed : report.shown) checkLine(placed, oneLine, report);
   if (stored == kStoredLines) {
-    report.findings.push_back({kStoredLines, 0, "a 17th line is read but not shown"});
+    report.findings.push_back(
+        {kStoredLines, 0, "a " + std::to_string(kStoredLines) + "th line is read but not shown"});
   }
   if (count.lines > kStoredLines) {
     const int first = kStoredLines + 1;
-    report.findings.push_back({first, 0,
-                               (count.lines == first ? "line " + std::to_string(first) + " is"
-                                                     : "lines " + std::to_string(first) + "-" +
-                                                           std::to_string(count.lines) + " are") +
-                                   " ignored: the intro stops reading after line 17"});
+    report.findings.push_back(
+        {first, 0,
+         (count.lines == first
+              ? "line " + std::to_string(first) + " is"
+              : "lines " + std::to_string(first) + "-" + std::to_string(count.lines) + " are") +
+             " ignored: the intro stops reading after line " + std::to_string(kStoredLines)});
   }
   return report;
 }
 
 namespace {
 
-std::string utf8Of(const console::Text& text) {
+// The line as the intro would show it in `charset`: plain text, so the line-drawing set
+// is its nearest ASCII.
+std::string shownAs(const console::Text& text, host::Charset charset) {
   std::string out;
-  for (char c : text) out += pc::glyphUtf8(static_cast<std::uint8_t>(c));
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (charset == host::Charset::Utf8) {
+      out += pc::glyphUtf8(code);
+    } else {
+      out += host::nearestAscii(code);
+    }
+  }
   return out;
+}
+
+std::string summary(const TextReport& report) {
+  if (report.stopLine == 0) {
+    return plural(report.linesInFile, "line", "lines") + ", " +
+           std::to_string(report.shown.size()) + " shown";
+  }
+  const std::string stop =
+      "the intro stops at line " + std::to_string(report.stopLine) + " and shows none";
+  if (report.linesInFile < report.stopLine) return stop;
+  return plural(report.linesInFile, "line", "lines") + "; " + stop;
 }
 
 std::string placeOf(const TextFinding& f, const std::string& name) {
@@ -202,23 +225,23 @@ std::string placeOf(const TextFinding& f, const std::string& name) {
 
 }  // namespace
 
-int runTextCheck(const std::optional<std::string>& file, std::ostream& out) {
-  const std::string name = file ? *file : kIntroText;
+int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out) {
+  const bool standardInput = file && *file == "-";
+  const std::string name = !file ? kIntroText : standardInput ? "standard input" : *file;
   std::unique_ptr<pc::Disk> disk;
-  if (file) {
-    disk = std::make_unique<OneFileDisk>(*file);
+  if (standardInput) {
+    disk = std::make_unique<StandardInputDisk>();
+  } else if (file) {
+    disk = std::make_unique<OneFileDisk>(lookedUp(*file));
   } else {
     disk = std::make_unique<host::HostDisk>(".");
   }
   const TextReport report = checkIntroText(*disk);
-  if (report.opened) {
-    out << name << ": " << plural(report.linesInFile, "line", "lines") << ", "
-        << report.shown.size() << " shown\n";
-  }
+  if (report.opened) out << name << ": " << summary(report) << "\n";
   for (const auto& placed : report.shown) {
     out << "  line " << placed.line << (placed.line < 10 ? " " : "") << "  row " << placed.row
         << (placed.row < 10 ? " " : "") << "  column " << placed.column << "  "
-        << utf8Of(placed.text) << "\n";
+        << shownAs(placed.text, charset) << "\n";
   }
   for (const auto& f : report.findings) out << placeOf(f, name) << ": " << f.what << "\n";
   if (report.findings.empty()) out << "nothing to look at: every line stays in the panel\n";

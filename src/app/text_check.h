@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/text.h"
+#include "host/charset.h"
 #include "pc/disk.h"
 
 namespace app {
@@ -29,6 +30,7 @@ struct TextFinding {
 struct TextReport {
   bool opened = false;  // the file was there to read
   int linesInFile = 0;  // lines before the file's end, counted past the 17 the intro reads
+  int stopLine = 0;     // the line the intro stops at with a run-time error; 0: none
   std::vector<PlacedLine> shown;
   std::vector<TextFinding> findings;
 };
@@ -39,7 +41,10 @@ struct TextReport {
 TextReport checkIntroText(pc::Disk& disk);
 
 // `intro --check [FILE]`: checks FILE, or the K7.ASC of the current directory, and writes
-// the report to `out`. The exit status: 0 when nothing needs a look, 1 otherwise.
-int runTextCheck(const std::optional<std::string>& file, std::ostream& out);
+// the report to `out`, the lines in `charset` as the intro would show them. A FILE
+// without a folder is looked up in the current directory as the intro looks up its own
+// files (the exact name first, otherwise one that differs only in letter case); "-" is
+// standard input. The exit status: 0 when nothing needs a look, 1 otherwise.
+int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 
 #include "app/text_convert.h"
@@ -15,60 +16,106 @@ namespace app {
 
 namespace {
 
-bool readAll(const std::string& name, std::string* bytes, std::string* err) {
-  host::UniqueFd owned;
-  int fd = STDIN_FILENO;
-  if (name != "-") {
-    owned.reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!owned.valid()) {
-      *err = host::systemMessage("cannot read " + name, errno);
-      return false;
-    }
-    fd = owned.get();
-  }
-  std::array<char, 64 * 1024> chunk;
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = host::systemMessage("cannot read " + name, errno);
-      return false;
-    }
-    bytes->append(chunk.data(), static_cast<std::size_t>(n));
-  }
-}
-
-// The output-file rules of every file the programs write: "-" is standard output, a device
-// or a FIFO is written in place, a regular file is replaced once the whole text is written.
-bool writeOutput(const std::string& name, const std::string& bytes, std::string* err) {
-  auto out = host::OutputFile::open(name, err);
-  return out && out->write(std::string_view(bytes), err) && out->commit(err);
-}
+constexpr std::size_t kPiece = 64 * 1024;
 
 int failed(const std::string& message) {
   std::cerr << "glx: " << message << "\n";
   return 1;
 }
 
+// Where the converted text waits until the whole input is known to convert: the output
+// itself when it shows nothing before its commit, otherwise an unnamed temporary file,
+// copied to the output at the end. Either way memory holds only a piece.
+class Spool {
+ public:
+  bool open(host::OutputFile& out, std::string* err) {
+    out_ = &out;
+    if (out.replacesOnCommit()) return true;
+    std::FILE* file = std::tmpfile();
+    if (file != nullptr) {
+      spool_.reset(::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 3));
+      std::fclose(file);
+    }
+    if (spool_.valid()) return true;
+    *err = host::systemMessage("cannot make a temporary file", errno);
+    return false;
+  }
+  bool write(const std::string& bytes, std::string* err) {
+    if (!spool_.valid()) return out_->write(std::string_view(bytes), err);
+    if (host::writeAll(spool_.get(), bytes, err)) return true;
+    *err = "temporary file: " + *err;
+    return false;
+  }
+  // Everything converted goes to the output, which is committed.
+  bool finish(std::string* err) {
+    if (spool_.valid()) {
+      if (::lseek(spool_.get(), 0, SEEK_SET) != 0) {
+        *err = host::systemMessage("temporary file", errno);
+        return false;
+      }
+      std::array<char, kPiece> piece;
+      for (;;) {
+        const auto n = host::readSome(spool_.get(), piece.data(), piece.size());
+        if (!n) {
+          *err = host::systemMessage("temporary file", errno);
+          return false;
+        }
+        if (*n == 0) break;
+        if (!out_->write(std::string_view(piece.data(), *n), err)) return false;
+      }
+    }
+    return out_->commit(err);
+  }
+
+ private:
+  host::OutputFile* out_ = nullptr;
+  host::UniqueFd spool_;
+};
+
+// Each refused place on a line of its own, named by the file.
+int refused(const std::string& input, const Refusals& refusals) {
+  const std::string name = input == "-" ? "standard input" : input;
+  const std::string err = refusals.text();
+  std::string message;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+    message += name + ", " + err.substr(start, end - start) + "\nglx: ";
+  }
+  return failed(message + name + ", " + err.substr(start) + "\nglx: nothing written");
+}
+
 }  // namespace
 
 int runTextConversion(const std::string& input, const std::string& output) {
-  std::string utf8;
   std::string err;
-  if (!readAll(input, &utf8, &err)) return failed(err);
-  const auto text = codePage437Text(utf8, &err);
-  if (!text) {
-    // Each refused place on a line of its own, named by the file.
-    const std::string name = input == "-" ? "standard input" : input;
-    std::string message;
-    std::size_t start = 0;
-    for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
-      message += name + ", " + err.substr(start, end - start) + "\nglx: ";
-    }
-    return failed(message + name + ", " + err.substr(start) + "\nglx: nothing written");
+  host::UniqueFd owned;
+  int fd = STDIN_FILENO;
+  if (input != "-") {
+    owned.reset(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!owned.valid()) return failed(host::systemMessage("cannot read " + input, errno));
+    fd = owned.get();
   }
-  if (!writeOutput(output, *text, &err)) return failed(err);
+  auto out = host::OutputFile::open(output, &err);
+  Spool spool;
+  if (!out || !spool.open(*out, &err)) return failed(err);
+
+  TextConverter converter;
+  std::array<char, kPiece> piece;
+  std::string converted;
+  for (;;) {
+    const auto n = host::readSome(fd, piece.data(), piece.size());
+    if (!n) return failed(host::systemMessage("cannot read " + input, errno));
+    converted.clear();
+    if (*n == 0) {
+      converter.finish(&converted);
+    } else {
+      converter.feed(std::string_view(piece.data(), *n), &converted);
+    }
+    if (!spool.write(converted, &err)) return failed(err);
+    if (*n == 0 || converter.stopped()) break;
+  }
+  if (converter.refusals().any()) return refused(input, converter.refusals());
+  if (!spool.finish(&err)) return failed(err);
   return 0;
 }
 

@@ -20,14 +20,15 @@ struct NextProgram {
   pc::HandoverBytes handover{};
 };
 
-// Loads the next program for chaining, with the 14 bytes it receives: the file is opened,
-// its header and payload checked (the shared payload check included) and the payload put
-// in an image of the machine's loader. Errors before the file is open reach the error
+// Loads the next program for chaining, with the 14 bytes it receives: the file is opened
+// and checked as checkProgramFile does (the loader's machine has the last word on the
+// payload), and the payload put in an image of the machine's loader; the first check that
+// fails is raised. Errors before the file is open reach the error
 // trap; the trap is then removed and later errors are fatal. The running program ends by
 // starting what this returns; it never goes on with its own work.
 NextProgram chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes& handover);
 
-// Raises the run-time error for a start of `next` that failed (7, 53, 75 or 204).
+// Raises the run-time error for a start of `next` that failed (7, 53, 75, 204 or 258).
 [[noreturn]] void raiseStartFailure(const NextProgram& next, pc::StartFailure failure,
                                     const std::string& why);
 

@@ -6,13 +6,14 @@
 
 #include "console/run_observer.h"
 #include "console/text.h"
+#include "console/view_event.h"
 #include "pc/machine.h"
 
 namespace console {
 
 // What every run-time service shares: the machine, the error trap, the text space, the
-// program counter that the fatal report names as the failing place, and the observers told
-// when a call ends and when a pause begins.
+// program counter that the fatal report names as the failing place, the views attached to
+// the run, and where events from outside wait for them.
 struct RunContext {
   explicit RunContext(pc::Machine& machine)
       : machine(machine), startupHardwareMode(machine.video.hardwareMode()) {}
@@ -21,12 +22,26 @@ struct RunContext {
   // the call that raised it.
   void enterService() { ++programCounter; }
 
-  // Observers are told in the order they were added.
-  void addObserver(RunObserver* observer) { observers.push_back(observer); }
-  void removeObserver(RunObserver* observer) {
+  // A view follows the screen's changes and the run-time's moments from now on.
+  void attach(RunObserver* observer) {
+    observers.push_back(observer);
+    machine.video.addObserver(observer);
+  }
+  void detach(RunObserver* observer) {
+    machine.video.removeObserver(observer);
     observers.erase(std::remove(observers.begin(), observers.end(), observer), observers.end());
   }
+
+  // The one point where events from outside reach the views: each queued event goes to
+  // every view, before the end of the call or the rest of the pause is seen to.
+  void handleEvents() {
+    if (events == nullptr) return;
+    while (const auto event = events->nextEvent()) {
+      for (auto* o : observers) o->viewEvent(machine.video, *event);
+    }
+  }
   void callEnded() {
+    handleEvents();
     for (auto* o : observers) o->callEnded(machine.video);
   }
   void pauseBegins(int ticks) {
@@ -39,6 +54,7 @@ struct RunContext {
   bool errorTrapInstalled = false;
   TextSpace textSpace;
   std::vector<RunObserver*> observers;
+  ViewEventSource* events = nullptr;
 };
 
 }  // namespace console

@@ -1,21 +1,25 @@
 #pragma once
 
+#include "console/view_event.h"
+#include "pc/screen_observer.h"
 #include "pc/video_adapter.h"
 
 namespace console {
 
-// Told of the run-time's own moments, which the display hardware knows nothing of: the end
-// of each console call and the start of each pause. Views that show the screen as the
-// program goes (terminal, recordings, pictures) implement what they need; every notice is
-// ignored unless overridden.
-class RunObserver {
+// A view of the run (terminal, recordings, pictures): told of every change of the screen,
+// as the display hardware sees it, and of the run-time's own moments, which the hardware
+// knows nothing of: the end of each console call, the start of each pause, and the view
+// events from outside. Attached once with Runtime::attach. Every notice is ignored unless
+// overridden.
+class RunObserver : public pc::ScreenObserver {
  public:
-  virtual ~RunObserver() = default;
-
   // A console call ended: what it changed on the screen should be shown now.
   virtual void callEnded(const pc::VideoAdapter&) {}
   // The program now waits `ticks` clock ticks with the screen standing still.
   virtual void pauseBegins(const pc::VideoAdapter&, int /*ticks*/) {}
+  // A window was resized or uncovered (see ViewEvent); handed on before the call's end
+  // is told, so that a view repaints at its new size before it shows the call's cells.
+  virtual void viewEvent(const pc::VideoAdapter&, const ViewEvent&) {}
 };
 
 }  // namespace console

@@ -19,8 +19,10 @@ class Runtime {
   explicit Runtime(pc::Machine& machine)
       : context(machine), console(context), display(context, console), files(context) {}
 
-  void addObserver(RunObserver* observer) { context.addObserver(observer); }
-  void removeObserver(RunObserver* observer) { context.removeObserver(observer); }
+  void attach(RunObserver* observer) { context.attach(observer); }
+  void detach(RunObserver* observer) { context.detach(observer); }
+  // Events from outside (a window resized, ...) come from `source` from now on.
+  void takeEventsFrom(ViewEventSource* source) { context.events = source; }
 
   // Loads the next program (see console::chainTo); the caller starts it.
   NextProgram chainTo(std::string_view name, const pc::HandoverBytes& handover);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/control_codes.h"
 #include "console/runtime_error.h"
 
 namespace console {
@@ -82,7 +83,11 @@ void TextConsole::pauseSeconds(double seconds) {
   // ends at once.
   auto& clock = context_.machine.clock;
   const std::uint32_t start = clock.tickCount();
-  while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) clock.waitForNextTick();
+  // A wait that ends early (a signal on the host) is when events from outside are seen to.
+  while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) {
+    clock.waitForNextTick();
+    context_.handleEvents();
+  }
 }
 
 void TextConsole::resetAfterModeChange() {
@@ -93,60 +98,43 @@ void TextConsole::resetAfterModeChange() {
   syncCursor();
 }
 
-bool actsAsControl(std::uint8_t code) {
-  switch (code) {
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void TextConsole::putCode(std::uint8_t code) {
   if (wrapPending_) resolvePendingWrap();
-  switch (code) {
-    case 7:
+  const auto control = controlCode(code);
+  if (!control) {
+    storeChar(code);
+    return;
+  }
+  switch (control->control) {
+    case Control::Bell:
       video().bell();
       break;
-    case 9:
+    case Control::Tab:
       tab();
       break;
-    case 10:
-    case 13:
+    case Control::LineEnd:
       lineEnd();
       break;
-    case 11:
+    case Control::Home:
       row_ = 1;
       col_ = 1;
       break;
-    case 12:
+    case Control::ClearScreen:
       video().fill(pc::Cell{' ', attribute_});
       row_ = 1;
       col_ = 1;
       break;
-    case 28:
+    case Control::Right:
       if (col_ < pc::kColumns) ++col_;
       break;
-    case 29:
+    case Control::Left:
       if (col_ > 1) --col_;
       break;
-    case 30:
+    case Control::Up:
       if (row_ > 1) --row_;
       break;
-    case 31:
+    case Control::Down:
       if (row_ < kLastScrollRow) ++row_;
-      break;
-    default:
-      storeChar(code);
       break;
   }
 }

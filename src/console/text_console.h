@@ -8,13 +8,10 @@
 
 namespace console {
 
-// True for the codes the console acts on when they are printed (bell, tab, line ends,
-// home, clear, cursor moves) instead of showing them in a cell.
-bool actsAsControl(std::uint8_t code);
-
 // The text screen as the run-time prints on it: a cursor with a pending wrap, a current
-// attribute, wrapping and scrolling of rows 1-24 with row 25 fixed, control codes, and
-// pauses counted in clock ticks. Arguments are whole numbers; callers round theirs.
+// attribute, wrapping and scrolling of rows 1-24 with row 25 fixed, the control codes of
+// control_codes.h, and pauses counted in clock ticks. Arguments are whole numbers; callers round
+// theirs.
 class TextConsole {
  public:
   explicit TextConsole(RunContext& context);

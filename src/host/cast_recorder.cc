@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 #include "host/json_string.h"
@@ -11,15 +10,11 @@ namespace host {
 
 namespace {
 
-// What the recorded bytes are written for when the environment does not say.
-constexpr const char* kDefaultTerm = "xterm-256color";
-
-std::string headerLine(int rows, int columns) {
-  const char* term = std::getenv("TERM");
+std::string headerLine(int rows, int columns, std::string_view term) {
   return "{\"version\": 2, \"width\": " + std::to_string(columns) +
          ", \"height\": " + std::to_string(rows) +
          ", \"timestamp\": " + std::to_string(static_cast<long long>(std::time(nullptr))) +
-         ", \"env\": {\"TERM\": " + jsonString(term && *term ? term : kDefaultTerm) + "}}\n";
+         ", \"env\": {\"TERM\": " + jsonString(term) + "}}\n";
 }
 
 std::string eventLine(double time, const std::string& data) {
@@ -31,8 +26,9 @@ std::string eventLine(double time, const std::string& data) {
 }  // namespace
 
 std::unique_ptr<CastRecorder> CastRecorder::start(OutputFile& out, pc::TickClock& clock, int rows,
-                                                  int columns, std::string* err) {
-  if (!out.write(headerLine(rows, columns), err)) return nullptr;
+                                                  int columns, std::string_view term,
+                                                  std::string* err) {
+  if (!out.write(headerLine(rows, columns, term), err)) return nullptr;
   return std::unique_ptr<CastRecorder>(new CastRecorder(out, clock));
 }
 

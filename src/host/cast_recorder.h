@@ -15,9 +15,10 @@ namespace host {
 // recording replays at the pace the program kept.
 class CastRecorder : public OutputSink {
  public:
-  // Writes the header to `out`; nullptr and `err` when it cannot.
+  // Writes the header to `out`, its TERM `term`: the terminal type whose codes the
+  // recorded bytes use. nullptr and `err` when it cannot.
   static std::unique_ptr<CastRecorder> start(OutputFile& out, pc::TickClock& clock, int rows,
-                                             int columns, std::string* err);
+                                             int columns, std::string_view term, std::string* err);
 
   // Adds one event. A failing write never stops the program: the first failure is kept
   // and finish() reports it.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "console/payload_check.h"
 #include "host/handover_env.h"
 #include "host/posix_io.h"
+#include "host/program_check.h"
 
 extern char** environ;
 
@@ -65,6 +65,20 @@ pc::StartFailure failureFor(int error) {
   }
 }
 
+// Whether the script open on `fd` can be opened again through /dev/fd, as its interpreter
+// will: the system names the script to it by its descriptor there, which works only where
+// /dev/fd is there (with /proc mounted). `why` says why not.
+bool reachableThroughDevFd(int fd, std::string* why) {
+  const std::string path = "/dev/fd/" + std::to_string(fd);
+  UniqueFd again(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (again.valid()) return true;
+  *why = std::string(
+             "the payload is not a program for this machine: a script's interpreter "
+             "reads the script through /dev/fd, which cannot be opened here (") +
+         std::strerror(errno) + "; is /proc mounted?)";
+  return false;
+}
+
 // The program's code in an anonymous memory file, written once and then sealed.
 class MemoryImage : public pc::ProgramImage {
  public:
@@ -85,6 +99,19 @@ class MemoryImage : public pc::ProgramImage {
     return pc::AppendResult::Kept;
   }
 
+  pc::StartVerdict check() const override {
+    const int fd = fd_.get();
+    const auto read = [fd](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+      return readSomeAt(fd, into, size, offset).value_or(0);
+    };
+    pc::StartVerdict verdict = checkProgram(read, written_);
+    std::string why;
+    if (verdict.startable() && isScript() && !reachableThroughDevFd(fd, &why)) {
+      verdict = {pc::StartFailure::NotAProgram, why};
+    }
+    return verdict;
+  }
+
   pc::StartFailure start(std::string_view programName, const pc::HandoverBytes& handover,
                          std::string& why) override {
     UniqueFd program = readOnlyCopy();
@@ -94,7 +121,7 @@ class MemoryImage : public pc::ProgramImage {
     }
     // A script's interpreter opens it again through /dev/fd after the exec, so that one
     // descriptor must stay open for it; it is read-only and the contents are sealed.
-    const bool script = head_.rfind("#!", 0) == 0;
+    const bool script = isScript();
     if (script) ::fcntl(program.get(), F_SETFD, 0);
 
     const std::string name(programName);
@@ -131,6 +158,8 @@ class MemoryImage : public pc::ProgramImage {
     return copy;
   }
 
+  bool isScript() const { return head_.rfind("#!", 0) == 0; }
+
   static std::string startFailureText(int error, bool script) {
     const std::string reason = std::strerror(error);
     if (error == ENOENT) {
@@ -155,7 +184,7 @@ class MemoryImage : public pc::ProgramImage {
 std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
   // A memory file takes real memory when it is reserved: never more than the largest
   // program the loader starts.
-  if (size > console::kMaxProgramBytes) return nullptr;
+  if (size > kMaxProgramBytes) return nullptr;
   UniqueFd fd(::memfd_create("glx-program", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!fd.valid()) return nullptr;
   if (fd.get() < kFirstFreeDescriptor) {
@@ -170,15 +199,6 @@ std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
     if (error != 0 && error != EFBIG) return nullptr;
   }
   return std::make_unique<MemoryImage>(std::move(fd), size);
-}
-
-ExecLoader::FileState ExecLoader::programFileState(const std::string& path) const {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::NotAllowed;
-  }
-  if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) return FileState::NotAllowed;
-  return FileState::Runnable;
 }
 
 void openClosedStandardDescriptors() {

@@ -27,10 +27,16 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The entry of folder `dir` that is named `name`, exactly or but for letter case.
-std::optional<std::string> findEntry(int dir, const std::string& name) {
+// The entry of folder `dir` named `name`: that name itself when it is there, otherwise one
+// that differs only in letter case, from the folder's listing. A folder that may be entered
+// but not listed finds the exact name only. When nothing is found, `error` says why, with
+// `notFound` for a name that is simply not there.
+std::optional<std::string> findEntry(int dir, const std::string& name, pc::DiskError notFound,
+                                     pc::DiskError& error) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, 0) == 0) return name;
+  const int exactError = errno;
+  error = exactError == ENOENT ? notFound : diskErrorFor(exactError);
   const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (copy < 0) return std::nullopt;
   DIR* listing = ::fdopendir(copy);
@@ -46,7 +52,13 @@ std::optional<std::string> findEntry(int dir, const std::string& name) {
     }
   }
   ::closedir(listing);
+  if (!found) error = notFound;
   return found;
+}
+
+// A folder opened as a place to look names up in, which needs no right to list it.
+UniqueFd openFolder(int dir, const char* name) {
+  return UniqueFd(::openat(dir, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 std::vector<std::string> splitFolders(std::string_view name) {
@@ -67,13 +79,9 @@ class HostFile : public pc::DiskFile {
   HostFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
   std::size_t read(std::uint8_t* buffer, std::size_t size, pc::DiskError& error) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_.get(), buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno == EINTR) continue;
-      error = diskErrorFor(errno);
-      return 0;
-    }
+    if (const auto n = readSome(fd_.get(), buffer, size)) return *n;
+    error = diskErrorFor(errno);
+    return 0;
   }
   std::uint64_t size() const override { return size_; }
 
@@ -136,8 +144,8 @@ pc::DiskError diskErrorFor(int errnoValue) {
 HostDisk::HostDisk(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskError& error) {
-  UniqueFd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) {
+  UniqueFd dir = openFolder(AT_FDCWD, folder_.c_str());
+  if (!dir.valid()) {
     error = diskErrorFor(errno);
     return nullptr;
   }
@@ -147,25 +155,28 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
     return nullptr;
   }
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto entry = findEntry(dir.get(), parts[i]);
-    if (!entry) {
-      error = pc::DiskError::PathNotFound;
-      return nullptr;
-    }
-    UniqueFd next(::openat(dir.get(), entry->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (next.get() < 0) {
+    const auto entry = findEntry(dir.get(), parts[i], pc::DiskError::PathNotFound, error);
+    if (!entry) return nullptr;
+    UniqueFd next = openFolder(dir.get(), entry->c_str());
+    if (!next.valid()) {
       error =
           errno == ENOENT || errno == ENOTDIR ? pc::DiskError::PathNotFound : diskErrorFor(errno);
       return nullptr;
     }
     dir = std::move(next);
   }
-  const auto entry = findEntry(dir.get(), parts.back());
-  if (!entry) {
-    error = pc::DiskError::FileNotFound;
-    return nullptr;
-  }
+  const auto entry = findEntry(dir.get(), parts.back(), pc::DiskError::FileNotFound, error);
+  if (!entry) return nullptr;
   return openRegularFile(dir.get(), *entry, error);
+}
+
+std::optional<std::string> lookUpEntry(int dir, const std::string& name) {
+  pc::DiskError error = pc::DiskError::None;
+  return findEntry(dir, name, pc::DiskError::FileNotFound, error);
+}
+
+bool sameNameButCase(std::string_view a, std::string_view b) {
+  return sameIgnoringCase(a, b);
 }
 
 std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error) {

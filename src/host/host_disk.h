@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "pc/disk.h"
 
@@ -8,7 +10,8 @@ namespace host {
 
 // The stand-in's diskette: a folder of this machine. Names are looked up as DOS would,
 // an exact match first, otherwise one that differs only in letter case; a backslash
-// separates folders. Only regular files open; host errors become DOS's.
+// separates folders. A folder that may be entered but not listed (mode 711) finds exact
+// names only. Only regular files open; host errors become DOS's.
 class HostDisk : public pc::Disk {
  public:
   // The folder the names start from ("." for the current directory).
@@ -22,6 +25,14 @@ class HostDisk : public pc::Disk {
 // Opens a file of this machine by its own path, for reading in the disk's terms; only a
 // regular file opens.
 std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error);
+
+// The entry of the open folder `dir` that the lookup above takes for `name` (one part, no
+// backslash): the exact name if it is there, otherwise one that differs only in letter
+// case; nothing if neither is there.
+std::optional<std::string> lookUpEntry(int dir, const std::string& name);
+
+// Whether the names differ at most in letter case, as the lookup compares them.
+bool sameNameButCase(std::string_view a, std::string_view b);
 
 // The DOS error for an errno value of opening or reading a file.
 pc::DiskError diskErrorFor(int errnoValue);

@@ -7,21 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace host {
 
 namespace {
 
-// As many links as the kernel itself follows before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+// Tries for a temporary name of its own before giving up.
+constexpr int kTemporaryAttempts = 100;
+// How much of the target's name a temporary name carries, so that a leftover can be told
+// apart; short enough that every temporary name fits the system's limit on a name.
+constexpr std::size_t kTemporaryStem = 32;
 
 std::string message(const std::string& name, std::string_view what, int error) {
   std::string text = name + ": " + std::string(what);
@@ -29,40 +25,20 @@ std::string message(const std::string& name, std::string_view what, int error) {
   return text;
 }
 
-// The descriptor number a name such as /dev/stdout, /dev/fd/1 or /proc/self/fd/1 stands for
-// (the first is a link to the last), or -1.
-int descriptorNamed(const std::string& path) {
-  for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) continue;
-    const std::string digits = path.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    return std::stoi(digits);
-  }
-  return -1;
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{st.st_dev, st.st_ino};
 }
 
-// Follows `name` through symbolic links to the file that is written, which need not exist
-// yet (a link that points at a new name). A name of one of this process's descriptors
-// stops there with `descriptor` set: that descriptor is written, not the file behind it.
-// False with errno set on a broken path.
-bool followLinks(const std::string& name, std::string& target, int& descriptor) {
-  target = name;
-  for (int links = 0;; ++links) {
-    descriptor = descriptorNamed(target);
-    if (descriptor >= 0) return true;
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
-    if (!S_ISLNK(st.st_mode)) return true;
-    if (links == kMaxLinks) {
-      errno = ELOOP;
-      return false;
-    }
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
-    if (n < 0) return false;
-    const std::string link(buffer, static_cast<std::size_t>(n));
-    target = link.front() == '/' ? link : folderOf(target) + "/" + link;
-  }
+// A name in the target's folder for the finished file before it takes the target's place:
+// hidden, short whatever the target's length, and this process's own.
+std::string temporaryName(const std::string& base, int attempt) {
+  return "." + base.substr(0, kTemporaryStem) + "." + std::to_string(::getpid()) + "-" +
+         std::to_string(attempt) + ".tmp";
+}
+
+// A descriptor's file as this process's own path, for the calls that take only paths.
+std::string descriptorPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 int connectSocket(const std::string& path) {
@@ -81,101 +57,159 @@ int connectSocket(const std::string& path) {
   return fd.release();
 }
 
+// Why a descriptor cannot take the output, or nothing when it can.
+std::optional<std::string> descriptorRefusal(int fd, const OutputRules& rules) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return std::string(std::strerror(errno));
+  if ((flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    return "descriptor " + std::to_string(fd) + " is open for reading only";
+  }
+  if (rules.binary && ::isatty(fd)) {
+    return std::string(fd == STDOUT_FILENO ? "standard output" : "it") +
+           " is a terminal, which binary data would garble; redirect it to a file or a pipe, "
+           "or name a file";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, std::string* err) {
-  auto refuse = [&](std::string text) {
-    if (err) *err = std::move(text);
+std::unique_ptr<OutputFile> OutputFile::open(const std::string& name, const OutputRules& rules,
+                                             std::string* err) {
+  if (name.empty()) {
+    if (err) *err = "an empty file name";
+    return nullptr;
+  }
+  OutputPlace place;
+  if (name == "-") {
+    place.descriptor = STDOUT_FILENO;
+  } else if (!resolveOutputPlace(name, &place, err)) {
+    return nullptr;
+  }
+  if (place.descriptor >= 0) return openDescriptor(name, place.descriptor, rules, err);
+  auto file = openByName(name, place, rules, err);
+  if (!file) return nullptr;
+  struct stat folderStatus {};
+  if (::fstat(place.folder.get(), &folderStatus) == 0) {
+    file->folderIdentity_ = identityOf(folderStatus);
+  }
+  file->base_ = place.base;
+  file->folder_ = std::move(place.folder);
+  return file;
+}
+
+std::unique_ptr<OutputFile> OutputFile::openDescriptor(const std::string& name, int descriptor,
+                                                       const OutputRules& rules, std::string* err) {
+  auto refuse = [&](std::string_view what, int error) {
+    if (err) *err = message(name, what, error);
     return nullptr;
   };
-  if (name.empty()) return refuse("an empty file name");
-  if (name == "-") {
-    auto file = std::unique_ptr<OutputFile>(
-        new OutputFile(name, name, Kind::InPlace, UniqueFd(STDOUT_FILENO), false));
-    file->standardOutput_ = true;
-    return file;
+  if (descriptor == STDOUT_FILENO && rules.standardOutputClosed) {
+    return refuse("standard output is closed", 0);
   }
-  std::string target;
-  int descriptor = -1;
-  if (!followLinks(name, target, descriptor)) return refuse(message(name, "", errno));
-  if (descriptor >= 0) {
-    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) return refuse(message(name, "", errno));
-    auto file = std::unique_ptr<OutputFile>(
-        new OutputFile(name, target, Kind::InPlace, UniqueFd(fd), true));
-    file->standardOutput_ = descriptor == STDOUT_FILENO;
-    return file;
-  }
+  if (const auto why = descriptorRefusal(descriptor, rules)) return refuse(*why, 0);
+  const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return refuse("", errno);
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
+  file->standardOutput_ = descriptor == STDOUT_FILENO;
   struct stat st {};
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return refuse(message(name, "is a folder", 0));
+  if (::fstat(fd, &st) == 0) {
+    file->existing_ = identityOf(st);
+    file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
+  return file;
+}
 
-  if (exists && !S_ISREG(st.st_mode)) {
+std::unique_ptr<OutputFile> OutputFile::openByName(const std::string& name,
+                                                   const OutputPlace& place,
+                                                   const OutputRules& rules, std::string* err) {
+  auto refuse = [&](std::string_view what, int error) {
+    if (err) *err = message(name, what, error);
+    return nullptr;
+  };
+  const int dir = place.folder.get();
+  const char* base = place.base.c_str();
+  const struct stat& st = place.status;
+  if (!place.exists) return openTemporary(name, place, err);
+  if (!S_ISREG(st.st_mode)) {
     // A device, a FIFO or a socket: written where it is.
-    const int fd = S_ISSOCK(st.st_mode) ? connectSocket(target)
-                                        : ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refuse(message(name, "cannot open", errno));
-    return std::unique_ptr<OutputFile>(
-        new OutputFile(name, target, Kind::InPlace, UniqueFd(fd), true));
+    const int fd = S_ISSOCK(st.st_mode)
+                       ? connectSocket(descriptorPath(dir) + "/" + place.base)
+                       : ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return refuse("cannot open", errno);
+    std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
+    file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (const auto why = descriptorRefusal(fd, rules)) return refuse(*why, 0);
+    if (!S_ISSOCK(st.st_mode) && !file->isFile(st)) return refuse("changed while it was opened", 0);
+    return file;
   }
-
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    return refuse(message(name, "cannot write", errno));
-  }
-  const std::string folder = folderOf(target);
+  if (::faccessat(dir, base, W_OK, AT_EACCESS) != 0) return refuse("cannot write", errno);
   const bool othersFile = st.st_uid != ::geteuid() && ::geteuid() != 0;
-  if (exists &&
-      (othersFile || ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)) {
-    // Someone else's file that this process may write (a replacement would be this
-    // process's own), or one in a folder it may not add to: the file itself is written,
-    // as cp does, keeping its owner and mode.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return refuse(message(name, "cannot open", errno));
-    return std::unique_ptr<OutputFile>(
-        new OutputFile(name, target, Kind::Overwrite, UniqueFd(fd), true));
+  if (!othersFile && ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0) {
+    return openTemporary(name, place, err);
   }
+  // Someone else's file that this process may write (a replacement would be this process's
+  // own), or one in a folder it may not add to: the file itself is written, as cp does,
+  // keeping its owner and mode.
+  const int fd = ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refuse("cannot open", errno);
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Overwrite, UniqueFd(fd)));
+  if (!file->isFile(st)) return refuse("changed while it was opened", 0);
+  return file;
+}
 
-  struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0) return refuse(message(name, "no folder " + folder, 0));
-  // An unnamed file in the target's folder: nothing is left behind if the run is cut short.
-  // 0666, so that the umask decides the mode of a new file as for any other.
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  std::string tempPath;
+// Starts the file that takes the target's place on commit, in the target's folder.
+std::unique_ptr<OutputFile> OutputFile::openTemporary(const std::string& name,
+                                                      const OutputPlace& place, std::string* err) {
+  const int dir = place.folder.get();
+  std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::Atomic, UniqueFd()));
+  // An unnamed file: nothing is left behind if the run is cut short. 0666, so that the
+  // umask decides the mode of a new file as for any other.
+  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     // A file system without unnamed files: a named one beside the target.
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-      tempPath = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt) {
+      file->tempName_ = temporaryName(place.base, attempt);
+      fd = ::openat(dir, file->tempName_.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd < 0) file->tempName_.clear();
   }
   if (fd < 0) {
-    return refuse(message(name, "cannot create a file in folder " + folder, errno));
+    if (err) *err = message(name, "cannot create a file in folder " + place.folderShown, errno);
+    return nullptr;
   }
-  if (exists) {
+  file->fd_.reset(fd);
+  if (place.exists) {
     // The replacement keeps what the file was: its permissions, and its owner where this
     // process may give it one (root).
+    const struct stat& st = place.status;
     ::fchmod(fd, st.st_mode & 07777);
     if (::geteuid() == 0) {
       if (::fchown(fd, st.st_uid, st.st_gid) == 0) ::fchmod(fd, st.st_mode & 07777);
     }
+    file->existing_ = identityOf(st);
   }
-  auto file =
-      std::unique_ptr<OutputFile>(new OutputFile(name, target, Kind::Atomic, UniqueFd(fd), true));
-  file->tempPath_ = tempPath;
   return file;
 }
 
-OutputFile::OutputFile(std::string name, std::string target, Kind kind, UniqueFd fd, bool owned)
-    : name_(std::move(name)),
-      target_(std::move(target)),
-      kind_(kind),
-      fd_(std::move(fd)),
-      owned_(owned) {}
+// Whether the file opened by name is the one the name was found to be a moment before,
+// which it then stands for.
+bool OutputFile::isFile(const struct stat& found) {
+  struct stat opened {};
+  if (::fstat(fd_.get(), &opened) != 0 || !(identityOf(opened) == identityOf(found))) {
+    return false;
+  }
+  existing_ = identityOf(found);
+  return true;
+}
+
+OutputFile::OutputFile(std::string name, Kind kind, UniqueFd fd)
+    : name_(std::move(name)), kind_(kind), fd_(std::move(fd)) {}
 
 OutputFile::~OutputFile() {
-  if (!owned_) fd_.release();
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (!tempName_.empty()) ::unlinkat(folder_.get(), tempName_.c_str(), 0);
 }
 
 bool OutputFile::fail(std::string_view what, int error, std::string* err) const {
@@ -200,10 +234,8 @@ bool OutputFile::commit(std::string* err) {
   committed_ = true;
   if (kind_ == Kind::InPlace) {
     // A device or a pipe has nothing to flush that fsync would take; a disk file does.
-    if (owned_) {
-      const int fd = fd_.release();
-      if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
-    }
+    const int fd = fd_.release();
+    if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
     return true;
   }
   if (kind_ == Kind::Overwrite) {
@@ -222,32 +254,33 @@ bool OutputFile::commit(std::string* err) {
   return placeTemporary(err);
 }
 
-// Puts the finished temporary file in the target's place in one rename.
+// Puts the finished temporary file in the target's place in one rename, both names in the
+// folder opened at the start.
 bool OutputFile::placeTemporary(std::string* err) {
-  if (tempPath_.empty()) {
+  const int dir = folder_.get();
+  if (tempName_.empty()) {
     // An unnamed file gets a name beside the target first (linkat cannot replace a file).
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string path =
-          target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        tempPath_ = path;
+    const std::string self = descriptorPath(fd_.get());
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+      const std::string candidate = temporaryName(base_, attempt);
+      if (::linkat(AT_FDCWD, self.c_str(), dir, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        tempName_ = candidate;
         break;
       }
       if (errno != EEXIST) return fail("cannot write", errno, err);
     }
-    if (tempPath_.empty()) return fail("cannot write", EEXIST, err);
+    if (tempName_.empty()) return fail("cannot write", EEXIST, err);
   }
   const int fd = fd_.release();
   const bool closed = ::close(fd) == 0 || errno == EINTR;
   const int closeError = errno;
-  if (!closed || ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+  if (!closed || ::renameat(dir, tempName_.c_str(), dir, base_.c_str()) != 0) {
     const int error = closed ? errno : closeError;
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    ::unlinkat(dir, tempName_.c_str(), 0);
+    tempName_.clear();
     return fail(closed ? "cannot replace the file" : "cannot write", error, err);
   }
-  tempPath_.clear();
+  tempName_.clear();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "host/posix_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -22,6 +23,15 @@ bool waitWritable(int fd) {
 
 bool wouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Waits until `fd` has bytes or its end; false when waiting itself failed.
+bool waitReadable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 // Shared by every form: writes until done, `write` being the one system call that moves
@@ -70,12 +80,35 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
   return false;
 }
 
+std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno) || !waitReadable(fd)) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size,
+                                      std::uint64_t offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno) || !waitReadable(fd)) return std::nullopt;
+  }
+}
+
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size) {
   const int saved = errno;
   const int error = writeEach(
       fd, bytes, size, [fd](const char* data, std::size_t n) { return ::write(fd, data, n); });
   errno = saved;
   return error == 0;
+}
+
+bool isOpenDescriptor(int fd) {
+  return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
 std::string systemMessage(std::string_view what, int error) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,18 @@ bool writeAllAt(int fd, std::string_view bytes, std::uint64_t offset, std::strin
 // The form for a signal handler: async-signal-safe (write and poll only, errno kept as it
 // was), with no message. Returns whether every byte was written.
 bool writeAllFromSignal(int fd, const char* bytes, std::size_t size);
+
+// Reads up to `size` bytes from `fd` into `buffer`, again when a signal interrupts the
+// read; a descriptor that is non-blocking (standard input left so by another program) is
+// waited on until it has bytes. Returns how many it read (0 at the end of the file), or
+// nothing with errno set.
+std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size);
+
+// The same at `offset`, leaving the file position alone.
+std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+
+// Whether `fd` is an open descriptor of this process.
+bool isOpenDescriptor(int fd);
 
 // "what: the system's reason" for the errno value `error`.
 std::string systemMessage(std::string_view what, int error);

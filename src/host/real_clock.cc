@@ -1,6 +1,5 @@
 #include "host/real_clock.h"
 
-#include <cerrno>
 #include <cmath>
 
 namespace host {
@@ -41,9 +40,7 @@ void RealClock::waitForNextTick() {
     wake.tv_sec += 1;
     wake.tv_nsec -= 1000000000;
   }
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
-    if (wakeHook_) wakeHook_();
-  }
+  ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
 }
 
 }  // namespace host

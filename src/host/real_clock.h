@@ -1,8 +1,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
-#include <utility>
 
 #include "pc/tick_clock.h"
 
@@ -14,15 +12,13 @@ class RealClock : public pc::TickClock {
  public:
   RealClock();
   std::uint32_t tickCount() override;
+  // Sleeps to the next tick boundary; a signal (a window resize, say) ends the sleep early,
+  // so that the run-time sees to its event at once.
   void waitForNextTick() override;
   double elapsedSeconds() override;
-  // Called each time a signal wakes a sleep early (a window resize, say), before the sleep
-  // goes on to the same tick boundary.
-  void setWakeHook(std::function<void()> hook) { wakeHook_ = std::move(hook); }
 
  private:
   timespec start_{};
-  std::function<void()> wakeHook_;
 };
 
 }  // namespace host

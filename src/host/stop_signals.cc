@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <array>
+
 namespace host {
 
 namespace {
@@ -14,17 +16,36 @@ constexpr std::array<int, 2> kWriteFailureSignals{SIGPIPE, SIGXFSZ};
 std::array<struct sigaction, kWriteFailureSignals.size()> writeFailureAtStart{};
 bool writeFailuresIgnored = false;
 
+// SIGPIPE and SIGXFSZ are left out: they are ignored while the intro runs (see
+// ignoreWriteFailureSignals).
+std::vector<DeadlySignal> listDeadlySignals() {
+  std::vector<DeadlySignal> list{
+      {SIGINT, false},    {SIGTERM, false},   {SIGHUP, false},  {SIGUSR1, false}, {SIGUSR2, false},
+      {SIGALRM, false},   {SIGVTALRM, false}, {SIGPROF, false}, {SIGPWR, false},  {SIGIO, false},
+      {SIGSTKFLT, false}, {SIGQUIT, false},   {SIGXCPU, false}, {SIGABRT, true},  {SIGSEGV, true},
+      {SIGBUS, true},     {SIGFPE, true},     {SIGILL, true},   {SIGSYS, true},   {SIGTRAP, true},
+  };
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) list.push_back({signal, false});
+  return list;
+}
+
 }  // namespace
 
+const std::vector<DeadlySignal>& deadlySignals() {
+  static const std::vector<DeadlySignal> list = listDeadlySignals();
+  return list;
+}
+
 void exitOnEndingSignals() {
-  for (const int signal : kEndingSignals) {
+  for (const DeadlySignal& deadly : deadlySignals()) {
+    if (deadly.fault) continue;
     struct sigaction old {};
-    ::sigaction(signal, nullptr, &old);
+    ::sigaction(deadly.number, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = exitWithSignalStatus;
     sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
+    ::sigaction(deadly.number, &action, nullptr);
   }
 }
 

@@ -2,20 +2,32 @@
 
 #include <signal.h>
 
-#include <array>
+#include <vector>
 
 namespace host {
 
-// The signals that end the program (their default action ends a process), each with exit
-// status 128 + its number, as a shell reports a program that a signal ended: Ctrl-C and
-// Ctrl-\ typed, the terminal gone, kill, timers and CPU limits run out, a power failure.
-inline constexpr std::array<int, 11> kEndingSignals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                                    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                                    SIGPROF, SIGXCPU, SIGPWR};
+// A signal whose default action ends the process.
+struct DeadlySignal {
+  int number;
+  // A fault (abort, a bad address or instruction, ...), made by the program or sent by
+  // kill: after the terminal is given back it is raised again with its default action, so
+  // that the core dump it asks for is made and the process ends by it. Every other one
+  // ends the program with status 128 + its number, as a shell reports it (Ctrl-\ and a
+  // CPU limit too, though their default action would dump core).
+  bool fault;
+};
 
-// Without a terminal to give back, the ending signals still end the program with status
-// 128 + the signal's number, as they do with one. Signals ignored from the start (nohup)
-// stay ignored.
+// Every signal that ends the program and can be caught: those typed (Ctrl-C, Ctrl-\), the
+// terminal gone, kill and the user's signals, timers and CPU and file limits run out, a
+// power failure, I/O ready, a coprocessor stack fault, each real-time signal, and the
+// core-dumping faults (abort, a bad address, a bad instruction, ...), raised by the
+// program or sent by kill. SIGKILL and SIGSTOP cannot be caught, so they are not here.
+// The real-time signals the C library keeps for its own threads are left out too.
+const std::vector<DeadlySignal>& deadlySignals();
+
+// Without a terminal to give back, a deadly signal that is no fault ends the program with
+// status 128 + its number, as it does with one; the faults keep their own action. Signals ignored
+// from the start (nohup) stay ignored.
 void exitOnEndingSignals();
 
 // A reader that went away (SIGPIPE) or a file-size limit reached (SIGXFSZ) must not end the

@@ -1,41 +1,83 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace host::codes {
+#include "host/terminal_style.h"
 
-// Every escape sequence the intro writes to a terminal, in one place. All are the ANSI /
-// xterm forms that terminfo's cursor-addressing types share; what differs between types
-// (the line-drawing shift, the colour count) comes from terminfo elsewhere.
+namespace host {
 
+// The escape sequences of one terminal type, as the escape writer asks for them. An empty
+// string: the type has no such sequence.
+class TerminalCodes {
+ public:
+  // The ANSI / xterm forms: for recordings, which any terminal replays, and the tests.
+  static TerminalCodes ansi();
+
+  // The cursor to `row`, `col` (from 0), in the shortest form.
+  std::string cursorTo(int row, int col) const;
+  // The cursor `n` columns to the right, or to the left.
+  std::string forward(int n) const;
+  std::string back(int n) const;
+  // The cursor to column `col` (from 0) of its row.
+  std::string toColumn(int col) const;
+  // The cursor to column 0 of its row.
+  std::string_view carriageReturn() const { return carriageReturn_; }
+
+  // Clears the screen to the current background; `clearHomes` whether the cursor then is
+  // at row 0, column 0.
+  std::string_view clear() const { return clear_; }
+  bool clearHomes() const { return clearHomes_; }
+  std::string_view hideCursor() const { return hideCursor_; }
+  std::string_view showCursor() const { return showCursor_; }
+  std::string_view autowrapOff() const { return autowrapOff_; }
+  std::string_view autowrapOn() const { return autowrapOn_; }
+
+  // Styles. `resetStyle` turns every attribute off and both colours to the defaults.
+  enum class Attribute { Bold, Underline, Blink, Reverse };
+  std::string_view resetStyle() const { return resetStyle_; }
+  std::string_view attributeOn(Attribute attribute) const;
+  // Empty where the type can only turn it off with resetStyle.
+  std::string_view attributeOff(Attribute attribute) const;
+  // Empty for the default colour where the type can only get it back with resetStyle.
+  std::string colour(const TerminalColour& colour, bool background) const;
+
+ private:
+  std::string carriageReturn_;
+  std::string clear_;
+  bool clearHomes_ = false;
+  std::string hideCursor_;
+  std::string showCursor_;
+  std::string autowrapOff_;
+  std::string autowrapOn_;
+  std::string resetStyle_;
+  std::string bold_, underline_, blink_, reverse_;
+  std::string boldOff_, underlineOff_, blinkOff_, reverseOff_;
+};
+
+// One SGR sequence with these parameters.
+std::string selectGraphics(std::string_view params);
+// The parameters of `sequence` when it is one SGR sequence (CSI, digits and semicolons,
+// `m`); nothing otherwise.
+std::optional<std::string_view> sgrParameters(std::string_view sequence);
+
+namespace codes {
+
+// The window-size request: asks an xterm-style terminal to make its text area `rows` x
+// `columns`; a terminal that cannot ignores it, one that can answers with a window-size
+// change (SIGWINCH). No terminfo string names it.
+std::string windowSizeRequest(int rows, int columns);
+
+// The ANSI forms the terminal session still writes itself.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kResetStyle = "\x1b[0m";
-inline constexpr std::string_view kClearScreen = "\x1b[2J";
-
 // Cursor to `row`, `col` (from 0), in the shortest form.
 std::string cursorPosition(int row, int col);
-// Cursor `n` columns to the right.
-std::string cursorForward(int n);
-// Asks an xterm-style terminal to make its text area `rows` x `columns`; a terminal that
-// cannot ignores it, one that can answers with a window-size change (SIGWINCH).
-std::string windowSizeRequest(int rows, int columns);
-// One SGR sequence with these parameters.
-std::string selectGraphics(std::string_view params);
 
-// The SGR parameters that turn one attribute on and off again, the others unchanged.
-struct Switch {
-  std::string_view on;
-  std::string_view off;
-};
-inline constexpr Switch kBold{"1", "22"};
-inline constexpr Switch kUnderline{"4", "24"};
-inline constexpr Switch kBlink{"5", "25"};
-inline constexpr Switch kReverse{"7", "27"};
-inline constexpr std::string_view kDefaultForeground = "39";
-inline constexpr std::string_view kDefaultBackground = "49";
+}  // namespace codes
 
-}  // namespace host::codes
+}  // namespace host

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "host/posix_io.h"
 #include "host/terminal_codes.h"
@@ -29,6 +30,11 @@ struct SignalState {
   // Cursor hidden, autowrap off.
   std::array<char, 32> takeBack{};
   std::size_t takeBackSize = 0;
+  // The line for standard error when the window is too small for the screen, in two
+  // buffers: the handler reads the one `note` names while the other is being filled.
+  std::array<std::array<char, 256>, 2> notes{};
+  std::array<std::size_t, 2> noteSizes{};
+  volatile sig_atomic_t note = 0;
 };
 SignalState signalState;
 volatile sig_atomic_t resized = 0;
@@ -37,20 +43,8 @@ volatile sig_atomic_t continued = 0;
 template <std::size_t N>
 std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
   const std::size_t size = std::min(bytes.size(), N);
-  std::memcpy(to.data(), bytes.data(), size);
+  if (size > 0) std::memcpy(to.data(), bytes.data(), size);
   return size;
-}
-
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string giveBackBytes(std::string_view exitLineDrawing) {
-  std::string bytes(codes::kResetStyle);
-  bytes += exitLineDrawing;
-  bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
-  bytes += "\r\n";
-  bytes += codes::kShowCursor;
-  return bytes;
 }
 
 std::string takeBackBytes() {
@@ -62,6 +56,24 @@ void giveTerminalBack() {
   writeAllFromSignal(signalState.outFd, signalState.giveBack.data(), signalState.giveBackSize);
 }
 
+// For good: the terminal back, then what the window did not show.
+void giveTerminalBackAtTheEnd() {
+  giveTerminalBack();
+  const int note = signalState.note;
+  writeAllFromSignal(STDERR_FILENO, signalState.notes[note].data(), signalState.noteSizes[note]);
+}
+
+void publishNote(std::string_view line) {
+  const int next = 1 - signalState.note;
+  signalState.noteSizes[next] = copyInto(signalState.notes[next], line);
+  signalState.note = next;
+}
+
+std::string range(const char* one, const char* many, int first, int last) {
+  if (first == last) return std::string(one) + " " + std::to_string(first);
+  return std::string(many) + " " + std::to_string(first) + "-" + std::to_string(last);
+}
+
 void takeTerminal() {
   if (signalState.haveSettings) ::tcsetattr(signalState.termFd, TCSANOW, &signalState.intro);
   writeAllFromSignal(signalState.outFd, signalState.takeBack.data(), signalState.takeBackSize);
@@ -69,7 +81,23 @@ void takeTerminal() {
 }
 
 extern "C" void onEndingSignal(int signal) {
-  giveTerminalBack();
+  giveTerminalBackAtTheEnd();
+  ::_exit(128 + signal);
+}
+
+// A fault: the terminal back, then the signal again with its default action, which ends the
+// process (with a core dump where the limits allow one) before raise returns.
+extern "C" void onFault(int signal) {
+  giveTerminalBackAtTheEnd();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(signal, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
   ::_exit(128 + signal);
 }
 
@@ -124,11 +152,37 @@ struct Handler {
   void (*handler)(int);
 };
 
-std::array<Handler, 3> otherHandlers() {
-  return {{{SIGTSTP, onStop}, {SIGCONT, onContinue}, {SIGWINCH, onResize}}};
+// Each deadly signal, then the stop, the continue and the window-size change.
+std::vector<Handler> handlers() {
+  std::vector<Handler> list;
+  for (const DeadlySignal& deadly : deadlySignals()) {
+    list.push_back({deadly.number, deadly.fault ? onFault : onEndingSignal});
+  }
+  list.push_back({SIGTSTP, onStop});
+  list.push_back({SIGCONT, onContinue});
+  list.push_back({SIGWINCH, onResize});
+  return list;
 }
 
 }  // namespace
+
+std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
+                                           std::string_view exitLineDrawing) {
+  return std::string(codes::kResetStyle) + std::string(exitLineDrawing) +
+         std::string(codes::kAutowrapOn) + codes::cursorPosition(cursorRow - 1, cursorCol - 1);
+}
+
+// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
+// one line for it), so that the shell's lines start under the screen.
+std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing) {
+  std::string bytes(codes::kResetStyle);
+  bytes += exitLineDrawing;
+  bytes += codes::kAutowrapOn;
+  bytes += codes::cursorPosition(24, 0);
+  bytes += "\r\n";
+  bytes += codes::kShowCursor;
+  return bytes;
+}
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
 // terminal, and a descriptor of our own would be closed before the next program starts.
@@ -158,9 +212,10 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, giveBackBytes(exitLineDrawing_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, TerminalSession::restoreBytes(exitLineDrawing_)) : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
   continued = 0;
+  publishNote({});
   installSignals();
   state_ = State::Running;
   if (enterIntroMode(err)) return true;
@@ -177,23 +232,62 @@ WindowSize TerminalSession::windowSize() const {
   return WindowSize{size.ws_row, size.ws_col};
 }
 
-bool TerminalSession::takeResize() {
-  if (resized == 0) return false;
-  resized = 0;
-  return true;
+std::string unshownPartNote(WindowSize window, WindowSize screen) {
+  const bool rowsCut = window.rows < screen.rows;
+  const bool columnsCut = window.columns < screen.columns;
+  if (!rowsCut && !columnsCut) return {};
+  std::string unshown;
+  if (rowsCut) unshown = range("row", "rows", window.rows + 1, screen.rows);
+  if (rowsCut && columnsCut) unshown += " and ";
+  if (columnsCut) unshown += range("column", "columns", window.columns + 1, screen.columns);
+  return "intro: the " + std::to_string(window.columns) + " x " + std::to_string(window.rows) +
+         " window did not show " + unshown + " of the " + std::to_string(screen.columns) + " x " +
+         std::to_string(screen.rows) +
+         " screen: enlarge it, or see all of it with --record or --screenshot\n";
 }
 
-bool TerminalSession::takeRepaint() {
-  if (continued == 0) return false;
-  continued = 0;
-  return true;
+void TerminalSession::showsScreen(WindowSize screen) {
+  screen_ = screen;
+  publishNote(unshownPartNote(windowSize(), screen));
+}
+
+std::string TerminalSession::windowNote() const {
+  return screen_ ? unshownPartNote(windowSize(), *screen_) : std::string();
+}
+
+// The note goes to standard error; when that is a terminal too, it starts on a line of its
+// own below what the window shows.
+void TerminalSession::writeWindowNote(bool belowTheWindow) {
+  const std::string note = windowNote();
+  if (note.empty()) return;
+  if (belowTheWindow && ::isatty(STDERR_FILENO)) {
+    write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
+          codes::cursorPosition(windowSize().rows - 1, 0) + "\r\n");
+  }
+  std::string ignored;
+  writeAll(STDERR_FILENO, note, &ignored);
+}
+
+std::optional<console::ViewEvent> TerminalSession::nextEvent() {
+  if (resized != 0) {
+    resized = 0;
+    continued = 0;
+    const WindowSize size = windowSize();
+    if (screen_) publishNote(unshownPartNote(size, *screen_));
+    return console::ViewEvent{console::ViewEvent::Kind::Resized, size.rows, size.columns};
+  }
+  if (continued != 0) {
+    continued = 0;
+    return console::ViewEvent{console::ViewEvent::Kind::Repaint};
+  }
+  return std::nullopt;
 }
 
 bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
-  write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
-        codes::cursorPosition(cursorRow - 1, cursorCol - 1));
+  writeWindowNote(true);
+  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;
@@ -214,7 +308,8 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(giveBackBytes(exitLineDrawing_));
+  write(TerminalSession::restoreBytes(exitLineDrawing_));
+  writeWindowNote(false);
   uninstallSignals();
   state_ = State::Restored;
   if (!given) *err = problem;
@@ -243,17 +338,13 @@ void TerminalSession::write(std::string_view bytes) {
 
 void TerminalSession::installSignals() {
   if (signalsInstalled_) return;
-  std::size_t i = 0;
-  for (const int signal : kEndingSignals) setHandler(signal, onEndingSignal, &oldActions_[i++]);
-  for (const Handler& h : otherHandlers()) setHandler(h.signal, h.handler, &oldActions_[i++]);
+  for (const Handler& h : handlers()) setHandler(h.signal, h.handler, &oldActions_[h.signal]);
   signalsInstalled_ = true;
 }
 
 void TerminalSession::uninstallSignals() {
   if (!signalsInstalled_) return;
-  std::size_t i = 0;
-  for (const int signal : kEndingSignals) ::sigaction(signal, &oldActions_[i++], nullptr);
-  for (const Handler& h : otherHandlers()) ::sigaction(h.signal, &oldActions_[i++], nullptr);
+  for (const Handler& h : handlers()) ::sigaction(h.signal, &oldActions_[h.signal], nullptr);
   signalsInstalled_ = false;
 }
 

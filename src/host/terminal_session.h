@@ -4,9 +4,11 @@
 #include <termios.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/view_event.h"
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
 
@@ -17,19 +19,24 @@ struct WindowSize {
   int columns = 80;
 };
 
+// The line for standard error when `window` is smaller than the `screen` it showed: which
+// rows and columns were not shown and how to see them. Empty when nothing was cut off.
+std::string unshownPartNote(WindowSize window, WindowSize screen);
+
 // The terminal while the intro runs on it: keys neither echoed nor line-edited (but left
 // queued for the next program), cursor hidden, autowrap off. Every way out gives the
-// terminal back: the hand-over, a fatal error, each ending signal, and destruction. Ctrl-Z
-// (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again and asks for a
-// repaint. Only one session exists at a time, because the signal handlers share its state.
-class TerminalSession {
+// terminal back: the hand-over, a fatal error, each deadly signal, and destruction. Ctrl-Z
+// (SIGTSTP) gives it back too and stops; a continue (SIGCONT) takes it again. A window
+// resize and a continue are queued as view events for the run-time. Only one session exists
+// at a time, because the signal handlers share its state.
+class TerminalSession : public console::ViewEventSource {
  public:
   // `outFd` is a terminal; its settings are changed through `inFd` when that is one too.
   // With `draws` false (a type that cannot address the cursor) not one byte is written to
   // it; the settings are still changed. `exitLineDrawing` is the type's shift out of its
   // line-drawing set, written on every way out when the view uses that set.
   TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {});
-  ~TerminalSession();
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -38,14 +45,22 @@ class TerminalSession {
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
-  // True once after the window changed size (SIGWINCH).
-  bool takeResize();
-  // True once after the program was continued: the terminal may show anything now.
-  bool takeRepaint();
+  // The window shows a screen of this size: when the terminal is given back for good (the
+  // hand-over, a fatal error, a deadly signal) and the window is still smaller, standard
+  // error says what it did not show.
+  void showsScreen(WindowSize screen);
+  // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
+  // program was continued (the terminal may show anything now). A resize repaints all of
+  // the window too, so a continue queued with it is taken with it.
+  std::optional<console::ViewEvent> nextEvent() override;
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
   bool handOver(int cursorRow, int cursorCol, std::string* err);
+  // The bytes of handOver and of restore, for a terminal of the view's own (a recording).
+  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing);
+  static std::string restoreBytes(std::string_view exitLineDrawing);
+
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);
   // After a fatal error: settings back, colours reset, autowrap on, cursor shown below the
@@ -57,11 +72,10 @@ class TerminalSession {
   bool setSettings(const termios& settings, std::string* err);
   bool enterIntroMode(std::string* err);
   void write(std::string_view bytes);
+  std::string windowNote() const;
+  void writeWindowNote(bool belowTheWindow);
   void installSignals();
   void uninstallSignals();
-
-  // The ending signals, then the stop, the continue and the window-size change.
-  static constexpr std::size_t kHandledSignals = kEndingSignals.size() + 3;
 
   FdSink sink_;
   int termFd_;
@@ -72,7 +86,9 @@ class TerminalSession {
   bool haveSettings_ = false;
   bool signalsInstalled_ = false;
   State state_ = State::Idle;
-  std::array<struct sigaction, kHandledSignals> oldActions_{};
+  std::optional<WindowSize> screen_;
+  // The actions found at start, by signal number.
+  std::array<struct sigaction, NSIG> oldActions_{};
 };
 
 }  // namespace host

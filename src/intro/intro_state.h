@@ -5,13 +5,14 @@
 #include "console/runtime.h"
 #include "console/text.h"
 #include "intro/handover_block.h"
+#include "intro/text_layout.h"
 
 namespace intro {
 
-// Entries 0-17; lines 1-17 of the intro text file go to entries 1-17.
+// Entries 0-17; lines 1-17 of the intro text file go to entries 1-17 (text_layout.h).
 class IntroTextTable {
  public:
-  static constexpr int kEntries = 18;
+  static constexpr int kEntries = kStoredLines + 1;
 
   explicit IntroTextTable(console::TextSpace& space) : space_(space) {}
   // Stores a text in entry k, in the run-time's text space (error 14 when it is full).

@@ -6,6 +6,7 @@
 #include "console/text.h"
 #include "intro/framed_panel.h"
 #include "intro/maker_notice.h"
+#include "intro/text_layout.h"
 
 namespace intro {
 
@@ -44,11 +45,13 @@ void runReveal(Intro& intro) {
   con.pauseSeconds(0.5f);
 
   con.setColor(14, 0);
-  for (std::int16_t k = 1; k <= 8; ++k) {
-    con.locate(3 + k, 16);
+  // The lines appear in pairs from the top and the bottom of the panel to its middle.
+  for (std::int16_t k = 1; k <= kShownLines / 2; ++k) {
+    const int lower = kShownLines + 1 - k;
+    con.locate(textRow(k), kTextColumn);
     con.printText(intro.text.entry(k), true);
-    con.locate(20 - k, 16);
-    con.printText(intro.text.entry(17 - k), true);
+    con.locate(textRow(lower), kTextColumn);
+    con.printText(intro.text.entry(lower), true);
     con.pauseSeconds(0.05f);
   }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,21 @@ namespace pc {
 // The 14 bytes that outlive a program when it chains to the next.
 using HandoverBytes = std::array<std::uint8_t, 14>;
 
-// Why a next program did not start.
+// Why a next program does not start.
 enum class StartFailure {
   OutOfMemory,
+  TooBig,                // more than the loader takes
   NotAProgram,           // the machine does not take it as a program
   InterpreterMissing,    // a script's interpreter (or a program's loader) is not there
   InterpreterNotAllowed  // it is there but may not be started
+};
+
+// Whether a program can start: nothing in `failure` when it can, otherwise the reason in
+// `failure` and in words in `reason`.
+struct StartVerdict {
+  std::optional<StartFailure> failure;
+  std::string reason;
+  bool startable() const { return !failure.has_value(); }
 };
 
 // What became of bytes appended to a program image.
@@ -32,23 +42,25 @@ class ProgramImage {
  public:
   virtual ~ProgramImage() = default;
   virtual AppendResult append(const std::uint8_t* data, std::size_t size) = 0;
+  // Whether the bytes appended so far make a program this machine can start, as far as
+  // the machine can tell before the start.
+  virtual StartVerdict check() const = 0;
   // Replaces the running program with this one: argv[0] `programName`, the 14 bytes
   // handed over. Returns only when that failed, with the reason in words in `why`.
   virtual StartFailure start(std::string_view programName, const HandoverBytes& handover,
                              std::string& why) = 0;
 };
 
-// Where next programs are loaded and what this machine can start.
+// Where next programs are loaded; what this machine can start its images answer.
 class ProgramLoader {
  public:
-  enum class FileState { Runnable, Missing, NotAllowed };
-
   virtual ~ProgramLoader() = default;
+  // The largest program the loader takes, in bytes; a larger one is refused before it is
+  // read.
+  virtual std::uint64_t largestProgram() const = 0;
   // Room for a program of `size` bytes, taken at once; nothing when there is not that much
   // memory.
   virtual std::unique_ptr<ProgramImage> newImage(std::uint64_t size) = 0;
-  // Whether the program file at `path` (the interpreter a script names) can be started.
-  virtual FileState programFileState(const std::string& path) const = 0;
 };
 
 }  // namespace pc

@@ -9,16 +9,16 @@ namespace {
 
 CellInk monoInk(std::uint8_t attr) {
   const MonoStyle style = decodeMonoAttribute(attr);
-  if (style.hidden) return {kMonoDark, kMonoDark, false};
-  if (style.reverse) return {kMonoDark, kMonoNormal, false};
-  return {style.bright ? kMonoBright : kMonoNormal, kMonoDark, style.underline};
+  if (style.hidden) return {kMonoDark, kMonoDark, false, style.blink};
+  if (style.reverse) return {kMonoDark, kMonoNormal, false, style.blink};
+  return {style.bright ? kMonoBright : kMonoNormal, kMonoDark, style.underline, style.blink};
 }
 
 }  // namespace
 
 CellInk cellInk(std::uint8_t attr, bool monochrome) {
   if (monochrome) return monoInk(attr);
-  return {attr & 0x0F, (attr >> 4) & 0x07, false};
+  return {attr & 0x0F, (attr >> 4) & 0x07, false, (attr & 0x80) != 0};
 }
 
 }  // namespace render

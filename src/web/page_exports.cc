@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "intro/handover_block.h"
 #include "web/page_picture.h"
 #include "web/page_run.h"
+#include "web/screen_words.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct PageState {
   web::RgbaPicture picture;
   std::array<double, 6> fields{};
   std::string classNames;
+  std::string words;
 };
 
 PageState& page() {
@@ -43,17 +46,21 @@ const console::Still& screenAt(int i) {
 
 extern "C" {
 
-// Plays the intro on the virtual clock with `length` bytes at `text` as K7.ASC (the built-in
-// sample when `text` is null). 0: it handed over; 1: a run-time error ended it; -1: no
-// display class of that name.
+// Plays the intro on the virtual clock with `length` bytes at `text` as K7.ASC: the built-in
+// sample when `text` is null and `length` 0; a text too large for the browser's memory when
+// `text` is null and `length` negative. 0: it handed over; 1: a run-time error ended it;
+// -1: no display class of that name.
 EMSCRIPTEN_KEEPALIVE int introRun(const char* className, const std::uint8_t* text, int length) {
   const auto displayClass = pc::parseClassName(className);
   if (!displayClass) return -1;
-  const std::string introText = text ? std::string(reinterpret_cast<const char*>(text), length)
-                                     : std::string(web::sampleIntroText());
+  std::optional<std::string> introText;
+  if (text)
+    introText.emplace(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+  else if (length == 0)
+    introText.emplace(web::sampleIntroText());
   auto& state = page();
   state.displayClass = *displayClass;
-  state.run = web::runOnPage(*displayClass, introText);
+  state.run = web::runOnPage(*displayClass, std::move(introText));
   return state.run.handover ? 0 : 1;
 }
 
@@ -73,11 +80,25 @@ EMSCRIPTEN_KEEPALIVE int introEndDiffers() {
   return run.stills.empty() || run.stills.back().cells != run.end.cells;
 }
 
-// Draws screen i (see screenAt) as RGBA; its size is introPictureWidth x introPictureHeight.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(int i) {
+// Draws screen i (see screenAt) as RGBA, stretched to 4:3 when `aspect` is 1, monochrome
+// classes on the monitor named (green when unknown); its size is introPictureWidth x
+// introPictureHeight.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(int i, int aspect, const char* monitor) {
   auto& state = page();
-  state.picture = web::drawScreen(state.displayClass, screenAt(i).cells);
+  render::PictureStyle style;
+  style.aspect = aspect != 0;
+  style.monitor = render::parseMonitorName(monitor).value_or(render::Monitor::Green);
+  state.picture = web::drawScreen(state.displayClass, screenAt(i).cells, style);
   return state.picture.rgba.data();
+}
+
+// The words screen i shows (see web::screenWords), in UTF-8, one line each, each ended by a
+// line feed.
+EMSCRIPTEN_KEEPALIVE const char* introScreenWords(int i) {
+  auto& words = page().words;
+  words.clear();
+  for (const auto& line : web::screenWords(screenAt(i).cells)) words += line + '\n';
+  return words.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int introPictureWidth() {
   return page().picture.size.width;
@@ -115,6 +136,11 @@ EMSCRIPTEN_KEEPALIVE const char* introReportLine() {
 }
 EMSCRIPTEN_KEEPALIVE const char* introErrorText() {
   return page().run.errorText.c_str();
+}
+
+// 1 when `name` is a monitor's name ("green", "amber", "white").
+EMSCRIPTEN_KEEPALIVE int introIsMonitor(const char* name) {
+  return render::parseMonitorName(name) ? 1 : 0;
 }
 
 // The display classes' names, space-separated, in the chooser's order.

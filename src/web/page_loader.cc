@@ -1,5 +1,7 @@
 #include "web/page_loader.h"
 
+#include <limits>
+
 namespace web {
 
 namespace {
@@ -10,6 +12,8 @@ class DroppedImage : public pc::ProgramImage {
   pc::AppendResult append(const std::uint8_t*, std::size_t) override {
     return pc::AppendResult::Kept;
   }
+  // The page itself takes over, whatever the payload is.
+  pc::StartVerdict check() const override { return {}; }
   pc::StartFailure start(std::string_view, const pc::HandoverBytes&, std::string& why) override {
     why = "a web page starts no program";
     return pc::StartFailure::NotAProgram;
@@ -18,12 +22,13 @@ class DroppedImage : public pc::ProgramImage {
 
 }  // namespace
 
-std::unique_ptr<pc::ProgramImage> PageLoader::newImage(std::uint64_t) {
-  return std::make_unique<DroppedImage>();
+// Nothing is kept, so any length a program file can state is taken.
+std::uint64_t PageLoader::largestProgram() const {
+  return std::numeric_limits<std::uint32_t>::max();
 }
 
-pc::ProgramLoader::FileState PageLoader::programFileState(const std::string&) const {
-  return FileState::Runnable;
+std::unique_ptr<pc::ProgramImage> PageLoader::newImage(std::uint64_t) {
+  return std::make_unique<DroppedImage>();
 }
 
 }  // namespace web

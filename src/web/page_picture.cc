@@ -2,8 +2,9 @@
 
 namespace web {
 
-RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells) {
-  const render::IndexedImage image = render::drawPicture({displayClass, cells}, {});
+RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells,
+                       const render::PictureStyle& style) {
+  const render::IndexedImage image = render::drawPicture({displayClass, cells}, style);
   RgbaPicture picture{{image.width, image.height},
                       std::vector<std::uint8_t>(image.pixels.size() * 4)};
   std::uint8_t* out = picture.rgba.data();

@@ -15,8 +15,10 @@ struct RgbaPicture {
   std::vector<std::uint8_t> rgba;
 };
 
-// The cells drawn as the class's adapter showed them, pixel for pixel the program's own
-// screenshot of the same screen.
-RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells);
+// The cells drawn as the class's adapter showed them in the style (monitor, aspect; no
+// scale: the page scales on screen), pixel for pixel the program's own screenshot of the
+// same screen with the same options.
+RgbaPicture drawScreen(pc::DisplayClass displayClass, const pc::VideoAdapter::Page& cells,
+                       const render::PictureStyle& style);
 
 }  // namespace web

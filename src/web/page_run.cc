@@ -1,13 +1,10 @@
 #include "web/page_run.h"
 
-#include <new>
-
 #include "console/fatal_report.h"
 #include "console/glx_format.h"
 #include "console/runtime.h"
-#include "console/runtime_error.h"
-#include "intro/run_intro.h"
-#include "pc/memory_disk.h"
+#include "intro/play.h"
+#include "web/page_disk.h"
 #include "web/page_loader.h"
 #include "web/still_recorder.h"
 
@@ -15,11 +12,11 @@ namespace web {
 
 namespace {
 
-// MAIN.GLX for the page: a valid program file for this run-time whose start is the page's
-// hand-over, so the run reads and checks it as the program does before it chains.
+// MAIN.GLX for the page: a valid program file for this run-time, so the run reads and
+// checks it as the program does before it chains. Its payload is only a note: the page's
+// loader takes any payload, and the page itself takes over with the hand-over block.
 std::string pageMainGlx() {
-  const std::string payload =
-      "#!/bin/sh\n# The web page takes over here: the hand-over block goes to the page.\n";
+  const std::string payload = "The web page takes over here: the hand-over block goes to it.\n";
   const auto bytes =
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
   const auto header = console::encodeGlxHeader(console::glxHeaderFor(
@@ -27,42 +24,37 @@ std::string pageMainGlx() {
   return std::string(header.begin(), header.end()) + payload;
 }
 
-std::string inWords(const console::RuntimeError& error) {
-  std::string text = console::errorDescription(error.number());
-  if (!error.detail().empty()) text += " (" + error.detail() + ")";
-  return text;
-}
-
 }  // namespace
 
-PageRun runOnPage(pc::DisplayClass displayClass, std::string introText) {
+PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> introText) {
   pc::VirtualClock clock;
-  pc::MemoryDisk disk;
-  disk.put("K7.ASC", std::move(introText));
+  PageDisk disk;
+  if (introText)
+    disk.put("K7.ASC", std::move(*introText));
+  else
+    disk.putUnheld("K7.ASC");
   disk.put("MAIN.GLX", pageMainGlx());
   PageLoader loader;
   pc::Machine machine(displayClass, clock, disk, loader);
   console::Runtime runtime(machine);
   StillRecorder recorder;
-  runtime.addObserver(&recorder);
+  runtime.attach(&recorder);
   intro::Intro state(runtime);
 
   PageRun run;
-  try {
-    try {
-      run.handover = intro::runIntro(state).handover;
-    } catch (const std::bad_alloc&) {
-      console::raise(console::err::kOutOfMemory);
-    }
-  } catch (const console::RuntimeError& e) {
-    run.errorNumber = e.number();
+  const intro::Ending ending = intro::play(state);
+  if (ending.next) {
+    run.handover = ending.next->handover;
+  } else {
+    run.errorNumber = ending.error->number();
     // The page keeps the report standing on the screen it was written on.
-    run.reportLine = console::writeFatalReport(runtime, e);
-    run.errorText = inWords(e);
+    console::writeFatalReport(runtime, *ending.error);
+    run.reportLine = ending.reportLine;
+    run.errorText = ending.errorText();
   }
   run.stills = recorder.stills();
   run.end = {recorder.lastShown(machine.video), recorder.ticks(), recorder.ticks()};
-  runtime.removeObserver(&recorder);
+  runtime.detach(&recorder);
   return run;
 }
 

@@ -30,7 +30,8 @@ struct PageRun {
 std::string_view sampleIntroText();
 
 // Plays the intro with `introText` as K7.ASC on a stand-in PC of the class, and a next
-// program the page stands in for as MAIN.GLX.
-PageRun runOnPage(pc::DisplayClass displayClass, std::string introText);
+// program the page stands in for as MAIN.GLX. No text: the user's K7.ASC was too large for
+// the browser's memory, and opening it fails as out of memory.
+PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> introText);
 
 }  // namespace web

@@ -1,12 +1,14 @@
 // The intro, the glx tool and the next program as real processes on a diskette folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/programs.h"
+#include "support/pty_process.h"
 #include "support/run_process.h"
 
 namespace {
@@ -211,6 +214,32 @@ TEST_F(Diskette, SampleNextProgramNamesTheDisplayInOnePlainLine) {
   EXPECT_EQ(run.out, "VGA 640x480 mode 12, adapter bits 0, presets 1/67\n");
 }
 
+// On a terminal that cannot move the cursor the sample next program, like the intro, writes
+// plain lines only; on one that can it starts below the screen and shows the cursor again.
+TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove) {
+  pack(kNextProgram);
+  const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
+  for (const std::string term : {"TERM=dumb", "TERM", "TERM=no-such-terminal", "TERM=xterm"}) {
+    SCOPED_TRACE(term);
+    testing_support::PtyOptions options;
+    options.extraEnv = {term};
+    testing_support::PtyProcess run({kIntro, "--instant"}, disk_.dir(), options);
+    const testing_support::ProcessEnd end = run.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << run.errorOutput();
+    const std::string& out = run.output();
+    const std::string tail = out.substr(out.size() - std::min<std::size_t>(out.size(), 120));
+    if (term == "TERM=xterm") {
+      EXPECT_NE(out.find(line), std::string::npos);
+      EXPECT_TRUE(out.ends_with("\x1b[?25h")) << testing::PrintToString(tail);
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos);
+      EXPECT_TRUE(out.ends_with("overtreders vervolgen!\r\n" + line + "\r\n"))
+          << testing::PrintToString(tail);
+    }
+  }
+}
+
 TEST_F(Diskette, EachDisplayClassHandsOverItsBlock) {
   struct Case {
     const char* display;
@@ -240,14 +269,14 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
   EXPECT_TRUE(isReportLine(firstLine(run.err), 53)) << run.err;
 }
 
-// A payload that passes every check but that the system still refuses to start (an ELF
-// header for this machine with no program headers): the start fails, the intro takes its
-// terminal back and reports it as a run-time error.
+// A payload that passes every check but that the system still refuses to start (a script
+// whose interpreter is an executable file that is no program): the start fails, the intro
+// takes its terminal back and reports it as a run-time error.
 TEST_F(Diskette, AStartTheSystemRefusesIsReportedAsARunTimeError) {
-  const std::string shell = readFile("/bin/sh");
-  const auto machine = static_cast<std::uint16_t>(static_cast<unsigned char>(shell[18]) |
-                                                  static_cast<unsigned char>(shell[19]) << 8);
-  packScript(testing_support::elfHeader(machine) + std::string(512, '\0'));
+  const std::string interpreter = path("not-a-program");
+  writeFile(interpreter, "no program, only words\n");
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  packScript("#!" + interpreter + "\n");
   const ProcessRun run = intro();
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_TRUE(isReportLine(firstLine(run.err), 204)) << run.err;
@@ -349,6 +378,19 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
        {},
        53,
        "the program's loader"},
+      {"program cut after its ELF header",
+       [&] { packScript(readFile("/bin/true").substr(0, 64), force); },
+       {},
+       204,
+       "its program headers (bytes 64 to"},
+      {"program cut before its loader's name",
+       [&] {
+         const std::string shell = readFile("/bin/sh");
+         packScript(shell.substr(0, shell.find("/lib") + 4), force);
+       },
+       {},
+       204,
+       "the name of its loader lies beyond its end"},
       {"script with a carriage return after the interpreter",
        [&] { packScript("#!/bin/sh\r\nexit 0\r\n", force); },
        {},
@@ -372,6 +414,48 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
   }
 }
 
+// A script whose one line has no line feed runs from a shell; glx packs it as it is, and
+// the intro starts it.
+TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
+  writeFile(path("payload"), "#!/bin/echo");
+  const ProcessRun packed = runProcess({kGlx, "pack", "payload", "-o", "MAIN.GLX"}, disk_.dir());
+  ASSERT_EQ(packed.exitStatus, 0) << packed.err;
+  const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, disk_.dir());
+  EXPECT_EQ(info.exitStatus, 0) << info.out;
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  // echo says the name the system hands a script to its interpreter by.
+  EXPECT_NE(run.out.find("/dev/fd/"), std::string::npos) << run.out;
+}
+
+// Without /proc a script's interpreter cannot read the script through /dev/fd: the intro
+// finds that out before it hands over, and stops with its own error instead of the
+// interpreter's. Run in a mount namespace of its own with /proc hidden.
+TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
+#endif
+  auto withoutProc = [&](const std::string& command) {
+    return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                       "mount -t tmpfs none /proc && " + command, kIntro},
+                      disk_.dir());
+  };
+  if (const ProcessRun probe = withoutProc("! test -e /dev/fd/0"); probe.exitStatus != 0) {
+    GTEST_SKIP() << "no mount namespace with /proc hidden here (not root?): " << probe.err;
+  }
+  packScript("#!/bin/sh\n: > handed-over\n");
+  const ProcessRun script = withoutProc("exec \"$0\" --instant");
+  EXPECT_EQ(script.exitStatus, 1) << script.err;
+  EXPECT_TRUE(isReportLine(firstLine(script.err), 204)) << script.err;
+  EXPECT_NE(script.err.find("through /dev/fd, which cannot be opened"), std::string::npos)
+      << script.err;
+  EXPECT_FALSE(std::filesystem::exists(path("handed-over")));
+  // An ELF program needs no /dev/fd and still starts there.
+  pack(kNextProgram);
+  const ProcessRun elf = withoutProc("exec \"$0\" --instant");
+  EXPECT_EQ(elf.exitStatus, 0) << elf.err;
+}
+
 TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
   packScript(kRecorderScript);
   const std::string handedIn = blockHex(1234, 567, 5, 9, 7, 8);
@@ -393,20 +477,45 @@ TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
 }
 
 TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
-  const std::vector<std::pair<std::vector<std::string>, int>> cases{
-      {{"--display", "foo"}, 2},
-      {{"--bogus"}, 2},
-      {{"--help"}, 0},
+  packScript(kRecorderScript);
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string err;  // the first line of standard error, whole; for 0 none
   };
-  for (const auto& [options, status] : cases) {
+  const std::vector<Case> cases{
+      {{"--display", "foo"},
+       2,
+       "intro: --display: foo not in {vga,mcga,ega,ega-mono,cga,hercules,mda}"},
+      {{"--bogus"}, 2, "intro: The following argument was not expected: --bogus"},
+      {{"--help"}, 0, ""},
+      {{"--", "foo"}, 2, "intro: The following argument was not expected: foo"},
+      {{"foo", "bar", "--", "baz"},
+       2,
+       "intro: The following arguments were not expected: foo bar baz"},
+      {{"--scale", "0x2"}, 2, "intro: --scale: 0x2 is not a whole number from 1 to 4"},
+      {{"--scale", "1.5"}, 2, "intro: --scale: 1.5 is not a whole number from 1 to 4"},
+      {{"--scale", "0"}, 2, "intro: --scale: 0 is not a whole number from 1 to 4"},
+      // Names in any letter case.
+      {{"--instant", "--monitor", "GREEN", "--display", "MDA", "--screenshot", "/dev/null"}, 0, ""},
+      {{"--instant", "--monitor", "Amber", "--charset", "ASCII", "--scale", "4", "--gif",
+        "/dev/null"},
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.back());
     std::vector<std::string> argv{kIntro};
-    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
     const ProcessRun run = runProcess(argv, disk_.dir());
-    EXPECT_EQ(run.exitStatus, status) << options[0];
-    if (status == 0) {
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    if (c.options[0] == "--help") {
       EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;
-    } else {
-      EXPECT_FALSE(run.err.empty()) << options[0];
+    }
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+                "Try 'intro --help' for more information.\n");
     }
   }
 }
@@ -441,3 +550,64 @@ TEST_F(Diskette, AFileSizeLimitTooSmallForTheNextProgramIsError61NotASignal) {
   EXPECT_EQ(roomy.exitStatus, 0) << roomy.err;
   EXPECT_TRUE(std::filesystem::exists(path("handed-over")));
 }
+
+namespace {
+
+// Writes down which signals it starts with ignored and blocked, and whether a pipeline
+// whose reader leaves early complains: a writer that inherits SIGPIPE ignored says
+// "Broken pipe" instead of ending quietly.
+const char* const kSignalRecorderScript =
+    "#!/bin/sh\n"
+    "grep '^SigIgn:' /proc/$$/status | cut -f2 > ignored\n"
+    "grep '^SigBlk:' /proc/$$/status | cut -f2 > blocked\n"
+    "{ yes | head -n 1 > /dev/null; } 2> complaint\n"
+    ": > handed-over\n";
+
+struct InheritCase {
+  std::string name;
+  bool onTerminal;
+  bool hangupIgnored;   // started under nohup: it stays ignored for the next program
+  std::string ignored;  // SigIgn as /proc shows it: bit n - 1 for signal n
+};
+
+void PrintTo(const InheritCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NextProgramSignals : public testing::TestWithParam<InheritCase> {};
+
+// The intro ignores SIGPIPE and SIGXFSZ and handles the deadly signals while it runs; the
+// next program gets every signal as the intro found it.
+TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
+  const testing_support::Diskette diskette(kSignalRecorderScript);
+  if (GetParam().onTerminal) {
+    testing_support::PtyOptions options;
+    options.ignoreHangup = GetParam().hangupIgnored;
+    testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
+    const testing_support::ProcessEnd end = intro.wait(30);
+    ASSERT_FALSE(end.timedOut);
+    ASSERT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  } else {
+    const ProcessRun run = runProcess({kIntro, "--instant"}, diskette.dir());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+  }
+  ASSERT_TRUE(diskette.handedOver());
+  EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
+  std::uint64_t blocked = std::stoull(chomp(readFile(diskette.path("blocked"))), nullptr, 16);
+#ifdef INTRO_TESTS_SANITIZED
+  // The sanitizers' run time blocks the C library's own signals 32 and 33, which no program
+  // can unblock through the library.
+  blocked &= ~((std::uint64_t{1} << 31) | (std::uint64_t{1} << 32));
+#endif
+  EXPECT_EQ(blocked, 0u);
+  EXPECT_EQ(readFile(diskette.path("complaint")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inherited, NextProgramSignals,
+    testing::Values(InheritCase{"WithoutATerminal", false, false, "0000000000000000"},
+                    InheritCase{"OnATerminal", true, false, "0000000000000000"},
+                    InheritCase{"OnATerminalUnderNohup", true, true, "0000000000000001"}),
+    [](const testing::TestParamInfo<InheritCase>& info) { return info.param.name; });
+
+}  // namespace

@@ -101,6 +101,33 @@ TEST_F(GlxTool, InfoShowsTheStoredAndTheActualValues) {
   EXPECT_NE(out.find("(mismatch)\npayload CRC-32:"), std::string::npos) << out;
 }
 
+// Every check is listed, in the order the intro makes them, and the verdict is the first
+// that failed: the error the intro stops with.
+TEST_F(GlxTool, InfoListsEveryCheckAndGivesTheFirstFailure) {
+  writeFile(path("payload"), "#!/nonexistent\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "M.GLX", "--force"}).exitStatus, 0);
+  std::string file = readFile(path("M.GLX"));
+  file[1] = 'X';                // the signature
+  file[file.size() - 2] = 'X';  // the payload, so its CRC
+  writeFile(path("M.GLX"), file);
+  const ProcessRun run = glx({"info", "M.GLX"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.out.find("checks, in the intro's order:\n"
+                         "  header              ok\n"
+                         "  signature           error 204: bad signature\n"
+                         "  compatibility word  ok\n"
+                         "  file length         ok\n"
+                         "  coprocessor         ok\n"
+                         "  program size        ok\n"
+                         "  memory              ok\n"
+                         "  payload             error 205: CRC mismatch\n"
+                         "  program             error 53: the script's interpreter /nonexistenX "
+                         "is not there\n"
+                         "invalid: error 204 (bad signature)\n"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST_F(GlxTool, PackRefusesWhatIsNoProgramAndLeavesTheTargetAlone) {
   writeFile(path("empty"), "");
   std::filesystem::create_directory(path("folder"));
@@ -214,6 +241,24 @@ TEST_F(GlxTool, PackWritesToStandardOutputForADash) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(run.out == readFile(path("FILE.GLX")));
   EXPECT_FALSE(std::filesystem::exists(path("-")));
+}
+
+// Standard input stands for the file, so that a packed program can be checked on its way.
+TEST_F(GlxTool, InfoReadsStandardInputForADash) {
+  writeFile(path("payload"), "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "GOOD.GLX"}).exitStatus, 0);
+  const std::string good = readFile(path("GOOD.GLX"));
+  const ProcessRun piped =
+      runProcess({"/bin/sh", "-c", "\"$0\" pack payload -o - | \"$0\" info -", kGlx}, temp_.dir());
+  EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(0, piped.out.find('\n')),
+            "file:               standard input (" + std::to_string(good.size()) + " bytes)");
+  EXPECT_EQ(lastLine(piped.out), "valid");
+  // One byte short: the length it says no longer matches what came.
+  const ProcessRun cut =
+      runProcess({kGlx, "info", "-"}, temp_.dir(), {}, good.substr(0, good.size() - 1));
+  EXPECT_EQ(cut.exitStatus, 1);
+  EXPECT_EQ(lastLine(cut.out), "invalid: error 205 (payload length does not match the file)");
 }
 
 }  // namespace

@@ -233,16 +233,51 @@ TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
   EXPECT_EQ(gif.back(), ';');
   EXPECT_EQ(run.out.substr(gif.size()), kNextProgramLine);
   EXPECT_FALSE(fs::exists(path("-")));
+}
 
-  // On a terminal too: the picture is the only thing the intro writes there.
-  testing_support::PtyProcess onTerminal({kIntro, "--instant", "--screenshot", "-"}, dir_.dir());
-  const auto end = onTerminal.wait();
-  EXPECT_EQ(end.exitStatus, 0) << onTerminal.errorOutput();
-  EXPECT_EQ(onTerminal.output().find("\x1b[?25l"), std::string::npos);  // never hides the cursor
-  EXPECT_EQ(onTerminal.output().rfind("\x89PNG", 0), 0u);
+// Binary pictures onto a terminal would be noise that can leave the terminal in a strange
+// state: they are refused before the start, with a word on how to get them. A recording
+// is text, and goes there as asked.
+TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    const char* message;  // the start of standard error when refused
+  };
+  const std::vector<Case> cases{
+      {{kIntro, "--instant", "--screenshot", "-"},
+       2,
+       "intro: --screenshot: -: standard output is a terminal"},
+      {{kIntro, "--instant", "--gif", "-"}, 2, "intro: --gif: -: standard output is a terminal"},
+      {{kIntro, "--instant", "--gif", "/dev/stdout"},
+       2,
+       "intro: --gif: /dev/stdout: standard output is a terminal"},
+      {{kIntro, "--instant", "--gif", "/dev/tty"}, 2, "intro: --gif: /dev/tty: it is a terminal"},
+      {{kGlx, "pack", "/bin/sh", "-o", "-"}, 1, "glx: -: standard output is a terminal"},
+      {{kIntro, "--instant", "--record", "-"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv[2] + " " + c.argv[3]);
+    testing_support::PtyProcess onTerminal(c.argv, dir_.dir());
+    const auto end = onTerminal.wait();
+    EXPECT_EQ(end.exitStatus, c.status) << onTerminal.errorOutput();
+    if (c.status == 0) {
+      EXPECT_EQ(onTerminal.output().rfind("{\"version\": 2", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(onTerminal.errorOutput().rfind(c.message, 0), 0u) << onTerminal.errorOutput();
+    EXPECT_NE(onTerminal.errorOutput().find("redirect"), std::string::npos);
+    EXPECT_EQ(onTerminal.output(), "");  // not a byte, and the next program never ran
+  }
 }
 
 TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
+  fs::create_directory(path("pictures"));
+  fs::create_symlink("K7.ASC", path("text-link.png"));
+  fs::create_symlink("../MAIN.GLX", path("pictures/program-link.gif"));
+  fs::create_hard_link(path("MAIN.GLX"), path("pictures/program.gif"));
+  fs::create_symlink(kIntro, path("intro-link.png"));
+  fs::create_symlink("same.png", path("same-link.png"));
   struct Case {
     std::vector<std::string> options;
     const char* message;
@@ -250,24 +285,171 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
   const std::vector<Case> cases{
       {{"--screenshot", ""}, "intro: --screenshot: an empty file name"},
       {{"--screenshot", "/proc/nope.png"}, "intro: --screenshot: /proc/nope.png: "},
-      {{"--gif", "no-such-folder/a.gif"}, "intro: --gif: no-such-folder/a.gif: "},
+      {{"--gif", "no-such-folder/a.gif"},
+       "intro: --gif: no-such-folder/a.gif: no folder no-such-folder"},
       {{"--record", "."}, "intro: --record: .: is a folder"},
+      {{"--screenshot", "x.png/"}, "intro: --screenshot: x.png/: names a folder (it ends in /)"},
       {{"--gif", "-", "--record", "-"}, "intro: only one of --screenshot, --gif and --record"},
+      // The diskette's own files and the program, by any name.
+      {{"--screenshot", "MAIN.GLX"}, "intro: --screenshot: MAIN.GLX: is the next program"},
+      {{"--gif", "K7.ASC"}, "intro: --gif: K7.ASC: is the intro text"},
+      {{"--gif", "text-link.png"}, "intro: --gif: text-link.png: is the intro text"},
+      {{"--gif", "pictures/program-link.gif"},
+       "intro: --gif: pictures/program-link.gif: is the next"},
+      {{"--gif", "pictures/program.gif"},
+       "intro: --gif: pictures/program.gif: is the next program"},
+      {{"--record", kIntro}, "intro: --record: "},
+      {{"--screenshot", "intro-link.png"}, "intro: --screenshot: intro-link.png: is this program"},
+      // New names that the intro's lookup would take for its files.
+      {{"--record", "k7.asc"}, "intro: --record: k7.asc: the intro would take it for the intro"},
+      {{"--gif", "./Main.Glx"}, "intro: --gif: ./Main.Glx: the intro would take it for the next"},
+      // Two outputs to one file, by one name or through a link.
+      {{"--screenshot", "same.png", "--gif", "same.png"},
+       "intro: --screenshot and --gif both name same.png: one would be lost"},
+      {{"--gif", "same.png", "--record", "same-link.png"},
+       "intro: --gif and --record name the same file (same.png and same-link.png)"},
+      {{"--screenshot", "pictures/../same.png", "--record", "same.png"},
+       "intro: --screenshot and --record name the same file"},
   };
+  const std::string text = readFile(path("K7.ASC"));
+  const std::string program = readFile(path("MAIN.GLX"));
+  const auto before = names();
   for (const auto& c : cases) {
     const auto run = intro(c.options);
     EXPECT_EQ(run.exitStatus, 2) << c.message;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.message << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.message;  // the next program never ran
   }
+  EXPECT_TRUE(readFile(path("K7.ASC")) == text);
+  EXPECT_TRUE(readFile(path("MAIN.GLX")) == program);
+  EXPECT_EQ(names(), before);  // nothing made, nothing left over
+}
+
+// Descriptors that cannot take a picture: a closed standard output (the run gets a
+// stand-in that would swallow it) and one open for reading only.
+TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
+  struct Case {
+    const char* redirected;  // the shell's words after the intro's command line
+    const char* options;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {">&-", "--gif -", "intro: --gif: -: standard output is closed\n"},
+      {">&-", "--gif /dev/stdout", "intro: --gif: /dev/stdout: standard output is closed\n"},
+      {"0</dev/null", "--screenshot /dev/fd/0",
+       "intro: --screenshot: /dev/fd/0: descriptor 0 is open for reading only\n"},
+      {"0</dev/null", "--screenshot /dev/stdin",
+       "intro: --screenshot: /dev/stdin: descriptor 0 is open for reading only\n"},
+      {"5<K7.ASC", "--record /proc/self/fd/5",
+       "intro: --record: /proc/self/fd/5: descriptor 5 is open for reading only\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = "exec \"$0\" --instant " + std::string(c.options) + " " + c.redirected;
+    const auto run = runProcess({"/bin/sh", "-c", line, kIntro}, dir_.dir());
+    EXPECT_EQ(run.exitStatus, 2) << line;
+    EXPECT_EQ(run.err, c.message) << line;
+    EXPECT_EQ(run.out, "") << line;
+  }
+}
+
+// A name as long as a name may be (255 bytes) still has room for the temporary file beside
+// it, which is made before the start.
+TEST_F(OutputFiles, ANameOfTheLongestLengthIsWritten) {
+  const std::string name = std::string(251, 'n') + ".png";
+  ASSERT_EQ(name.size(), 255u);
+  const auto run = intro({"--screenshot", name, "--gif", std::string(251, 'g') + ".gif"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(path(name)).substr(0, 8), kPng);
+  EXPECT_EQ(names().size(), 4u);  // the two inputs, the two pictures: no temporary file left
+}
+
+// The kernel's protected-links rule, whatever the system's setting: in a sticky folder
+// that everyone may write to, a link is followed only by the user it belongs to, or when
+// it belongs to the folder's owner. The link points at a file that both root and nobody
+// may write.
+TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
+  if (!isRoot()) GTEST_SKIP() << "links of other users need root to make";
+  constexpr uid_t kRoot = 0;
+  constexpr uid_t kNobody = 65534;
+  constexpr uid_t kOther = 4321;
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    uid_t runner;
+    bool followed;
+  };
+  const std::vector<Case> cases{
+      {"root, nobody's link in root's /tmp", 01777, kRoot, kNobody, kRoot, false},
+      {"root, its own link", 01777, kRoot, kRoot, kRoot, true},
+      {"root, a link of the folder's owner", 01777, kOther, kOther, kRoot, true},
+      {"nobody, its own link", 01777, kRoot, kNobody, kNobody, true},
+      {"nobody, root's link in another's folder", 01777, kOther, kRoot, kNobody, false},
+      {"nobody, another's link in root's folder", 01777, kRoot, kOther, kNobody, false},
+      {"root, a folder that is not sticky", 00777, kRoot, kNobody, kRoot, true},
+      {"root, a sticky folder not everyone may write", 01775, kRoot, kNobody, kRoot, true},
+  };
+  ASSERT_EQ(::chmod(dir_.dir().c_str(), 0755), 0);
+  const std::string target = path("target.png");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path("shared"));
+    fs::create_directory(path("shared"));
+    ASSERT_EQ(::chown(path("shared").c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(::chmod(path("shared").c_str(), c.folderMode), 0);
+    writeFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    fs::create_symlink(target, path("shared/x.png"));
+    ASSERT_EQ(::lchown(path("shared/x.png").c_str(), c.linkOwner, c.linkOwner), 0);
+    const std::vector<std::string> options{"--screenshot", "shared/x.png"};
+    const auto run = c.runner == kRoot ? intro(options) : asNobody(options);
+    EXPECT_TRUE(fs::is_symlink(path("shared/x.png")));
+    if (c.followed) {
+      EXPECT_EQ(run.exitStatus, 0) << run.err;
+      EXPECT_EQ(readFile(target).substr(0, 8), kPng);
+    } else {
+      EXPECT_EQ(run.exitStatus, 2);
+      EXPECT_EQ(run.err,
+                "intro: --screenshot: shared/x.png: the link shared/x.png belongs to another "
+                "user in a shared folder (sticky and writable by all), so it is not followed\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(readFile(target), "old");
+    }
+  }
+
+  // Nor does such a link make a new file for root, whether it is the last part of the name
+  // or a folder on the way.
+  fs::remove_all(path("shared"));
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+  fs::create_directory(path("root-only"));
+  ASSERT_EQ(::chmod(path("root-only").c_str(), 0700), 0);
+  fs::create_symlink(path("root-only/new.png"), path("shared/dangling.png"));
+  fs::create_symlink(path("root-only"), path("shared/folder"));
+  const std::pair<const char*, const char*> links[] = {
+      {"shared/dangling.png", "shared/dangling.png"},
+      {"shared/folder/new.png", "shared/folder"},
+  };
+  for (const auto& [name, link] : links) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(::lchown(path(link).c_str(), kNobody, kNobody), 0);
+    const auto run = intro({"--screenshot", name});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("so it is not followed"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(path("root-only/new.png")));
+  }
 }
 
 TEST_F(OutputFiles, ARunCutShortLeavesTheTargetAsItWas) {
   writeFile(path("shot.png"), "old");
   testing_support::PtyProcess cut({kIntro, "--screenshot", "shot.png"}, dir_.dir());
-  cut.runFor(0.5);
+  // The intro has started once the cursor is hidden: its pictures are open by then.
+  ASSERT_TRUE(cut.runUntil([&] { return cut.output().find("\x1b[?25l") != std::string::npos; }))
+      << cut.errorOutput();
   cut.sendSignal(SIGKILL);
-  cut.wait();
+  const auto end = cut.wait();
+  EXPECT_EQ(end.signal, SIGKILL);
   EXPECT_EQ(readFile(path("shot.png")), "old");
   EXPECT_EQ(names(), (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "shot.png"}));
 }

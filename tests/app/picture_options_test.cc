@@ -57,16 +57,24 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   EXPECT_GE(delays.size(), 13u);
 
   std::ifstream cast(dir.path("intro.cast"));
-  std::string header, event, last;
+  std::string header, event, beforeLast, last;
   std::getline(cast, header);
   EXPECT_NE(header.find("\"version\": 2"), std::string::npos);
   EXPECT_NE(header.find("\"width\": 80"), std::string::npos);
+  // Exact colours, written as a 256-colour xterm with COLORTERM=truecolor takes them.
+  EXPECT_NE(header.find(R"("env": {"TERM": "xterm-256color"})"), std::string::npos) << header;
   int events = 0;
   while (std::getline(cast, event)) {
     ++events;
+    beforeLast = last;
     last = event;
   }
   EXPECT_GT(events, 100);
+  // The hand-over as the terminal gets it (colours reset, autowrap on, the cursor at row 20,
+  // still hidden), then a player's terminal left usable: the cursor shown below the screen.
+  auto data = [](const std::string& line) { return line.substr(line.find(", \"o\", ") + 7); };
+  EXPECT_EQ(data(beforeLast), R"("\u001b[0m\u001b[?7h\u001b[20H"])");
+  EXPECT_EQ(data(last), R"("\u001b[0m\u001b[?7h\u001b[25H\u000d\u000a\u001b[?25h"])");
   // The last output comes after all 116 ticks of virtual time.
   EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
 }

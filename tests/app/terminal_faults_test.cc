@@ -3,6 +3,7 @@
 // typed, no terminal at all, the terminal going away.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/diskette.h"
@@ -21,6 +21,7 @@
 #include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
+#include "support/screen_dump.h"
 #include "support/stray_control.h"
 
 namespace {
@@ -59,27 +60,48 @@ void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
   pty.runFor(moreSeconds);
 }
 
+// SIGINT, SIGRTMIN3, ...: the real-time signals have no abbreviation of their own.
+std::string signalName(int signal) {
+  if (signal >= SIGRTMIN) return "SIGRTMIN" + std::to_string(signal - SIGRTMIN);
+  return std::string("SIG") + sigabbrev_np(signal);
+}
+
 struct StopCase {
   int signal;
   double afterSeconds;
+  // A fault (SIGSEGV, SIGABRT, ...): the intro ends by the signal itself after giving the
+  // terminal back, so that the core dump is made; any other ends with 128 + its number.
+  bool fault = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* out) {
-  *out << sigabbrev_np(c.signal) << " after " << c.afterSeconds << " s";
+  *out << signalName(c.signal) << " after " << c.afterSeconds << " s";
 }
 
 class StopSignal : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StopSignal, EndsWith128PlusItsNumberAndGivesTheTerminalBack) {
+TEST_P(StopSignal, EndsTheWayTheSignalWouldAndGivesTheTerminalBack) {
   const Diskette diskette;
+  // The intro inherits the limit: no core file is written by the faults.
+  const rlimit noCore{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, GetParam().afterSeconds);
   intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 128 + GetParam().signal);
+  if (GetParam().fault) {
+    EXPECT_EQ(end.signal, GetParam().signal);
+  } else {
+    EXPECT_EQ(end.exitStatus, 128 + GetParam().signal);
+  }
   EXPECT_FALSE(diskette.handedOver());
   expectTerminalGivenBack(intro);
+}
+
+std::string stopCaseName(const testing::TestParamInfo<StopCase>& info) {
+  return signalName(info.param.signal) + "After" +
+         std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,12 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{SIGINT, 0.5}, StopCase{SIGTERM, 0.5}, StopCase{SIGHUP, 0.5},
                     StopCase{SIGQUIT, 0.5}, StopCase{SIGUSR1, 0.5}, StopCase{SIGUSR2, 0.5},
                     StopCase{SIGALRM, 0.5}, StopCase{SIGVTALRM, 0.5}, StopCase{SIGPROF, 0.5},
-                    StopCase{SIGXCPU, 0.5}, StopCase{SIGPWR, 0.5}, StopCase{SIGINT, 3},
-                    StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}, StopCase{SIGQUIT, 3}),
-    [](const testing::TestParamInfo<StopCase>& info) {
-      return "SIG" + std::string(sigabbrev_np(info.param.signal)) + "After" +
-             std::to_string(static_cast<int>(info.param.afterSeconds * 1000)) + "ms";
-    });
+                    StopCase{SIGXCPU, 0.5}, StopCase{SIGPWR, 0.5}, StopCase{SIGIO, 0.5},
+                    StopCase{SIGSTKFLT, 0.5}, StopCase{SIGRTMIN, 0.5}, StopCase{SIGRTMIN + 7, 0.5},
+                    StopCase{SIGRTMAX, 0.5}, StopCase{SIGABRT, 0.5, true},
+                    StopCase{SIGSEGV, 0.5, true}, StopCase{SIGBUS, 0.5, true},
+                    StopCase{SIGFPE, 0.5, true}, StopCase{SIGILL, 0.5, true},
+                    StopCase{SIGSYS, 0.5, true}, StopCase{SIGTRAP, 0.5, true}, StopCase{SIGINT, 3},
+                    StopCase{SIGTERM, 3}, StopCase{SIGHUP, 3}, StopCase{SIGQUIT, 3},
+                    StopCase{SIGSEGV, 3, true}),
+    stopCaseName);
 
 struct KeyCase {
   std::string key;
@@ -156,6 +181,13 @@ std::set<int> rowsPositioned(const std::string& bytes) {
 
 constexpr std::size_t kAllRows = 25;
 
+// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, ...).
+char processState(pid_t pid) {
+  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto end = stat.rfind(')');  // the name may hold spaces and parentheses
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
 // SIGSTOP cannot be caught: the intro stays as it is while stopped, and the continue takes
 // the terminal again and repaints all of it; then the intro plays on to the hand-over.
 TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
@@ -163,8 +195,8 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, 0.5);
   intro.sendSignal(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  intro.runFor(0.1);
+  ASSERT_TRUE(intro.runUntil([&] { return processState(intro.pid()) == 'T'; }, kRunLimitSeconds));
+  intro.runFor(0.1);  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
@@ -251,11 +283,11 @@ struct ShellSignalCase {
 };
 
 void PrintTo(const ShellSignalCase& c, std::ostream* out) {
-  *out << "SIG" << sigabbrev_np(c.signal) << " under " << c.shell;
+  *out << signalName(c.signal) << " under " << c.shell;
 }
 
 std::string shellSignalName(const testing::TestParamInfo<ShellSignalCase>& info) {
-  return info.param.shell + "SIG" + sigabbrev_np(info.param.signal);
+  return info.param.shell + signalName(info.param.signal);
 }
 
 class SignalUnderShell : public testing::TestWithParam<ShellSignalCase> {};
@@ -264,6 +296,8 @@ class SignalUnderShell : public testing::TestWithParam<ShellSignalCase> {};
 // the intro, whichever shell started it and whichever signal ended it.
 TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
   const Diskette diskette;
+  const rlimit noCore{0, 0};  // a fault writes no core file
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
   ShellOnPty shell(GetParam().shell, diskette);
   const std::string before = shell.run("stty -g > before", "before");
   const std::size_t started = shell.pty().output().size();
@@ -286,7 +320,7 @@ std::vector<ShellSignalCase> shellSignalCases() {
   std::vector<ShellSignalCase> cases;
   for (const std::string shell : {"bash", "sh"}) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                             SIGPROF, SIGXCPU, SIGPWR}) {
+                             SIGPROF, SIGXCPU, SIGPWR, SIGIO, SIGRTMIN, SIGSEGV, SIGABRT}) {
       cases.push_back({shell, signal});
     }
   }
@@ -345,6 +379,13 @@ std::set<int> sgrParams(const std::string& bytes) {
   return params;
 }
 
+std::string withoutCarriageReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+constexpr double kSecondsPerTick = 65536.0 / 1193180.0;
+
 bool allAscii(const std::string& bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -361,7 +402,10 @@ struct TypeCase {
   std::string name;
   std::vector<std::string> env;
   std::vector<std::string> options;
-  std::string notDrawnBecause;  // empty when the screen is drawn
+  // Plain lines instead of the screen, and why standard error says so (empty: it says
+  // nothing, the type is known to have no cursor addressing).
+  bool plain = false;
+  std::string plainBecause;
   Colours colours = Colours::Any;
   bool lineDrawing = false;  // frames through the terminal's line-drawing set, all ASCII
   bool utf8 = false;         // frames as UTF-8 box-drawing characters
@@ -389,9 +433,14 @@ TEST_P(TerminalType, GetsOnlyTheBytesItCanShowAndTheIntroStillHandsOver) {
   EXPECT_TRUE(diskette.handedOver());
   EXPECT_TRUE(echoAndLineModeOn(intro));
   const std::string& out = intro.output();
-  if (!c.notDrawnBecause.empty()) {
-    EXPECT_EQ(out, "");  // not one escape sequence, not one glyph
-    EXPECT_EQ(intro.errorOutput(), "intro: the screen is not drawn: " + c.notDrawnBecause + "\n");
+  if (c.plain) {
+    // The intro's words and line ends, nothing else (the terminal ends lines with CR LF).
+    EXPECT_EQ(testing_support::compareGolden("plain_text", withoutCarriageReturns(out)), "");
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(intro.errorOutput(), c.plainBecause.empty() ? ""
+                                                          : "intro: the screen is shown as plain "
+                                                            "lines: " +
+                                                                c.plainBecause + "\n");
     return;
   }
   EXPECT_EQ(intro.errorOutput(), "");
@@ -427,48 +476,58 @@ TEST_P(TerminalType, GetsOnlyTheBytesItCanShowAndTheIntroStillHandsOver) {
 INSTANTIATE_TEST_SUITE_P(
     TermAndLocale, TerminalType,
     testing::Values(
-        TypeCase{"Dumb", {"TERM=dumb"}, {}, "the terminal type 'dumb' cannot move the cursor"},
-        TypeCase{"DumbWithTruecolor",
-                 {"TERM=dumb", "COLORTERM=truecolor"},
-                 {},
-                 "the terminal type 'dumb' cannot move the cursor"},
-        TypeCase{"Unset", {"TERM"}, {}, "TERM is not set"},
+        TypeCase{"Dumb", {"TERM=dumb"}, {}, true, ""},
+        TypeCase{"DumbWithTruecolor", {"TERM=dumb", "COLORTERM=truecolor"}, {}, true, ""},
+        TypeCase{"Unset", {"TERM"}, {}, true, "TERM is not set"},
         TypeCase{"Unknown",
                  {"TERM=no-such-terminal", "COLORTERM=truecolor"},
                  {},
+                 true,
                  "the terminal type 'no-such-terminal' is not in the terminfo database"},
-        TypeCase{"Vt100InTheCLocale", {"TERM=vt100", "LC_ALL=C"}, {}, "", Colours::None, true},
-        TypeCase{"LinuxInTheCLocale", {"TERM=linux", "LC_ALL=C"}, {}, "", Colours::Eight, true},
-        TypeCase{"LinuxInUtf8", {"TERM=linux"}, {}, "", Colours::Eight, false, true},
-        TypeCase{"XtermInThePosixLocale", {"LC_ALL=POSIX"}, {}, "", Colours::Any, true},
-        TypeCase{"XtermInTheCLocaleAskedForAscii", {"LC_ALL=C"}, {"--charset", "ascii"}, ""},
+        TypeCase{"XtermAskedForPlainLines", {}, {"--plain"}, true, ""},
+        TypeCase{
+            "Vt100InTheCLocale", {"TERM=vt100", "LC_ALL=C"}, {}, false, "", Colours::None, true},
+        TypeCase{
+            "LinuxInTheCLocale", {"TERM=linux", "LC_ALL=C"}, {}, false, "", Colours::Eight, true},
+        TypeCase{"LinuxInUtf8", {"TERM=linux"}, {}, false, "", Colours::Eight, false, true},
+        TypeCase{"XtermInThePosixLocale", {"LC_ALL=POSIX"}, {}, false, "", Colours::Any, true},
+        TypeCase{"XtermInTheCLocaleAskedForAscii", {"LC_ALL=C"}, {"--charset", "ascii"}, false, ""},
         TypeCase{"XtermInTheCLocaleAskedForUtf8",
                  {"LC_ALL=C"},
                  {"--charset", "UTF-8"},
+                 false,
                  "",
                  Colours::Any,
                  false,
                  true},
-        TypeCase{"XtermInUtf8AskedForAcs", {}, {"--charset", "acs"}, "", Colours::Any, true},
-        TypeCase{"XtermInUtf8", {}, {}, "", Colours::Any, false, true}),
+        TypeCase{"XtermInUtf8AskedForAcs", {}, {"--charset", "acs"}, false, "", Colours::Any, true},
+        TypeCase{"XtermInUtf8", {}, {}, false, "", Colours::Any, false, true}),
     [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
 
-// Without --instant on a dumb terminal: the intro still waits its time and hands over.
-TEST(TerminalTypeDumb, PlaysInRealTimeWithoutDrawingAndSaysSoOnce) {
+// Without --instant on a dumb terminal: the words come as the screens stood still on the
+// real clock, and the intro hands over after its time. The copy warning's screen comes 80
+// ticks after the title's (18 + 9 + 9 + 8 + 36, the pauses between them); a loaded machine
+// can only make it later.
+TEST(TerminalTypeDumb, GetsTheWordsAsTheScreensStandOnTheRealClock) {
   const Diskette diskette;
   testing_support::PtyOptions options;
   options.extraEnv = {"TERM=dumb"};
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  EXPECT_TRUE(intro.runUntil([&] { return !echoAndLineModeOn(intro); }, kRunLimitSeconds));
-  intro.runFor(1);
+  using Clock = std::chrono::steady_clock;
+  const auto shows = [&](const std::string& words) { return has(intro.output(), words); };
+  ASSERT_TRUE(intro.runUntil([&] { return shows("QUENTAVOLDE Voorjaar 1992"); }, kRunLimitSeconds));
+  const auto title = Clock::now();
   EXPECT_FALSE(diskette.handedOver());
+  ASSERT_TRUE(intro.runUntil([&] { return shows("overtreders vervolgen!"); }, kRunLimitSeconds));
+  const std::chrono::duration<double> between = Clock::now() - title;
+  EXPECT_GE(between.count(), 79 * kSecondsPerTick);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_TRUE(diskette.handedOver());
-  EXPECT_EQ(intro.output(), "");
-  EXPECT_EQ(intro.errorOutput(),
-            "intro: the screen is not drawn: the terminal type 'dumb' cannot move the cursor\n");
+  EXPECT_EQ(testing_support::compareGolden("plain_text", withoutCarriageReturns(intro.output())),
+            "");
+  EXPECT_EQ(intro.errorOutput(), "");
 }
 
 struct WindowCase {
@@ -528,6 +587,7 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_EQ(intro.errorOutput(), "");  // it grew: nothing went unseen
   EXPECT_EQ(testing_support::findStrayControl(intro.output()), "");
 }
 
@@ -540,6 +600,49 @@ INSTANTIATE_TEST_SUITE_P(AtTheStart, SmallWindow,
                            return std::to_string(info.param.columns) + "x" +
                                   std::to_string(info.param.rows);
                          });
+
+struct StaysSmallCase {
+  int rows;
+  int columns;
+  int signal;  // 0: played to the hand-over
+  std::string note;
+};
+
+void PrintTo(const StaysSmallCase& c, std::ostream* out) {
+  *out << c.columns << " x " << c.rows << (c.signal != 0 ? " ended by a signal" : "");
+}
+
+class WindowThatStaysSmall : public testing::TestWithParam<StaysSmallCase> {};
+
+// A window that does not grow shows what fits; when the terminal is given back for good,
+// standard error says once what was not shown.
+TEST_P(WindowThatStaysSmall, SaysOnStandardErrorWhatItDidNotShow) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = GetParam().rows;
+  options.columns = GetParam().columns;
+  PtyProcess intro({kIntro}, diskette.dir(), options);
+  runUntilDrawing(intro, 0, 0);
+  if (GetParam().signal != 0) intro.sendSignal(GetParam().signal);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, GetParam().signal != 0 ? 128 + GetParam().signal : 0);
+  EXPECT_EQ(
+      intro.errorOutput(),
+      GetParam().note + " screen: enlarge it, or see all of it with --record or --screenshot\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotGrown, WindowThatStaysSmall,
+    testing::Values(
+        StaysSmallCase{24, 80, 0, "intro: the 80 x 24 window did not show row 25 of the 80 x 25"},
+        StaysSmallCase{20, 60, SIGTERM,
+                       "intro: the 60 x 20 window did not show rows 21-25 and columns 61-80 of "
+                       "the 80 x 25"}),
+    [](const testing::TestParamInfo<StaysSmallCase>& info) {
+      return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows) +
+             (info.param.signal != 0 ? "EndedBySignal" : "HandedOver");
+    });
 
 TEST(PlainOutput, FileOrPipeGetsNoEscapeSequenceAndTheNextProgramStillStarts) {
   const Diskette diskette("#!/bin/sh\necho next program\n");

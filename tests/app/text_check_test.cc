@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_disk.h"
+#include "support/failing_disk.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Finding {
 };
 
 app::TextReport check(const std::string& bytes) {
-  testing_support::MemoryDisk disk;
+  testing_support::FailingDisk disk;
   disk.put("k7.asc", bytes);  // found as DOS finds it, whatever the letter case
   return app::checkIntroText(disk);
 }
@@ -134,17 +134,17 @@ TEST(TextCheck, TheWrapNoteStartsAtTheSixtySixthCharacter) {
 }
 
 TEST(TextCheck, AMissingOrUnreadableFileIsTheErrorTheIntroStopsWith) {
-  testing_support::MemoryDisk none;
+  testing_support::FailingDisk none;
   auto report = app::checkIntroText(none);
   EXPECT_FALSE(report.opened);
   expectFindings(report, {{0, 0, "error 53"}}, "missing");
 
-  testing_support::MemoryDisk denied;
+  testing_support::FailingDisk denied;
   denied.put("K7.ASC", "text\r\n");
   denied.failOpen("K7.ASC", pc::DiskError::AccessDenied);
   expectFindings(app::checkIntroText(denied), {{0, 0, "error 75"}}, "access denied");
 
-  testing_support::MemoryDisk failing;
+  testing_support::FailingDisk failing;
   failing.put("K7.ASC", lines(5));
   failing.failRead("K7.ASC", 20, pc::DiskError::DriveNotReady);  // within line 3
   expectFindings(app::checkIntroText(failing), {{3, 0, "error 71"}}, "read error");

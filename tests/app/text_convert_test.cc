@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "console/control_codes.h"
 #include "console/text.h"
-#include "console/text_console.h"
 #include "pc/code_page_437.h"
 
 namespace {
@@ -117,6 +119,67 @@ TEST(TextConvert, NamesEveryRefusedPlaceAtOnceTheFirstTwentyInFull) {
   EXPECT_NE(err.find("line 20, column 1"), std::string::npos) << err;
   EXPECT_EQ(err.find("line 21,"), std::string::npos) << err;
   EXPECT_TRUE(err.ends_with("\n5 more characters refused")) << err;
+}
+
+// The text as it comes through a pipe: cut anywhere, even inside a character or between a
+// carriage return and its line feed, it converts as a whole.
+TEST(TextConvert, APieceAtATimeConvertsAsTheWhole) {
+  struct Case {
+    std::string utf8;
+    std::string converted;  // empty: refused with `refusal`
+    std::string refusal;
+  };
+  const std::vector<Case> cases{
+      {"\xef\xbb\xbf"
+       "caf\xc3\xa9\r\n\xe2\x95\x94\xe2\x95\x90\n",
+       "caf\x82\r\n\xc9\xcd\r\n", ""},
+      {"ok\n\xf0\x9f\x98\x80 \xe2\x82\xac\xff\x80\x80x", "",
+       "line 2, column 1: U+1F600 (\xf0\x9f\x98\x80) has no code page 437 character\n"
+       "line 2, column 3: U+20AC (\xe2\x82\xac) has no code page 437 character\n"
+       "line 2, column 4: not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t piece = 1; piece <= c.utf8.size(); ++piece) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      app::TextConverter converter;
+      std::string out;
+      for (std::size_t at = 0; at < c.utf8.size(); at += piece) {
+        converter.feed(std::string_view(c.utf8).substr(at, piece), &out);
+      }
+      converter.finish(&out);
+      EXPECT_EQ(converter.refusals().text(), c.refusal);
+      if (c.refusal.empty()) {
+        EXPECT_EQ(out, c.converted);
+      } else {
+        EXPECT_EQ(out, "ok\r\n");  // what came before the first refusal, nothing after
+      }
+    }
+  }
+}
+
+// An endless line (zeros from a device) ends the reading at its first character past what
+// the intro reads, and says so last, after the refusals before it.
+TEST(TextConvert, ALineTooLongEndsTheText) {
+  app::TextConverter converter;
+  const std::string zeros(4096, '\0');
+  std::string out;
+  int pieces = 0;
+  while (!converter.stopped() && pieces < 1000) {
+    converter.feed(zeros, &out);
+    ++pieces;
+  }
+  ASSERT_TRUE(converter.stopped());
+  // 32,768 characters: the eighth piece holds the first one too many, the ninth the few
+  // bytes at its end that were held back in case a character went on.
+  EXPECT_LE(pieces, 9);
+  const std::string err = converter.refusals().text();
+  EXPECT_EQ(err.rfind("line 1, column 1: control character U+0000 is not converted\n", 0), 0u);
+  EXPECT_TRUE(
+      err.ends_with("\n32747 more characters refused\n"
+                    "line 1, column 32768: the line goes on past 32767 characters, more "
+                    "than the intro reads (error 15)"))
+      << err.substr(err.size() - 200);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace

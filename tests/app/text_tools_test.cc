@@ -97,4 +97,107 @@ TEST_F(TextTools, CheckTellsWhatNeedsALookWithStatus1) {
   EXPECT_EQ(withPicture.exitStatus, 2);
 }
 
+// An endless input: the first line too long to read ends it, in a few pieces' memory.
+TEST_F(TextTools, GlxTextStopsAnEndlessLineAndWritesNothing) {
+  writeFile(dir.path("K7.ASC"), "old\r\n");
+  const std::string stop =
+      "line 1, column 32768: the line goes on past 32767 characters, more than the intro reads "
+      "(error 15)\nglx: nothing written\n";
+  const ProcessRun device = run(kGlx, {"text", "/dev/zero", "-o", "K7.ASC"});
+  EXPECT_EQ(device.exitStatus, 1);
+  EXPECT_TRUE(device.err.ends_with("glx: /dev/zero, " + stop)) << device.err.substr(0, 300);
+  EXPECT_EQ(device.err.rfind("glx: /dev/zero, line 1, column 1: control character U+0000", 0), 0u);
+  const ProcessRun pipe = runProcess(
+      {"/bin/sh", "-c", "tr '\\0' x < /dev/zero | \"$0\" text - -o K7.ASC", kGlx}, dir.dir());
+  EXPECT_EQ(pipe.exitStatus, 1);
+  EXPECT_EQ(pipe.err, "glx: standard input, " + stop);
+  EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
+}
+
+// intro --check as the intro reads: an explicit name in the current folder is looked up as
+// the intro looks up K7.ASC, "-" is standard input, an empty name is no name, the lines
+// come in the locale's character set, and a stop says where it is.
+TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
+  writeFile(dir.path("k7.asc"), "Welkom, caf\x82 \xc9\xcd\xbb\r\ntweede regel\r\n");
+  std::string tooMuch;
+  for (const char fill : {'a', 'b', 'c'}) tooMuch += std::string(32767, fill) + "\r\n";
+  for (int i = 4; i <= 17; ++i) tooMuch += "line " + std::to_string(i) + "\r\n";
+  writeFile(dir.path("full.asc"), tooMuch);
+  const std::string utf8Line =
+      "  line 1   row 4   column 16  Welkom, caf\xc3\xa9 \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string input;
+    int status;
+    std::string out;  // its start
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {{"--check", "K7.ASC"}, {}, "", 0, "K7.ASC: 2 lines, 2 shown\n" + utf8Line, ""},
+      {{"--check", "./K7.ASC"}, {}, "", 1, "", ""},  // a path is the system's name
+      {{"--check", "-"},
+       {},
+       "one\r\ntwo\r\n",
+       0,
+       "standard input: 2 lines, 2 shown\n  line 1   row 4   column 16  one\n",
+       ""},
+      {{"--check", ""}, {}, "", 2, "", "intro: --check: an empty file name\n"},
+      {{"--check"},
+       {"LC_ALL=C"},
+       "",
+       0,
+       "K7.ASC: 2 lines, 2 shown\n  line 1   row 4   column 16  Welkom, cafe +=+\n",
+       ""},
+      {{"--check", "--charset", "ascii"},
+       {"LC_ALL=C.UTF-8"},
+       "",
+       0,
+       "K7.ASC: 2 lines, 2 shown\n  line 1   row 4   column 16  Welkom, cafe +=+\n",
+       ""},
+      {{"--check", "full.asc"},
+       {},
+       "",
+       1,
+       "full.asc: 17 lines; the intro stops at line 3 and shows none\n"
+       "line 3: the intro stops with error 14 (Out of string space)\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::vector<std::string> argv{kIntro};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessRun check = runProcess(argv, dir.dir(), c.env, c.input);
+    EXPECT_EQ(check.exitStatus, c.status) << check.out << check.err;
+    EXPECT_EQ(check.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(check.err, c.err);
+  }
+}
+
+// Output that cannot be written is an error, as it is for the system's own tools.
+TEST_F(TextTools, AWriteErrorOnStandardOutputIsReported) {
+  writeFile(dir.path("K7.ASC"), "one\r\n");
+  writeFile(dir.path("payload"), "#!/bin/sh\n");
+  ASSERT_EQ(run(kGlx, {"pack", "payload", "-o", "M.GLX"}).exitStatus, 0);
+  struct Case {
+    std::string program;
+    std::string args;
+    const char* err;
+  };
+  const std::vector<Case> cases{
+      {kIntro, "--help", "intro: write error: No space left on device\n"},
+      {kIntro, "--version", "intro: write error: No space left on device\n"},
+      {kIntro, "--check", "intro: write error: No space left on device\n"},
+      {kGlx, "--help", "glx: write error: No space left on device\n"},
+      {kGlx, "info M.GLX", "glx: write error: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ProcessRun full = runProcess(
+        {"/bin/sh", "-c", "exec \"$0\" " + c.args + " > /dev/full", c.program}, dir.dir());
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_EQ(full.err, c.err);
+  }
+}
+
 }  // namespace

@@ -225,6 +225,26 @@ class TmuxWindow : public testing::Test {
     return difference;
   }
 
+  // `command` run by the shell in a window of `columns` x `rows`.
+  void startCommand(const std::string& command, int columns, int rows) {
+    const ProcessRun run = tmux({"new-session", "-d", "-s", "intro", "-x", std::to_string(columns),
+                                 "-y", std::to_string(rows), "-e", "LC_ALL=C.UTF-8", command});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    started_ = true;
+  }
+
+  // Whether the pane shows `text` within 30 s.
+  bool waitForText(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+      if (tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   // An interactive bash in a window of `columns` x `rows`, as a user starts the intro from.
   void startShell(int columns, int rows) {
     const ProcessRun run =
@@ -288,8 +308,9 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
-  ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");  // the intro has taken the window
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");     // the intro has taken the window
+  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
+  ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
@@ -322,6 +343,30 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   EXPECT_EQ(waitForFile("typed"), "xyz");
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
+}
+
+// tmux does not grow a window when asked: an 80 x 24 one loses row 25, and standard error
+// says so once the intro has handed over.
+TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardError) {
+  startCommand(kIntro + " --instant 2> err", kColumns, 24);
+  ASSERT_TRUE(waitForHandOver(30));
+  EXPECT_EQ(waitForFile("err"),
+            "intro: the 80 x 24 window did not show row 25 of the 80 x 25 screen: enlarge it, or "
+            "see all of it with --record or --screenshot\n");
+}
+
+// A recording played back leaves the player's terminal as a program that ended would: the
+// cursor shown, autowrap on, plain colours, the prompt's line below the screen.
+TEST_F(TmuxWindow, APlayedBackRecordingLeavesTheCursorShownAndAutowrapOn) {
+  if (findInPath("asciinema").empty()) GTEST_SKIP() << "asciinema is not installed";
+  const testing_support::Diskette recorded;
+  const ProcessRun run =
+      runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  startCommand("asciinema play -s 8 intro.cast; echo done > played; exec sleep 60", kColumns, 30);
+  ASSERT_EQ(waitForFile("played"), "done\n");
+  EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");
+  EXPECT_EQ(paneFormat("#{cursor_y}"), "25");  // the line below the 25 rows, from 0
 }
 
 }  // namespace

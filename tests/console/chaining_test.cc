@@ -92,7 +92,6 @@ TEST(ChainTo, RaisesTheErrorOfEachFaultyFile) {
       {"CRC mismatch", withByte(good.size() - 1, '!'), true, 205},
       {"needs a coprocessor the machine lacks",
        glxFile("#!/bin/sh\n", console::kGlxCompatibilityWord, kNeedsCoprocessor), false, 206},
-      {"payload that is not a program", glxFile("MZ\x90"), true, 204},
   };
   for (const auto& c : cases) {
     TestPc pc(pc::DisplayClass::Vga, c.coprocessor);
@@ -150,26 +149,39 @@ TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
 
 namespace {
 
-TEST(ChainTo, RaisesThePayloadChecksVerdict) {
-  struct Case {
-    const char* what;
-    std::string payload;
-    pc::ProgramLoader::FileState interpreter;
-    int error;
+// The loader's machine has the last word on the payload: each refusal is raised with its
+// number and the loader's reason.
+TEST(ChainTo, RaisesTheLoadersVerdictOnThePayload) {
+  const std::vector<std::pair<pc::StartFailure, int>> cases{
+      {pc::StartFailure::OutOfMemory, 7},
+      {pc::StartFailure::TooBig, 258},
+      {pc::StartFailure::NotAProgram, 204},
+      {pc::StartFailure::InterpreterMissing, 53},
+      {pc::StartFailure::InterpreterNotAllowed, 75},
   };
-  const std::vector<Case> cases{
-      {"interpreter missing", "#!/nonexistent\n", pc::ProgramLoader::FileState::Missing, 53},
-      {"interpreter not allowed", "#!/etc/passwd\n", pc::ProgramLoader::FileState::NotAllowed, 75},
-      {"carriage return after the interpreter", "#!/bin/sh\r\n",
-       pc::ProgramLoader::FileState::Runnable, 53},
-      {"text without #!", "echo hello\n", pc::ProgramLoader::FileState::Runnable, 204},
-  };
-  for (const auto& c : cases) {
+  for (const auto& [failure, number] : cases) {
     TestPc pc;
-    const auto head = c.payload.substr(2, c.payload.find_first_of("\r\n") - 2);
-    pc.loader.interpreters[head] = c.interpreter;
-    pc.disk.put("MAIN.GLX", glxFile(c.payload));
-    EXPECT_EQ(chainError(pc, "MAIN"), c.error) << c.what;
+    pc.loader.verdict = {failure, "the loader's reason"};
+    pc.disk.put("MAIN.GLX", glxFile("any payload"));
+    try {
+      pc.runtime.chainTo("MAIN", kHandover);
+      FAIL() << "no error for " << number;
+    } catch (const console::RuntimeError& e) {
+      EXPECT_EQ(e.number(), number);
+      EXPECT_EQ(e.detail(), "MAIN.GLX: the loader's reason");
+    }
+  }
+}
+
+// A payload longer than the loader takes is refused before any room is taken for it.
+TEST(ChainTo, APayloadLargerThanTheLoaderTakesIsError258) {
+  for (const auto& [largest, error] :
+       std::vector<std::pair<std::uint64_t, std::optional<int>>>{{10, std::nullopt}, {9, 258}}) {
+    TestPc pc;
+    pc.loader.largest = largest;
+    pc.loader.outOfMemory = true;  // never asked when the payload is too big
+    pc.disk.put("MAIN.GLX", glxFile("0123456789"));
+    EXPECT_EQ(chainError(pc, "MAIN"), error.value_or(7)) << largest;
   }
 }
 
@@ -183,6 +195,7 @@ TEST(ChainTo, NoMemoryForTheImageIsError7) {
 TEST(RaiseStartFailure, GivesEachFailureItsNumberAndKeepsTheReason) {
   const std::vector<std::pair<pc::StartFailure, int>> cases{
       {pc::StartFailure::OutOfMemory, 7},
+      {pc::StartFailure::TooBig, 258},
       {pc::StartFailure::NotAProgram, 204},
       {pc::StartFailure::InterpreterMissing, 53},
       {pc::StartFailure::InterpreterNotAllowed, 75},
@@ -192,6 +205,7 @@ TEST(RaiseStartFailure, GivesEachFailureItsNumberAndKeepsTheReason) {
   for (const auto& [failure, number] : cases) {
     try {
       console::raiseStartFailure(next, failure, "the reason");
+      FAIL() << "nothing raised for " << number;
     } catch (const console::RuntimeError& e) {
       EXPECT_EQ(e.number(), number);
       EXPECT_EQ(e.detail(), "MAIN.GLX: the reason");

@@ -9,14 +9,14 @@ namespace {
 TEST(StillLog, EachWaitOnANewScreenIsAStillAndAWaitOnTheSameScreenLengthensIt) {
   testing_support::TestPc pc;
   console::StillLog log;
-  pc.runtime.addObserver(&log);
+  pc.runtime.attach(&log);
   auto& con = pc.runtime.console;
   con.printText("one", false);
   con.pauseSeconds(1);    // 18 ticks
   con.pauseSeconds(0.5);  // 9 more on the same screen
   con.printText("two", false);
   con.pauseSeconds(0.05);  // 1 tick
-  pc.runtime.removeObserver(&log);
+  pc.runtime.detach(&log);
 
   ASSERT_EQ(log.stills().size(), 2u);
   EXPECT_EQ(log.stills()[0].startTick, 0);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/control_codes.h"
 #include "console/runtime_error.h"
 #include "console/text.h"
 #include "support/error_of.h"
@@ -236,7 +241,7 @@ TEST(PauseSeconds, RoundsToWholeTicksAndWaitsEachOne) {
 struct PcOnClock {
   explicit PcOnClock(pc::TickClock& clock)
       : machine(pc::DisplayClass::Vga, clock, disk, loader), runtime(machine) {}
-  testing_support::MemoryDisk disk;
+  testing_support::FailingDisk disk;
   testing_support::RecordingLoader loader;
   pc::Machine machine;
   console::Runtime runtime;
@@ -276,6 +281,22 @@ TEST(ConsoleControls, AreTheCodesThatDoNotShowInACell) {
                        pc.runtime.console.cursorRow() == 10 && pc.runtime.console.cursorCol() == 11;
     EXPECT_EQ(shown, !console::actsAsControl(static_cast<std::uint8_t>(code))) << code;
   }
+}
+
+// The run-time's control codes are 7, 9 to 13 and 28 to 31; each is told in words with
+// its own number, so that a writer of a text can find it.
+TEST(ConsoleControls, TheTableHoldsEachControlCodeOnceWithItsNumberInWords) {
+  const std::vector<int> want{7, 9, 10, 11, 12, 13, 28, 29, 30, 31};
+  std::vector<int> got;
+  for (const auto& c : console::kControlCodes) {
+    got.push_back(c.code);
+    const std::string named = "code " + std::to_string(c.code);
+    const auto at = c.effect.find(named);
+    ASSERT_NE(at, std::string::npos) << c.effect;
+    EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(c.effect[at + named.size()]))) << c.effect;
+    EXPECT_EQ(console::controlCode(c.code)->effect, c.effect);
+  }
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/tee_sink.h"
+#include "support/string_sink.h"
 #include "support/temp_output.h"
 #include "support/utf8.h"
 
@@ -85,21 +86,25 @@ long headerNumber(const std::string& header, const std::string& field) {
   return std::stol(header.substr(digits, end - digits));
 }
 
-// True when the header's environment is exactly a non-empty TERM.
-bool recordsTermOnly(const std::string& header) {
+// The header's environment when it holds exactly TERM, its value; "(other)" otherwise.
+std::string recordedTerm(const std::string& header) {
   const std::string key = R"("env": {"TERM": ")";
   const auto at = header.find(key);
-  if (at == std::string::npos) return false;
+  if (at == std::string::npos) return "(other)";
   const auto value = at + key.size();
   const auto quote = header.find('"', value);
-  return quote != std::string::npos && quote > value && header.compare(quote, 2, "\"}") == 0;
+  if (quote == std::string::npos || header.compare(quote, 2, "\"}") != 0) return "(other)";
+  return header.substr(value, quote - value);
 }
 
 TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
   const long before = static_cast<long>(std::time(nullptr));
-  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
+  // The type the recorded bytes are written for, whatever the caller's terminal is.
+  ::setenv("TERM", "vt52", 1);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-16color", nullptr);
   ASSERT_TRUE(recorder->finish(nullptr));
   const long after = static_cast<long>(std::time(nullptr));
 
@@ -111,14 +116,15 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
   EXPECT_EQ(headerNumber(cast.header, "height"), 25);
   EXPECT_GE(headerNumber(cast.header, "timestamp"), before);
   EXPECT_LE(headerNumber(cast.header, "timestamp"), after);
-  EXPECT_TRUE(recordsTermOnly(cast.header)) << cast.header;
+  EXPECT_EQ(recordedTerm(cast.header), "xterm-16color") << cast.header;
   EXPECT_TRUE(cast.events.empty());
 }
 
 TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-256color", nullptr);
   std::vector<double> times;
   for (int ticks : {0, 18, 0, 1, 36}) {
     for (int i = 0; i < ticks; ++i) clock.waitForNextTick();
@@ -141,7 +147,8 @@ TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
 TEST(CastRecorder, AnEmptyLastEventKeepsTheWaitAfterTheLastWrite) {
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-256color", nullptr);
   recorder->write("x");
   for (int i = 0; i < 36; ++i) clock.waitForNextTick();
   ASSERT_TRUE(recorder->finish(nullptr));
@@ -162,7 +169,8 @@ const std::vector<std::string> kChunks{
 TEST(CastRecorder, EventDataDecodesToTheBytesWritten) {
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-256color", nullptr);
   for (const auto& chunk : kChunks) recorder->write(chunk);
   recorder->write("");  // nothing to show: no event
   ASSERT_TRUE(recorder->finish(nullptr));
@@ -191,7 +199,8 @@ TEST(CastRecorder, ReplaysWithAsciinema) {
   if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
-  const auto recorder = host::CastRecorder::start(out.file(), clock, 25, 80, nullptr);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-256color", nullptr);
   std::string expected;
   for (const auto& chunk : kChunks) {
     recorder->write(chunk);
@@ -213,23 +222,17 @@ TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
   const auto file = host::OutputFile::open("/dev/full", nullptr);
   ASSERT_TRUE(file);
   std::string err;
-  EXPECT_FALSE(host::CastRecorder::start(*file, clock, 25, 80, &err));
+  EXPECT_FALSE(host::CastRecorder::start(*file, clock, 25, 80, "xterm", &err));
   EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
 }
 
-class StringSink : public host::OutputSink {
- public:
-  void write(std::string_view bytes) override { chunks.emplace_back(bytes); }
-  std::vector<std::string> chunks;
-};
-
 TEST(TeeSink, HandsEachWriteToBothSinks) {
-  StringSink terminal, recording;
+  testing_support::StringSink terminal, recording;
   host::TeeSink tee(terminal, recording);
   tee.write("one");
   tee.write("two");
-  EXPECT_EQ(terminal.chunks, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(recording.chunks, terminal.chunks);
+  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(recording.writes, terminal.writes);
 }
 
 }  // namespace

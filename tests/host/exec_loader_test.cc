@@ -6,15 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "console/payload_check.h"
+#include "host/program_check.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using FileState = pc::ProgramLoader::FileState;
+using host::FileState;
 
 bool append(pc::ProgramImage& image, const std::string& bytes) {
   return image.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ==
@@ -24,14 +26,34 @@ bool append(pc::ProgramImage& image, const std::string& bytes) {
 TEST(ExecLoader, TakesTheRoomAtOnceAndNoMoreThanIt) {
   host::ExecLoader loader;
   // Refused before any memory is reserved: reserving it would take the machine's memory.
-  EXPECT_EQ(loader.newImage(console::kMaxProgramBytes + 1), nullptr);
+  EXPECT_EQ(loader.newImage(host::kMaxProgramBytes + 1), nullptr);
   auto image = loader.newImage(10);
   ASSERT_NE(image, nullptr);
   EXPECT_TRUE(append(*image, "#!/bin/sh\n"));
   EXPECT_FALSE(append(*image, "x"));
 }
 
-TEST(ExecLoader, SaysWhetherAProgramFileCanBeStarted) {
+// An image answers for the bytes appended to it, wherever in them the check must look.
+TEST(ExecLoader, AnImageChecksTheBytesItHolds) {
+  const std::string shell = testing_support::readFile("/bin/sh");
+  const std::vector<std::pair<std::string, std::optional<pc::StartFailure>>> cases{
+      {shell, std::nullopt},
+      {shell.substr(0, 64), pc::StartFailure::NotAProgram},
+      {"#!/bin/sh\n", std::nullopt},
+      {"#!/nonexistent\n", pc::StartFailure::InterpreterMissing},
+  };
+  host::ExecLoader loader;
+  EXPECT_EQ(loader.largestProgram(), host::kMaxProgramBytes);
+  for (const auto& [bytes, failure] : cases) {
+    auto image = loader.newImage(bytes.size());
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(append(*image, bytes));
+    const pc::StartVerdict verdict = image->check();
+    EXPECT_EQ(verdict.failure, failure) << bytes.substr(0, 16) << ": " << verdict.reason;
+  }
+}
+
+TEST(ProgramFileState, SaysWhetherAProgramFileCanBeStarted) {
   testing_support::TempDir dir;
   const std::string plain = dir.path("plain");
   ::close(::open(plain.c_str(), O_WRONLY | O_CREAT, 0644));
@@ -40,8 +62,7 @@ TEST(ExecLoader, SaysWhetherAProgramFileCanBeStarted) {
       {plain + "/below", FileState::Missing}, {plain, FileState::NotAllowed},
       {dir.dir(), FileState::NotAllowed},
   };
-  host::ExecLoader loader;
-  for (const auto& [path, state] : cases) EXPECT_EQ(loader.programFileState(path), state) << path;
+  for (const auto& [path, state] : cases) EXPECT_EQ(host::programFileState(path), state) << path;
 }
 
 // A failed start returns, and the process goes on; run in a child, since the start marks

@@ -93,7 +93,7 @@ TEST(GifRecorder, RecordsTheWholeIntroAsOneFramePerPause) {
   testing_support::TempOutput out("intro.gif");
   testing_support::TestPc pc;
   host::GifRecorder recorder(out.file());
-  pc.runtime.addObserver(&recorder);
+  pc.runtime.attach(&recorder);
   const auto outcome = testing_support::runWholeIntro(pc, testing_support::sampleIntroText());
   ASSERT_TRUE(outcome.handedOver);
   ASSERT_TRUE(recorder.finish(pc.machine.video, nullptr));

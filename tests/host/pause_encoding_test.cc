@@ -24,8 +24,8 @@ Pictures pictures(render::PictureStyle style, bool encodeInPauses) {
   testing_support::TestPc pc;
   host::ScreenshotWriter shot(shotFile.file(), style, encodeInPauses);
   host::GifRecorder gif(gifFile.file(), style, encodeInPauses);
-  pc.runtime.addObserver(&shot);
-  pc.runtime.addObserver(&gif);
+  pc.runtime.attach(&shot);
+  pc.runtime.attach(&gif);
   const auto outcome = testing_support::runWholeIntro(pc, testing_support::sampleIntroText());
   EXPECT_TRUE(outcome.handedOver);
   EXPECT_TRUE(shot.finish(pc.machine.video, nullptr));

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -58,6 +60,28 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorUntilEveryByteIsTaken) {
   pipe.writer.reset();
   reader.join();
   EXPECT_TRUE(ok) << err;
+  EXPECT_EQ(got, bytes);
+}
+
+// Standard input left non-blocking by another program: reading waits for the bytes instead
+// of failing, in pieces as they come, and 0 is the end.
+TEST(ReadSome, WaitsOnANonBlockingDescriptorAndEndsWithZero) {
+  Pipe pipe;
+  ::fcntl(pipe.reader.get(), F_SETFL, ::fcntl(pipe.reader.get(), F_GETFL) | O_NONBLOCK);
+  const std::string bytes = pattern(kMoreThanAPipeHolds);
+  std::thread writer([&] {
+    std::string err;
+    EXPECT_TRUE(host::writeAll(pipe.writer.get(), bytes, &err)) << err;
+    pipe.writer.reset();
+  });
+  std::string got;
+  char buffer[4096];
+  std::optional<std::size_t> n;
+  while ((n = host::readSome(pipe.reader.get(), buffer, sizeof buffer)) && *n > 0) {
+    got.append(buffer, *n);
+  }
+  writer.join();
+  EXPECT_EQ(n, std::optional<std::size_t>(0)) << std::strerror(errno);
   EXPECT_EQ(got, bytes);
 }
 

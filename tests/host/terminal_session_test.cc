@@ -5,15 +5,22 @@
 #include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "console/runtime.h"
 #include "host/real_clock.h"
-#include "host/resize_follower.h"
-#include "host/terminal_view.h"
+#include "host/stop_signals.h"
+#include "host/window_view.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -124,24 +131,49 @@ TEST_F(TerminalSessionTest, DestructionGivesTheTerminalBack) {
   EXPECT_TRUE(has(screenBytes(), "\x1b[?25h"));
 }
 
-TEST_F(TerminalSessionTest, EndingSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
-  for (const int signal : host::kEndingSignals) {
-    SCOPED_TRACE(sigabbrev_np(signal));
-    EXPECT_EXIT(
-        {
-          TerminalSession session(slave, slave);
-          std::string err;
-          if (!session.begin(&err)) ::_exit(1);
-          ::raise(signal);
-          ::_exit(0);
-        },
-        ::testing::ExitedWithCode(128 + signal), "");
+// Each deadly signal that can be caught gives the terminal back; a fault (SIGSEGV, SIGABRT,
+// ...) then ends the process by itself, any other with status 128 + its number.
+TEST_F(TerminalSessionTest, DeadlySignalsRestoreTheTerminalAndEndTheWayTheSignalWould) {
+  std::vector<int> faults;
+  for (const host::DeadlySignal& deadly : host::deadlySignals()) {
+    SCOPED_TRACE(sigdescr_np(deadly.number));
+    const auto raiseIt = [&] {
+      const rlimit noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      TerminalSession session(slave, slave);
+      std::string err;
+      if (!session.begin(&err)) ::_exit(1);
+      ::raise(deadly.number);
+      ::_exit(0);
+    };
+    if (deadly.fault) {
+      faults.push_back(deadly.number);
+      EXPECT_EXIT(raiseIt(), ::testing::KilledBySignal(deadly.number), "");
+    } else {
+      EXPECT_EXIT(raiseIt(), ::testing::ExitedWithCode(128 + deadly.number), "");
+    }
     EXPECT_EQ(localFlags(), original.c_lflag);
     const std::string bytes = screenBytes();
     EXPECT_TRUE(has(bytes, "\x1b[?25l"));
-    EXPECT_TRUE(has(bytes, "\x1b[?25h"));
+    EXPECT_TRUE(bytes.ends_with("\x1b[?25h")) << testing::PrintToString(bytes);
     EXPECT_TRUE(has(bytes, "\x1b[?7h"));
   }
+  EXPECT_EQ(faults, (std::vector<int>{SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}));
+}
+
+// Every signal whose default action ends a process is handled, but the two that cannot be
+// caught and the ones ignored while the intro runs; the real-time ones from the first the
+// C library leaves to programs to the last.
+TEST(DeadlySignals, ListsEverySignalThatEndsAProcessAndCanBeCaught) {
+  std::set<int> listed;
+  for (const host::DeadlySignal& deadly : host::deadlySignals()) {
+    EXPECT_TRUE(listed.insert(deadly.number).second) << sigdescr_np(deadly.number);
+  }
+  std::set<int> expected{SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                         SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                         SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) expected.insert(signal);
+  EXPECT_EQ(listed, expected);
 }
 
 // A continue (SIGCONT) after any stop: the shell may have changed the settings meanwhile, so
@@ -152,12 +184,14 @@ TEST_F(TerminalSessionTest, ContinueTakesTheTerminalAgainAndAsksForARepaintOnce)
   ASSERT_TRUE(session.begin(&err)) << err;
   screenBytes();
   ASSERT_EQ(::tcsetattr(slave, TCSANOW, &original), 0);  // as a shell leaves them
-  EXPECT_FALSE(session.takeRepaint());
+  EXPECT_FALSE(session.nextEvent());
   ::raise(SIGCONT);
   EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
   EXPECT_EQ(screenBytes(), "\x1b[?25l\x1b[?7l");
-  EXPECT_TRUE(session.takeRepaint());
-  EXPECT_FALSE(session.takeRepaint());
+  const auto repaint = session.nextEvent();
+  ASSERT_TRUE(repaint);
+  EXPECT_EQ(repaint->kind, console::ViewEvent::Kind::Repaint);
+  EXPECT_FALSE(session.nextEvent());
 }
 
 // A type that cannot address the cursor: the keys are still kept from echoing, but not one
@@ -204,44 +238,121 @@ TEST(TerminalSession, ADescriptorThatIsNoTerminalIsRefusedWithTheReason) {
   ::close(pipeEnds[0]);
 }
 
-TEST_F(TerminalSessionTest, ResizeRepaintsAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
+using console::ViewEvent;
+
+bool isResize(const std::optional<ViewEvent>& event, int rows, int columns) {
+  return event && event->kind == ViewEvent::Kind::Resized && event->rows == rows &&
+         event->columns == columns;
+}
+
+// A window resize and a continue wait as view events until they are taken, each once; a
+// resize taken with a continue waiting repaints all of the window anyway, so it takes both.
+TEST_F(TerminalSessionTest, ResizesAndContinuesAreQueuedAsViewEvents) {
   setWindow(10, 40);
   TerminalSession session(slave, slave);
   std::string err;
   ASSERT_TRUE(session.begin(&err)) << err;
-  const host::WindowSize size = session.windowSize();
-  ASSERT_EQ(size.rows, 10);
-  ASSERT_EQ(size.columns, 40);
-  pc::VideoAdapter video(pc::DisplayClass::Vga);
-  host::TerminalView view(session.output(), host::ColourDepth::Colours16, size.rows, size.columns);
-  host::ResizeFollower follower(session, view);
-  video.addObserver(&view);
-  view.paintAll(video);
+  EXPECT_FALSE(session.nextEvent());
+  setWindow(12, 50);
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(isResize(session.nextEvent(), 12, 50));
+  EXPECT_FALSE(session.nextEvent());
+  ::raise(SIGCONT);
+  const auto repaint = session.nextEvent();
+  ASSERT_TRUE(repaint);
+  EXPECT_EQ(repaint->kind, ViewEvent::Kind::Repaint);
+  EXPECT_FALSE(session.nextEvent());
+  ::raise(SIGCONT);
+  setWindow(14, 60);
+  ::raise(SIGWINCH);
+  EXPECT_TRUE(isResize(session.nextEvent(), 14, 60));
+  EXPECT_FALSE(session.nextEvent());
+}
+
+// Notes when the run's view events come, on the program's clock, and whether a pause has
+// begun.
+class EventTimes : public console::RunObserver {
+ public:
+  explicit EventTimes(pc::TickClock& clock) : clock_(clock) {}
+  void pauseBegins(const pc::VideoAdapter&, int) override { paused = true; }
+  void viewEvent(const pc::VideoAdapter&, const ViewEvent&) override {
+    ticks.push_back(clock_.tickCount());
+  }
+
+  std::atomic<bool> paused = false;
+  std::vector<std::uint32_t> ticks;
+
+ private:
+  pc::TickClock& clock_;
+};
+
+// The intro on the real clock with the window's view attached: a resize in the middle of
+// a pause wakes the clock and is repainted at the new size while the pause goes on; one
+// during a console call is repainted when the call ends.
+TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
+  setWindow(10, 40);
+  TerminalSession session(slave, slave);
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
+  host::RealClock clock;
+  pc::MemoryDisk disk;
+  testing_support::RecordingLoader loader;
+  pc::Machine machine(pc::DisplayClass::Vga, clock, disk, loader);
+  console::Runtime runtime(machine);
+  host::WindowView view(session.output(),
+                        host::TerminalLook{.styles = {.depth = host::ColourDepth::Colours16}}, 10,
+                        40);
+  EventTimes times(clock);
+  runtime.attach(&view);
+  runtime.attach(&times);
+  runtime.takeEventsFrom(&session);
+  view.paintAll(machine.video);
   EXPECT_FALSE(has(screenBytes(), "\x1b[11H"));
 
-  // A resize while the clock sleeps: the signal wakes it, the view repaints, it sleeps on.
-  setWindow(12, 50);
-  host::RealClock clock;
-  bool woken = false;
-  clock.setWakeHook([&] {
-    woken = true;
-    follower.check(video);
-  });
-  std::thread resizer([main = ::pthread_self()] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  constexpr double kPauseSeconds = 1;
+  std::thread resizer([&, main = ::pthread_self()] {
+    while (!times.paused) std::this_thread::yield();
+    setWindow(12, 50);
     ::pthread_kill(main, SIGWINCH);
   });
-  for (int tick = 0; tick < 20 && !woken; ++tick) clock.waitForNextTick();
+  const std::uint32_t pauseStart = clock.tickCount();
+  runtime.console.pauseSeconds(kPauseSeconds);
   resizer.join();
-  EXPECT_TRUE(woken);
+  ASSERT_EQ(times.ticks.size(), 1u);
+  EXPECT_LT(times.ticks[0] - pauseStart,
+            static_cast<std::uint32_t>(kPauseSeconds * pc::kTicksPerSecond));
   EXPECT_TRUE(has(screenBytes(), "\x1b[12H"));
 
   setWindow(14, 50);
   ::raise(SIGWINCH);
-  follower.callEnded(video);  // a console call ends: the follower first, then the view
-  view.callEnded(video);
+  runtime.console.printText("x", false);
+  EXPECT_EQ(times.ticks.size(), 2u);
   EXPECT_TRUE(has(screenBytes(), "\x1b[14H"));
-  EXPECT_FALSE(session.takeResize());
+  EXPECT_FALSE(session.nextEvent());
+}
+
+struct NoteCase {
+  host::WindowSize window;
+  std::string note;
+};
+
+// What a window smaller than the 80 x 25 screen did not show, in one line.
+TEST(UnshownPartNote, NamesTheRowsAndColumnsTheWindowDidNotShowAndHowToSeeThem) {
+  const std::string advice =
+      " screen: enlarge it, or see all of it with --record or --screenshot\n";
+  const std::vector<NoteCase> cases{
+      {{24, 80}, "intro: the 80 x 24 window did not show row 25 of the 80 x 25" + advice},
+      {{20, 60},
+       "intro: the 60 x 20 window did not show rows 21-25 and columns 61-80 of the 80 x 25" +
+           advice},
+      {{25, 79}, "intro: the 79 x 25 window did not show column 80 of the 80 x 25" + advice},
+      {{25, 80}, ""},
+      {{30, 100}, ""},
+  };
+  for (const NoteCase& c : cases) {
+    EXPECT_EQ(host::unshownPartNote(c.window, {25, 80}), c.note)
+        << c.window.columns << " x " << c.window.rows;
+  }
 }
 
 }  // namespace

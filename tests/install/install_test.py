@@ -52,7 +52,7 @@ class Install(unittest.TestCase):
         run(["cmake", "--install", ARGS.build, "--prefix", prefix], env=env)
 
     def uninstall(self):
-        run(["cmake", "--build", ARGS.build, "--target", "uninstall"])
+        return run(["cmake", "--build", ARGS.build, "--target", "uninstall"])
 
     def test_installs_exactly_its_files_and_they_run_from_another_folder(self):
         prefix = os.path.join(self.tmp, "prefix")
@@ -97,10 +97,22 @@ class Install(unittest.TestCase):
                 out = run([intro, "--instant", "--display", display], cwd=diskette).stdout
                 self.assertEqual(out.strip(), want)
 
+        # Completion offers a file name with a space as one word, quoted by bash.
+        completions = os.path.join(prefix, "share", "bash-completion", "completions")
+        open(os.path.join(diskette, "my shot.png"), "w").close()
+        script = (f'source {completions}/intro; source {completions}/glx; complete -p intro glx; '
+                  f'COMP_WORDS=({intro} --screenshot my); COMP_CWORD=2; _intro; '
+                  'printf "<%s>\\n" "${COMPREPLY[@]}"')
+        completed = run(["bash", "-c", script], cwd=diskette).stdout.splitlines()
+        self.assertEqual(completed, ["complete -o filenames -F _intro intro",
+                                     "complete -o filenames -F _glx glx", "<my shot.png>"])
+
         self.uninstall()
         self.assertEqual(files_under(prefix), [])
         self.assertFalse(os.path.exists(os.path.join(prefix, "share", "intro")))
         self.assertFalse(os.path.exists(RECORD))
+        # A second uninstall finds nothing left to remove, and that is no failure.
+        self.assertIn("Nothing to uninstall", self.uninstall().stdout)
 
     def test_destdir_stages_the_files_for_the_prefix_and_uninstall_removes_them(self):
         stage = os.path.join(self.tmp, "stage")

@@ -84,8 +84,20 @@ TEST(HandOver, AMissingIntroTextEndsTheRunWithError53BeforeAnythingIsDrawn) {
   TestPc pc(DisplayClass::Vga);
   const auto outcome = runWholeIntro(pc, std::nullopt);
   EXPECT_EQ(outcome.error, 53);
+  EXPECT_EQ(outcome.reportLine.rfind("Error 53  at pgm-ctr: ", 0), 0u) << outcome.reportLine;
   EXPECT_TRUE(outcome.pauses.empty());
   EXPECT_EQ(pc.machine.video.cell(1, 1), (pc::Cell{' ', 0x07}));
+}
+
+// Memory that runs out anywhere in the run is the run-time's error 7, reported like any
+// other, not an exception that escapes the run.
+TEST(HandOver, MemoryRunningOutEndsTheRunWithError7AndItsReportLine) {
+  TestPc pc(DisplayClass::Vga);
+  pc.loader.allocationFails = true;
+  const auto outcome = runWholeIntro(pc, "hallo\r\n");
+  EXPECT_FALSE(outcome.handedOver);
+  EXPECT_EQ(outcome.error, 7);
+  EXPECT_EQ(outcome.reportLine.rfind("Error 7  at pgm-ctr: ", 0), 0u) << outcome.reportLine;
 }
 
 TEST(TitleScreen, OnAMonochromeDisplayItComesOutTheSameFromAnyRow) {

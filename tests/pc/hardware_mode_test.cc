@@ -68,4 +68,24 @@ TEST(HardwareMode, TheBiosDataAreaNamesTheModeAndItsColumns) {
   }
 }
 
+// The cursor of each page at 0040:0050 as a column byte, then a row byte, counted from 0; the
+// tick count at 0040:006C low byte first; the equipment word's coprocessor bit.
+TEST(LowMemory, TheCursorTheTicksAndTheEquipmentAsTheBiosKeepsThem) {
+  pc::VideoAdapter video(DisplayClass::Vga);
+  pc::VirtualClock clock;
+  for (int i = 0; i < 0x1234; ++i) clock.waitForNextTick();
+  const pc::LowMemory memory(video, clock, pc::equipmentWord(DisplayClass::Vga, true));
+  video.setCursorPosition(7, 30);  // row 7, column 30
+  EXPECT_EQ(memory.readByte(0x450), 29);
+  EXPECT_EQ(memory.readByte(0x451), 6);
+  EXPECT_EQ(memory.readByte(0x452), 0);  // page 1 is not the active page
+  EXPECT_EQ(memory.readByte(0x46C), 0x34);
+  EXPECT_EQ(memory.readByte(0x46D), 0x12);
+  EXPECT_EQ(memory.readByte(0x46E), 0);
+  EXPECT_EQ(memory.readByte(0x410) & 0x02, 0x02);
+  EXPECT_EQ(memory.readByte(0x410) & 0x01, 0x01);  // a diskette drive
+  const pc::LowMemory without(video, clock, pc::equipmentWord(DisplayClass::Vga, false));
+  EXPECT_EQ(without.readByte(0x410) & 0x02, 0);
+}
+
 }  // namespace

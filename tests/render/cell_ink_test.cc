@@ -17,10 +17,10 @@ TEST(CellInk, ColourAttributesSplitIntoForegroundAndBackground) {
     CellInk ink;
   };
   const Case cases[] = {
-      {0x07, {7, 0, false}},  {0x1E, {14, 1, false}},
-      {0x4F, {15, 4, false}}, {0x9E, {14, 1, false}},  // blinking: its visible phase
-      {0xF0, {0, 7, false}},                           // bit 7 is blink, not a bright background
-      {0x01, {1, 0, false}},                           // blue, never underlined in colour
+      {0x07, {7, 0, false}},       {0x1E, {14, 1, false}},
+      {0x4F, {15, 4, false}},      {0x9E, {14, 1, false, true}},  // blinking: colours as without
+      {0xF0, {0, 7, false, true}},  // bit 7 is blink, not a bright background
+      {0x01, {1, 0, false}},        // blue, never underlined in colour
   };
   for (const auto& c : cases) EXPECT_EQ(render::cellInk(c.attr, false), c.ink) << int(c.attr);
 }
@@ -33,8 +33,8 @@ TEST(CellInk, MonochromeAttributesUseTheGreenLevels) {
   const Case cases[] = {
       {0x07, {kMonoNormal, kMonoDark, false}},
       {0x0F, {kMonoBright, kMonoDark, false}},
-      {0x87, {kMonoNormal, kMonoDark, false}},  // blinking: its visible phase
-      {0x01, {kMonoNormal, kMonoDark, true}},   // underline
+      {0x87, {kMonoNormal, kMonoDark, false, true}},  // blinking: levels as without
+      {0x01, {kMonoNormal, kMonoDark, true}},         // underline
       {0x09, {kMonoBright, kMonoDark, true}},
       {0x70, {kMonoDark, kMonoNormal, false}},  // reverse
       {0x78, {kMonoDark, kMonoNormal, false}},

@@ -1,7 +1,6 @@
 #include "support/intro_run.h"
 
-#include "console/runtime_error.h"
-#include "intro/run_intro.h"
+#include "intro/play.h"
 #include "support/glx_file.h"
 
 namespace testing_support {
@@ -14,17 +13,18 @@ IntroOutcome runWholeIntro(TestPc& pc, const std::optional<std::string>& k7) {
   if (k7) pc.disk.put("K7.ASC", *k7);
   pc.disk.put("MAIN.GLX", sampleMainGlx());
   PauseLog log;
-  pc.runtime.addObserver(&log);
+  pc.runtime.attach(&log);
   intro::Intro state(pc.runtime);
   IntroOutcome outcome;
-  try {
-    const console::NextProgram next = intro::runIntro(state);
+  const intro::Ending ending = intro::play(state);
+  if (ending.next) {
     outcome.handedOver = true;
-    outcome.started = Started{next.fileName, pc.loader.lastImage(), next.handover};
-  } catch (const console::RuntimeError& e) {
-    outcome.error = e.number();
+    outcome.started = Started{ending.next->fileName, pc.loader.lastImage(), ending.next->handover};
+  } else {
+    outcome.error = ending.error->number();
+    outcome.reportLine = ending.reportLine;
   }
-  pc.runtime.removeObserver(&log);
+  pc.runtime.detach(&log);
   outcome.pauses = log.pauses;
   return outcome;
 }

@@ -32,6 +32,7 @@ struct IntroOutcome {
   std::vector<int> pauses;
   bool handedOver = false;   // the intro ended with MAIN.GLX loaded to start
   std::optional<int> error;  // the run-time error that ended the run instead
+  std::string reportLine;    // and the line the run-time reports it with
   std::optional<Started> started;
 };
 

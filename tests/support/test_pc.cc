@@ -1,5 +1,7 @@
 #include "support/test_pc.h"
 
+#include <new>
+
 namespace testing_support {
 
 pc::AppendResult StringImage::append(const std::uint8_t* data, std::size_t size) {
@@ -15,14 +17,10 @@ pc::StartFailure StringImage::start(std::string_view, const pc::HandoverBytes&, 
 
 std::unique_ptr<pc::ProgramImage> RecordingLoader::newImage(std::uint64_t size) {
   if (outOfMemory) return nullptr;
-  auto image = std::make_unique<StringImage>(size, startFailure);
+  if (allocationFails) throw std::bad_alloc();
+  auto image = std::make_unique<StringImage>(size, verdict, startFailure);
   last_ = image.get();
   return image;
-}
-
-RecordingLoader::FileState RecordingLoader::programFileState(const std::string& path) const {
-  const auto found = interpreters.find(path);
-  return found == interpreters.end() ? FileState::Runnable : found->second;
 }
 
 }  // namespace testing_support

@@ -132,28 +132,30 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=None):
-        """Polls until the expression is truthy; returns its value."""
+        """Polls until the expression (awaited when it is a promise) is truthy; returns its
+        value."""
         deadline = time.monotonic() + (timeout or self.timeout)
         while time.monotonic() < deadline:
-            value = self.evaluate(expression, await_promise=False)
+            value = self.evaluate(expression)
             if value:
                 return value
             time.sleep(0.02)
         raise TimeoutError("page never satisfied: " + expression)
 
-    def canvas_rgba(self, selector="canvas"):
-        """The canvas's own pixels: (width, height, RGBA bytes) from getImageData."""
+    def canvas_rgba(self, canvas="document.querySelector('diskette-intro').canvas"):
+        """The pixels of the canvas the expression names: (width, height, RGBA bytes) from
+        getImageData."""
         value = self.evaluate(
-            "(() => { const c = document.querySelector(%s);"
+            "(() => { const c = %s;"
             " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
             " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
             "   s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));"
-            " return [c.width, c.height, btoa(s)]; })()" % json.dumps(selector))
+            " return [c.width, c.height, btoa(s)]; })()" % canvas)
         return value[0], value[1], base64.b64decode(value[2])
 
-    def canvas_png(self, selector="canvas"):
+    def canvas_png(self, canvas="document.querySelector('diskette-intro').canvas"):
         """The canvas as the PNG bytes of its toDataURL()."""
-        url = self.evaluate("document.querySelector(%s).toDataURL('image/png')" % json.dumps(selector))
+        url = self.evaluate("%s.toDataURL('image/png')" % canvas)
         return base64.b64decode(url.split(",", 1)[1])
 
     def metrics(self):

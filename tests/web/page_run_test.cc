@@ -75,6 +75,20 @@ TEST(PageRun, ALineTooLongEndsWithTheReportOnTheScreen) {
   EXPECT_TRUE(shown) << "the report line is not on the end screen";
 }
 
+// A text the browser had no memory to hold fails where the intro opens K7.ASC, with the
+// run-time's out-of-memory error, its report standing on the screen.
+TEST(PageRun, ATextTooLargeToHoldStopsWithOutOfMemory) {
+  const auto run = web::runOnPage(DisplayClass::Vga, std::nullopt);
+  EXPECT_FALSE(run.handover);
+  EXPECT_EQ(run.errorNumber, 7);
+  EXPECT_EQ(run.reportLine.rfind("Error 7  at pgm-ctr:", 0), 0u) << run.reportLine;
+  EXPECT_NE(run.errorText.find("K7.ASC"), std::string::npos) << run.errorText;
+  bool shown = false;
+  for (int row = 1; row <= pc::kRows; ++row)
+    shown = shown || rowText(run.end.cells, row).find(run.reportLine) == 0;
+  EXPECT_TRUE(shown) << "the report line is not on the end screen";
+}
+
 TEST(PageRun, AnEmptyTextPlaysToTheHandOver) {
   const auto run = web::runOnPage(DisplayClass::Hercules, "");
   EXPECT_TRUE(run.handover);

@@ -7,24 +7,40 @@ CHECK is one of:
                 `intro --instant --screenshot` of the same text, pixel for pixel
   pixels-file   the same opened from file://, and toDataURL() is that picture too
   link          ?display=cga&instant starts the intro from a link, from file://
-  scaling       the canvas is scaled by whole CSS pixels, or to 4:3 with the aspect option
+  layout        the canvas scaled by the largest whole number that fits the window with the
+                rest of the page, no scrolling, at 1920 x 1080, 1600 x 1100 and a phone's 390
+  aspect        the 4:3 picture and the monitor drawn on the canvas equal --aspect's and
+                --monitor's, from play() and from the link
   handover      the handover event's 14 bytes on every class equal the GLX_HANDOVER bytes
                 the native program hands to MAIN.GLX, and the promise resolves the same
   schedule      a play on the real clock changes the canvas at the intro's ticks
   picker        the user's K7.ASC through the file picker and dropped on the screen
   user-text     user texts: a missing line end and long lines play as natively; a line
                 too long stops with error 15, drawn and said in words
+  api           a play() before or at load wins over the page's own start; wrong types
+                reject with TypeError and leave the play in progress alone; class names in
+                any case; a text too large for memory stops with error 7
+  a11y          the accessibility tree: the canvas named, each of the screen's lines once,
+                in reading order, updated as the screen changes, one announcement at the end
+  embed         a parent page on another 127.0.0.1 port framing the page gets the hand-over
+                and the error by postMessage
+  element       a page of its own using <diskette-intro> from intro.js: events, and the
+                canvas equals --screenshot, --aspect and --monitor
+  install       served, the page is installable and its service worker keeps it offline
 """
 
+import base64
 import functools
 import http.server
 import json
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -55,16 +71,18 @@ class Native:
         self.count = 0
         self.lock = threading.Lock()
 
-    def run(self, display, text):
-        """(screenshot PNG bytes, hand-over bytes or None, exit status, first stderr line)."""
+    def run(self, display, text, *options):
+        """(screenshot PNG bytes, hand-over bytes or None, exit status, first stderr line);
+        no text: no K7.ASC."""
         with self.lock:
             self.count += 1
             folder = self.work / ("run%d" % self.count)
         folder.mkdir()
-        (folder / "K7.ASC").write_bytes(text)
+        if text is not None:
+            (folder / "K7.ASC").write_bytes(text)
         (folder / "MAIN.GLX").write_bytes(self.main_glx.read_bytes())
         done = subprocess.run([self.intro, "--instant", "--display", display, "--screenshot",
-                               "shot.png"], cwd=folder, stdin=subprocess.DEVNULL,
+                               "shot.png", *options], cwd=folder, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
         handover = folder / "handover.txt"
         block = bytes.fromhex(handover.read_text().split(":")[1]) if handover.exists() else None
@@ -97,13 +115,22 @@ class PageTest(unittest.TestCase):
 
     # --- helpers -------------------------------------------------------------------------
 
-    def serve(self):
-        handler = functools.partial(QuietHandler, directory=self.page_dir)
+    def serve(self, folder=None, page="intro.html"):
+        """The folder (the page's) served on a port of 127.0.0.1 of its own for this test;
+        the URL of the page in it and the server."""
+        handler = functools.partial(QuietHandler, directory=folder or self.page_dir)
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         self.addCleanup(server.server_close)
         self.addCleanup(server.shutdown)
-        return "http://127.0.0.1:%d/intro.html" % server.server_address[1]
+        return "http://127.0.0.1:%d/%s" % (server.server_address[1], page)
+
+    def own_folder(self, files):
+        """A folder of the test's own with these {name: text} files."""
+        folder = pathlib.Path(tempfile.mkdtemp(dir=self.tmp.name))
+        for name, text in files.items():
+            (folder / name).write_text(text)
+        return str(folder)
 
     def file_url(self, query=""):
         return pathlib.Path(self.page_dir, "intro.html").resolve().as_uri() + query
@@ -121,9 +148,9 @@ class PageTest(unittest.TestCase):
             " e => ({ok: false, detail: e}))"
             % (json.dumps(display), text_js, "true" if instant else "false"))
 
-    def assert_canvas_is(self, png, what):
+    def assert_canvas_is(self, png, what, canvas="document.querySelector('diskette-intro').canvas"):
         width, height, expected = png_pixels.decode(png)
-        got_width, got_height, got = self.browser.canvas_rgba()
+        got_width, got_height, got = self.browser.canvas_rgba(canvas)
         self.assertEqual((got_width, got_height), (width, height), what)
         if got != expected:
             first = next(i for i in range(len(got)) if got[i] != expected[i]) // 4
@@ -164,20 +191,85 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("Array.from(intro.result.bytes)"), list(block))
         shown = self.browser.evaluate("document.getElementById('bytes').textContent")
         self.assertEqual(shown, block.hex())
+        # A link to a class there is none of plays nothing and says so.
+        self.browser.open(self.file_url("?display=cga2&instant"))
+        self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
+        self.assertIn('"cga2"', self.browser.evaluate("document.getElementById('status').textContent"))
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), 0)
 
-    def test_scaling(self):
-        # The canvas keeps the adapter's own size; CSS scales it by whole pixels to fit the
-        # window, or to the monitor's 4:3 with the aspect option.
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=1600, height=1100,
+    def window(self, width, height):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                           deviceScaleFactor=1, mobile=False)
-        size = "(() => { const c = document.getElementById('screen');" \
-               " const r = c.getBoundingClientRect(); return [c.width, c.height, r.width, r.height]; })()"
-        self.open_page(self.file_url("?display=cga&instant"))
-        self.assertEqual(self.browser.evaluate(size), [640, 200, 1280, 400])
-        self.open_page(self.file_url("?display=mda&instant&aspect"))
-        self.assertEqual(self.browser.evaluate(size), [720, 350, 720, 540])
+
+    def layout(self):
+        """The canvas's own size and its rectangle on the page, and the page's scroll size."""
+        return self.browser.evaluate(
+            "(() => { const c = document.querySelector('diskette-intro').canvas;"
+            " const r = c.getBoundingClientRect(); const d = document.documentElement;"
+            " const controls = Array.from(document.querySelectorAll('#controls > *'),"
+            "   e => e.getBoundingClientRect().right);"
+            " return {own: [c.width, c.height], shown: [r.width, r.height], left: r.left,"
+            "   scroll: [d.scrollWidth, d.scrollHeight], window: [innerWidth, innerHeight],"
+            "   controlsRight: Math.max(...controls)}; })()")
+
+    def test_layout(self):
+        # The canvas keeps the adapter's picture as its own size; the page shows it at the
+        # largest whole number of pixels that fits the window with the page around it, and
+        # nothing scrolls.
+        cases = [
+            ((1920, 1080), "?instant", [720, 400], [1440, 800]),
+            ((1024, 768), "?display=ega&instant", [640, 350], [640, 350]),
+            ((1600, 1100), "?display=cga&instant", [640, 200], [1280, 400]),
+            ((1600, 1100), "?display=mda&instant&aspect", [720, 540], [720, 540]),
+        ]
+        for (width, height), query, own, shown in cases:
+            with self.subTest(window=(width, height), query=query):
+                self.window(width, height)
+                self.open_page(self.file_url(query))
+                got = self.layout()
+                self.assertEqual(got["own"], own)
+                self.assertEqual(got["shown"], shown)
+                self.assertLessEqual(got["scroll"][0], width)
+                self.assertLessEqual(got["scroll"][1], height)
+        # The aspect box draws the adapter's own rows again, and the fit follows.
         self.browser.evaluate("document.getElementById('aspect').click()")
-        self.assertEqual(self.browser.evaluate(size), [720, 350, 1440, 700])
+        got = self.layout()
+        self.assertEqual((got["own"], got["shown"]), ([720, 350], [1440, 700]))
+
+        # A phone: even one pixel a pixel is too wide, so the canvas shrinks to the width,
+        # keeping its proportions, and the controls wrap; nothing scrolls sideways.
+        self.window(390, 844)
+        self.open_page(self.file_url("?instant"))
+        got = self.layout()
+        self.assertEqual(got["own"], [720, 400])
+        self.assertEqual(got["scroll"][0], 390)
+        self.assertGreaterEqual(got["left"], 0)
+        self.assertLessEqual(got["left"] + got["shown"][0], 390)
+        self.assertGreater(got["shown"][0], 300)
+        self.assertAlmostEqual(got["shown"][1] / got["shown"][0], 400 / 720, delta=0.01)
+        self.assertLessEqual(got["controlsRight"], 390)
+
+    def test_aspect(self):
+        self.open_page(self.serve() + "?instant")
+        cases = [("vga", ["--aspect"], "{aspect: true}"),
+                 ("cga", ["--aspect"], "{aspect: true}"),
+                 ("hercules", ["--monitor", "amber"], "{monitor: 'amber', aspect: false}"),
+                 ("ega-mono", ["--monitor", "white", "--aspect"], "{monitor: 'WHITE', aspect: true}")]
+        expected = self.natives([(display, self.sample, *options) for display, options, _ in cases])
+        for (display, options, given), (shot, _, status, _) in zip(cases, expected):
+            self.assertEqual(status, 0)
+            outcome = self.browser.evaluate(
+                "intro.play(Object.assign({display: %s, instant: true}, %s)).then(() => 'played')"
+                % (json.dumps(display), given))
+            self.assertEqual(outcome, "played")
+            self.assert_canvas_is(shot, "%s %s" % (display, " ".join(options)))
+        # The link does the same, and the controls follow it.
+        self.open_page(self.file_url("?display=mda&instant&aspect&monitor=amber"))
+        shot = self.native.run("mda", self.sample, "--aspect", "--monitor", "amber")[0]
+        self.assert_canvas_is(shot, "mda from the link")
+        self.assertEqual(self.browser.evaluate(
+            "[document.getElementById('aspect').checked, document.getElementById('monitor').value]"),
+            [True, "amber"])
 
     def test_handover(self):
         self.open_page(self.serve() + "?instant")
@@ -212,12 +304,12 @@ class PageTest(unittest.TestCase):
         ticks = [f["tick"] for f in frames] + [end["tick"]]
         self.assertEqual(ticks[0], 0)
         self.assertEqual([b - a for a, b in zip(ticks, ticks[1:])], PAUSES)
-        # Each screen goes up at its tick on the real clock: never early, and late only by
-        # what a loaded machine's timers allow.
+        # Each screen goes up at its tick on the real clock, never early, in order. How late
+        # a loaded machine's timers make it is a figure of the benchmarks (bench/web_bench.py).
+        times = [f["time"] for f in frames + [end]]
+        self.assertEqual(times, sorted(times))
         for f in frames + [end]:
-            due = f["tick"] * MS_PER_TICK
-            self.assertGreaterEqual(f["time"], due - 2, f)
-            self.assertLess(f["time"], due + 250, f)
+            self.assertGreaterEqual(f["time"], f["tick"] * MS_PER_TICK - 2, f)
 
     def test_picker(self):
         # The user's K7.ASC through the page's own controls: the file picker, then a file
@@ -275,6 +367,240 @@ class PageTest(unittest.TestCase):
         self.assertEqual((width, height), (640, 350))
         lit = {i // 4 // width for i in range(0, len(pixels), 4) if pixels[i:i + 3] != b"\0\0\0"}
         self.assertTrue(lit, "the canvas shows no report")
+
+    # --- the API ---------------------------------------------------------------------------
+
+    def test_api(self):
+        cga = self.native.run("cga", self.sample)[1]
+        # A play() asked for before or at load wins: the page's own start (a real-clock play
+        # on the VGA) never comes, so one hand-over, CGA's, and CGA's canvas stay.
+        for moment in ("DOMContentLoaded", "load"):
+            with self.subTest(moment=moment):
+                script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
+                    "window.seen = []; document.addEventListener('handover',"
+                    " e => seen.push(Array.from(e.detail.bytes)));"
+                    " window.addEventListener(%s, () => { window.asked ="
+                    " intro.play({display: 'cga', instant: true}).then(d => Array.from(d.bytes)); });"
+                    % json.dumps(moment)))["identifier"]
+                self.browser.open(self.file_url())
+                self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+                self.assertEqual(self.browser.wait_for("window.asked"), list(cga))
+                self.browser.evaluate("document.querySelector('diskette-intro').ownStart")
+                self.assertEqual(self.browser.evaluate("seen"), [list(cga)])
+                self.assertEqual(self.layout()["own"], [640, 200])
+                self.assertEqual(self.browser.evaluate("Array.from(intro.result.bytes)"), list(cga))
+
+        # Wrong types reject with a TypeError before the play in progress is touched.
+        self.open_page(self.file_url("?instant"))
+        self.browser.evaluate(
+            "window.first = intro.play({display: 'ega', instant: false}).then(() => 'handed over',"
+            " e => e.stopped ? 'stopped' : 'failed'); 0")
+        wrong = ["{text: 'Hallo\\r\\n'}", "{text: 5}", "{text: [72, 105]}", "{instant: 'false'}",
+                 "{instant: 1}", "{aspect: 'yes'}", "{display: 5}", "{monitor: true}", "'vga'"]
+        for options in wrong:
+            with self.subTest(options=options):
+                self.assertEqual(self.browser.evaluate(
+                    "intro.play(%s).then(() => 'played', e => e instanceof TypeError ? 'TypeError' : String(e))"
+                    % options), "TypeError")
+        self.assertIsNone(self.browser.evaluate("intro.end"))
+        self.assertEqual(self.browser.evaluate("first"), "handed over")
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), len(PAUSES))
+
+        # Names in any case, as on the command line; an ArrayBuffer is a text too.
+        text = b"in een buffer\r\n" * 3
+        shot, block, _, _ = self.native.run("mda", text, "--monitor", "amber")
+        outcome = self.browser.evaluate(
+            "intro.play({display: 'MDA', monitor: 'Amber', instant: true, text: new Uint8Array(%s).buffer})"
+            ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
+        self.assertEqual(outcome, list(block))
+        self.assert_canvas_is(shot, "MDA, amber, an ArrayBuffer")
+        # An array made in another frame of the same origin (a framing page's) is a text too.
+        outcome = self.browser.evaluate(
+            "(() => { const other = document.body.appendChild(document.createElement('iframe'));"
+            " const text = new other.contentWindow.Uint8Array(%s);"
+            " return intro.play({display: 'mda', monitor: 'amber', instant: true, text: text}); })()"
+            ".then(d => Array.from(d.bytes))" % json.dumps(list(text)))
+        self.assertEqual(outcome, list(block))
+        self.assert_canvas_is(shot, "a Uint8Array of another frame")
+
+        # A text the browser's memory cannot take stops with the run-time's out-of-memory
+        # error where K7.ASC is opened (where a missing one stops), said on the page.
+        missing = self.native.run("vga", None)[3]
+        outcome = self.browser.evaluate(
+            "intro.play({instant: true, text: new Uint8Array(2 ** 31)}).then(() => 'played', e => e)")
+        self.assertEqual(outcome["number"], 7, outcome)
+        self.assertEqual(outcome["line"], missing.replace("Error 53", "Error 7"))
+        words = self.browser.evaluate("document.getElementById('error').textContent")
+        self.assertIn(outcome["line"].strip(), words)
+        self.assertIn("out of memory", words.lower())
+
+    # --- accessibility ---------------------------------------------------------------------
+
+    def ax_nodes(self):
+        self.browser.call("Accessibility.enable")
+        nodes = self.browser.call("Accessibility.getFullAXTree")["nodes"]
+        return [n for n in nodes if not n.get("ignored") and n.get("role", {}).get("value") != "InlineTextBox"]
+
+    @staticmethod
+    def named(nodes, name):
+        return [i for i, n in enumerate(nodes) if n.get("name", {}).get("value") == name]
+
+    def test_a11y(self):
+        self.window(1280, 900)
+        self.open_page(self.file_url("?instant"))
+        # A real-clock play: the first screen says only its title and footer; the copy grows
+        # with the screen.
+        self.browser.evaluate("window.done = intro.play({display: 'vga', instant: false}); 0")
+        self.browser.wait_for("intro.frames.length >= 1")
+        words = "Array.from(document.querySelector('diskette-intro').shadowRoot" \
+                ".querySelector('[part=words]').children, p => p.textContent)"
+        first = self.browser.evaluate(words)
+        self.assertEqual(first[0], "QUENTAVOLDE Voorjaar 1992")
+        self.assertEqual(len(first), 2, first)
+        self.browser.evaluate("done")
+
+        nodes = self.ax_nodes()
+        canvas = [n for n in nodes if n.get("role", {}).get("value") == "image"]
+        self.assertEqual(len(canvas), 1)
+        self.assertIn("screen", canvas[0]["name"]["value"])
+        self.assertIn("VGA", canvas[0]["name"]["value"])
+        # Each line of the finished screen once, in reading order: the title bar, the text,
+        # the maker's notice, the warning, the footer.
+        lines = ["QUENTAVOLDE Voorjaar 1992", "Welkom bij de programmadiskette van QUENTAVOLDE!",
+                 "FINANS uw financi\u00eble huishouding op orde", "Een uitgave van Quentavolde",
+                 "Op deze diskette rust het", "overtreders vervolgen!"]
+        places = []
+        for line in lines:
+            found = self.named(nodes, line)
+            self.assertEqual(len(found), 1, "%r in the tree %d times" % (line, len(found)))
+            places.append(found[0])
+        footer = [i for i, n in enumerate(nodes)
+                  if n.get("name", {}).get("value", "").startswith("Deze diskette is gecontroleerd:")]
+        self.assertEqual(len(footer), 1)
+        self.assertEqual(places + footer, sorted(places + footer))
+        # No part of the copy is a live region; the one announcement is the end's.
+        live = self.browser.evaluate(
+            "Array.from(document.querySelector('diskette-intro').shadowRoot.querySelectorAll("
+            "'[aria-live], [role=status], [role=alert]'), e => e.textContent)"
+            ".concat(Array.from(document.querySelectorAll('[aria-live], [role=status], [role=alert]'),"
+            " e => e.textContent))")
+        self.assertEqual(live, ["The intro has ended and handed over to the next program."])
+        self.assertEqual(len(self.named(nodes, live[0])), 1)
+
+    # --- embedding -------------------------------------------------------------------------
+
+    def frame_context(self):
+        """The execution context of the framed page, over the same DevTools session."""
+        main = self.browser.call("Page.getFrameTree")["frameTree"]["frame"]["id"]
+        for event in self.browser.events:
+            if event.get("method") == "Runtime.executionContextCreated":
+                context = event["params"]["context"]
+                aux = context.get("auxData", {})
+                if aux.get("frameId") != main and aux.get("isDefault") and \
+                        context["origin"].startswith("http://127.0.0.1"):
+                    return context["id"]
+        return None
+
+    def test_embed(self):
+        framed = self.serve() + "?instant"
+        parent = self.serve(self.own_folder({"parent.html": (
+            "<!doctype html><title>parent</title><script>window.messages = [];"
+            " addEventListener('message', e => messages.push({origin: e.origin, data: e.data}));</script>"
+            "<iframe src=%s width=800 height=700></iframe>" % json.dumps(framed))}), "parent.html")
+        self.assertNotEqual(parent.split("/")[2], framed.split("/")[2])
+        block = self.native.run("vga", self.sample)[1]
+        self.browser.open(parent)
+        self.browser.wait_for("messages.length >= 1")
+        message = self.browser.evaluate("messages[0]")
+        self.assertEqual(message["origin"], "http://" + framed.split("/")[2])
+        self.assertEqual(message["data"], {
+            "type": "handover", "bytes": list(block),
+            "fields": {"graphicsWidth": 640, "graphicsHeight": 480, "bestMode": 12,
+                       "adapterBits": 0, "presetA": 1, "presetB": 67}})
+
+        # An error ends a play in the frame: the parent hears its number and report line.
+        too_long = b"first line\r\n" + b"y" * 40000 + b"\r\n"
+        report = self.native.run("ega", too_long)[3]
+        context = None
+        deadline = time.monotonic() + self.browser.timeout
+        while context is None:
+            self.assertLess(time.monotonic(), deadline, "the framed page's context never showed")
+            self.browser.evaluate("messages.length")  # takes in the events that came meanwhile
+            context = self.frame_context()
+        self.browser.call("Runtime.evaluate", contextId=context, awaitPromise=True,
+                          expression="intro.play({display: 'ega', instant: true,"
+                                     " text: new Uint8Array(%s)}).catch(() => 0)" % json.dumps(list(too_long)))
+        self.browser.wait_for("messages.length >= 2")
+        self.assertEqual(self.browser.evaluate("messages[1].data"),
+                         {"type": "error", "number": 15, "line": report})
+
+    def test_element(self):
+        folder = self.own_folder({"own.html": (
+            "<!doctype html><title>own</title>"
+            "<script type=module>import { DisketteIntro } from './intro.js';"
+            " window.defined = customElements.get('diskette-intro') === DisketteIntro;</script>"
+            "<diskette-intro display=EGA instant></diskette-intro>"
+            "<script>window.events = []; const el = document.querySelector('diskette-intro');"
+            " for (const type of ['handover', 'error']) el.addEventListener(type,"
+            "   e => events.push({type, detail: type === 'error' ? e.detail"
+            "     : Object.assign({}, e.detail, {bytes: Array.from(e.detail.bytes)})}));</script>")})
+        shutil.copy(os.path.join(self.page_dir, "intro.js"), folder)
+        self.browser.open(self.serve(folder, "own.html"))
+        self.browser.wait_for("events.length >= 1")
+        self.assertTrue(self.browser.evaluate("defined"))
+        canvas = "document.querySelector('diskette-intro').shadowRoot.querySelector('canvas')"
+        self.assertTrue(self.browser.evaluate("%s === document.querySelector('diskette-intro').canvas" % canvas))
+        shot, block, _, _ = self.native.run("ega", self.sample)
+        event = self.browser.evaluate("events[0]")
+        self.assertEqual((event["type"], event["detail"]["bytes"]), ("handover", list(block)))
+        self.assert_canvas_is(shot, "the element on ega", canvas)
+
+        cases = [("{aspect: true}", ("ega", "--aspect")),
+                 ("{display: 'hercules', monitor: 'amber', aspect: false}", ("hercules", "--monitor", "amber"))]
+        for options, (display, *native) in cases:
+            before = self.browser.evaluate("events.length")
+            self.browser.evaluate("document.querySelector('diskette-intro').play(%s)" % options)
+            self.assertEqual(self.browser.evaluate("events.map(e => e.type)")[before:], ["handover"])
+            self.assert_canvas_is(self.native.run(display, self.sample, *native)[0], options, canvas)
+
+        too_long = b"z" * 33000
+        report = self.native.run("ega", too_long)[3]
+        self.browser.evaluate("document.querySelector('diskette-intro').play({text: new Uint8Array(%s)})"
+                              ".catch(() => 0)" % json.dumps(list(too_long)))
+        event = self.browser.evaluate("events[events.length - 1]")
+        self.assertEqual(event["type"], "error")
+        self.assertEqual((event["detail"]["number"], event["detail"]["line"]), (15, report))
+
+    # --- installing ------------------------------------------------------------------------
+
+    def test_install(self):
+        served = self.serve()
+        self.browser.open(served + "?instant")
+        self.browser.wait_for("!!document.querySelector('link[rel=manifest]')")
+        manifest = {}
+        deadline = time.monotonic() + self.browser.timeout
+        while not manifest.get("data"):
+            self.assertLess(time.monotonic(), deadline, "the browser never read the manifest")
+            manifest = self.browser.call("Page.getAppManifest")
+        self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"], [])
+        self.assertEqual(manifest["errors"], [])
+        icons = json.loads(manifest["data"])["icons"]
+        self.assertEqual([icon["sizes"] for icon in icons], ["192x192", "512x512"])
+        # The icon is the finished screen: the VGA's blue title bar band and more colours
+        # than a blank square.
+        width, height, rgba = png_pixels.decode(base64.b64decode(icons[1]["src"].split(",", 1)[1]))
+        self.assertEqual((width, height), (512, 512))
+        self.assertGreater(len({rgba[i:i + 3] for i in range(0, len(rgba), 4)}), 8)
+
+        # The service worker keeps the page: with the server gone it still loads and plays.
+        self.assertTrue(self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(r => r.active.scriptURL.endsWith('/intro-sw.js'))"))
+        self.browser.wait_for("caches.has('diskette-intro-v1').then(has => has &&"
+                              " caches.open('diskette-intro-v1')).then(c => c && c.match('intro.html')).then(r => !!r)")
+        self.doCleanups()
+        self.browser.open(served + "?instant&display=cga")
+        self.browser.wait_for("window.intro && intro.end !== null")
+        self.assertEqual(self.layout()["own"], [640, 200])
 
 
 def main():

@@ -1,4 +1,4 @@
-#include "support/memory_disk.h"
+#include "support/failing_disk.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,18 +32,18 @@ class FailingFile : public pc::DiskFile {
 
 }  // namespace
 
-std::string MemoryDisk::upper(std::string_view s) {
+std::string FailingDisk::upper(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return out;
 }
 
-void MemoryDisk::failRead(const std::string& name, std::size_t goodBytes, pc::DiskError error) {
+void FailingDisk::failRead(const std::string& name, std::size_t goodBytes, pc::DiskError error) {
   readErrors_[upper(name)] = ReadFailure{goodBytes, error};
 }
 
-std::unique_ptr<pc::DiskFile> MemoryDisk::open(std::string_view name, pc::DiskError& error) {
+std::unique_ptr<pc::DiskFile> FailingDisk::open(std::string_view name, pc::DiskError& error) {
   const std::string key = upper(name);
   if (const auto e = openErrors_.find(key); e != openErrors_.end()) {
     error = e->second;

@@ -7,9 +7,9 @@
 
 namespace testing_support {
 
-// The stand-in PC's diskette in memory, with failures to hand out on open or on read
-// (looked up with letter case ignored).
-class MemoryDisk : public pc::MemoryDisk {
+// The stand-in PC's diskette in memory (pc::MemoryDisk) that fails when told to, on open
+// or on read (names looked up with letter case ignored).
+class FailingDisk : public pc::MemoryDisk {
  public:
   void failOpen(const std::string& name, pc::DiskError error) { openErrors_[upper(name)] = error; }
   // Reads of the file fail after `goodBytes` bytes.

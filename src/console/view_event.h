@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+namespace console {
+
+// Something outside the stand-in machine that its views must follow: the window a view
+// shows the screen in took a new size, or the program was continued after a stop and
+// whatever showed the screen may show anything now.
+struct ViewEvent {
+  enum class Kind { Resized, Repaint };
+  Kind kind = Kind::Repaint;
+  // The window's new size (Resized only).
+  int rows = 0;
+  int columns = 0;
+};
+
+// Where view events wait until the run-time hands them on. A host queues them as they
+// happen (from a signal handler, say); the run-time takes them at one point of its run,
+// RunContext::handleEvents, at the end of each console call and each time a pause wakes.
+class ViewEventSource {
+ public:
+  virtual ~ViewEventSource() = default;
+  // The oldest event not yet taken, if any.
+  virtual std::optional<ViewEvent> nextEvent() = 0;
+};
+
+}  // namespace console
