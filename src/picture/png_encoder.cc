@@ -72,14 +72,21 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
 }
 
 // zlib's strongest setting: quick, so it ranks the choices for zopfli.
-std::size_t zlibSize(const std::vector<std::uint8_t>& data) {
+// The data as a zlib stream at zlib's strongest level: quick, so it also ranks the
+// filters for zopfli. zlib fails only for want of memory.
+std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<Bytef> out(size);
+  std::vector<std::uint8_t> out(size);
   if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()),
                 Z_BEST_COMPRESSION) != Z_OK) {
-    return data.size() * 2;
+    throw std::bad_alloc();
   }
-  return size;
+  out.resize(size);
+  return out;
+}
+
+std::size_t zlibSize(const std::vector<std::uint8_t>& data) {
+  return zlibStream(data).size();
 }
 
 std::vector<std::uint8_t> header(const render::IndexedImage& image, int bitDepth) {
@@ -146,21 +153,23 @@ std::vector<std::uint8_t> fileOf(const StoredPicture& stored, int bitDepth) {
 // The palette in the order the colours appear: of the orders tried (the most used first,
 // colour order, this one) none compressed better by more than a few bytes, and each try
 // costs a whole compression.
-std::vector<std::uint8_t> encodeWellFormed(const render::IndexedImage& source) {
+std::vector<std::uint8_t> encodeWellFormed(const render::IndexedImage& source,
+                                           PngCompression compression) {
   const render::IndexedImage image = withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
   const int bitDepth = bitDepthFor(image.palette.size());
   StoredPicture stored = storedPicture(image, bitDepth);
-  stored.compressed = zopfliZlibStream(stored.rows);
+  stored.compressed = compression == PngCompression::Smallest ? zopfliZlibStream(stored.rows)
+                                                              : zlibStream(stored.rows);
   return fileOf(stored, bitDepth);
 }
 
 }  // namespace
 
-bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
-               std::string* err) {
+bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png, std::string* err,
+               PngCompression compression) {
   if (!wellFormed(source, err)) return false;
   try {
-    *png = encodeWellFormed(source);
+    *png = encodeWellFormed(source, compression);
     return true;
   } catch (const std::bad_alloc&) {
     *err = "PNG: out of memory";

@@ -16,7 +16,7 @@ ARGS = arguments()
 # ROM fonts and the rasteriser the build draws them with.
 PLAYER = {
     "g++", "cmake", "ninja-build", "pkg-config", "python3",
-    "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libncurses-dev",
+    "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libzopfli-dev", "libncurses-dev",
     "fonts-pc", "python3-pil",
 }
 
@@ -25,7 +25,7 @@ NEEDED = {
     "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
-    "bench": {"libbenchmark-dev", "optipng", "gifsicle"},
+    "bench": {"libbenchmark-dev", "optipng", "zopfli", "gifsicle"},
     "fuzz": {"clang", "libclang-rt-dev"},
     "deb": {"dpkg-dev"},
 }
@@ -33,7 +33,7 @@ NEEDED = {
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
-                      "tmux", "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
+                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE

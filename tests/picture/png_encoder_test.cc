@@ -8,10 +8,12 @@
 
 namespace {
 
-testing_support::ReadPng encodeAndRead(const render::IndexedImage& image) {
+testing_support::ReadPng encodeAndRead(
+    const render::IndexedImage& image,
+    picture::PngCompression compression = picture::PngCompression::Smallest) {
   std::vector<std::uint8_t> bytes;
   std::string err;
-  EXPECT_TRUE(picture::encodePng(image, &bytes, &err)) << err;
+  EXPECT_TRUE(picture::encodePng(image, &bytes, &err, compression)) << err;
   return testing_support::readPngBytes(bytes);
 }
 
@@ -39,13 +41,16 @@ TEST(PngEncoder, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPi
   for (const Case c :
        {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
     const render::IndexedImage image = pattern(37, 23, c.colours);
-    const auto read = encodeAndRead(image);
-    EXPECT_EQ(read.colourType, 3) << c.colours;
-    EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
-    EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
-    EXPECT_EQ(read.image.width, 37);
-    EXPECT_EQ(read.image.height, 23);
-    EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << c.colours;
+    for (const auto compression :
+         {picture::PngCompression::Smallest, picture::PngCompression::Fast}) {
+      const auto read = encodeAndRead(image, compression);
+      EXPECT_EQ(read.colourType, 3) << c.colours;
+      EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
+      EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
+      EXPECT_EQ(read.image.width, 37);
+      EXPECT_EQ(read.image.height, 23);
+      EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << c.colours;
+    }
   }
 }
 
