@@ -57,9 +57,52 @@ DEPTHS = [
 ]
 
 
-def ptyRun(command, env, cwd):
-    """Runs `command` on an 80 x 25 pty; returns bytes, seconds and status."""
-    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd]
+# The pictures in the terminal: a 100 x 40 window of 10 x 19 pixel cells, the terminal
+# answering the query burst as kitty or as xterm as a VT340 does.
+PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
+PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
+QUERY_WAIT = 0.200
+
+
+# The stills drawn on the real clock must start within a tick of their place on the
+# program's clock.
+STILL_LATENESS = SECONDS_PER_TICK
+KITTY_PICTURE_START = b"\x1b_Ga=T"
+
+
+def gifStillStarts(intro, folder):
+    """When each still starts, in seconds from the first, from the GIF a --instant run writes
+    (a frame a still, its delay the still's length)."""
+    gif = os.path.join(folder, "stills.gif")
+    subprocess.run([intro, "--instant", "--gif", gif], cwd=folder, check=True,
+                   capture_output=True, stdin=subprocess.DEVNULL)
+    info = subprocess.run(["gifsicle", "--info", gif], check=True, capture_output=True,
+                          text=True).stdout
+    delays = [float(d) for d in re.findall(r"delay ([\d.]+)s", info)]
+    starts = [0.0]
+    for delay in delays[:-1]:
+        starts.append(starts[-1] + delay)
+    return starts
+
+
+def pictureArrivals(saved, times):
+    """When each kitty picture began to arrive, in seconds from the first."""
+    with open(saved, "rb") as f:
+        data = f.read()
+    with open(times) as f:
+        arrivals = json.load(f)
+    seconds = []
+    at = data.find(KITTY_PICTURE_START)
+    while at >= 0:
+        seconds.append(next(t for t, size in arrivals if size > at))
+        at = data.find(KITTY_PICTURE_START, at + 1)
+    return [s - seconds[0] for s in seconds] if seconds else []
+
+
+def ptyRun(command, env, cwd, terminal=()):
+    """Runs `command` on an 80 x 25 pty (or as `terminal`, pty_run.py's options, says);
+    returns bytes, seconds and status."""
+    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd] + list(terminal)
     for setting in env + [LOCALE]:
         args += ["--env", setting]
     result = subprocess.run(args + ["--"] + command, capture_output=True, text=True, check=True)
@@ -217,6 +260,38 @@ def main():
                       f"{1000 * late:+.1f} ms ({1000 * encoding:.0f} ms encoding hidden)",
                       f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
                       late <= HANDOVER_SLACK)
+
+        stillStarts = gifStillStarts(intro, folder)
+        for kind, byteTarget in PICTURE_TARGETS:
+            print(f"real-clock run drawn as {kind} pictures ...", flush=True)
+            saved = os.path.join(folder, kind + ".bytes")
+            times = os.path.join(folder, kind + ".times")
+            run = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                     PICTURE_WINDOW + ["--answer", kind, "--save", saved,
+                                                       "--times", times]), kind)
+            if kind == "kitty":
+                drawn = pictureArrivals(saved, times)
+                late = max((abs(d - s) for d, s in zip(drawn, stillStarts)), default=0.0)
+                table.add("kitty pictures: stills drawn / stills of the GIF; worst offset",
+                          f"{len(drawn)} / {len(stillStarts)}; {1000 * late:.1f} ms",
+                          f"all, within one tick ({1000 * STILL_LATENESS:.0f} ms)", "-",
+                          len(drawn) == len(stillStarts) and late <= STILL_LATENESS)
+            ratio = run["seconds"] / expected
+            table.add(f"{kind} pictures: real-clock run / {INTRO_TICKS} ticks",
+                      f"{ratio:.4f} ({run['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                      0.99 <= ratio <= 1.005)
+            share = run["cpu"] / run["seconds"]
+            table.add(f"{kind} pictures: CPU time / wall time",
+                      f"{100 * share:.3f}% ({1000 * run['cpu']:.1f} ms)", "at most 1%", "-",
+                      share <= 0.01)
+            table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
+                      f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+        silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                    ["--answer", "none"]), "the run on a silent terminal")
+        added = silent["seconds"] - real["seconds"]
+        table.add("query burst: time added where the terminal answers nothing",
+                  f"{1000 * added:.0f} ms", f"at most {1000 * QUERY_WAIT:.0f} ms", "-",
+                  added <= QUERY_WAIT)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
                    for _ in range(INSTANT_RUNS)]

@@ -111,6 +111,7 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
       return nullptr;
     }
   }
+  outputs->phosphor_ = files.style.monitor;
   if (outputs->screenshotFile_) {
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
   }
@@ -136,8 +137,8 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   if (screenshot_) runtime.attach(&*screenshot_);
   if (gif_) runtime.attach(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
-                      pc::kColumns);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth, .phosphor = phosphor_}},
+                      pc::kRows, pc::kColumns);
     runtime.attach(&*castView_);
     castView_->paintAll(video);
   }

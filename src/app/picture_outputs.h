@@ -47,7 +47,8 @@ class PictureOutputs {
   // One of the files is standard output, so the screen must not be drawn there.
   bool usesStandardOutput() const { return usesStandardOutput_; }
   // Starts following the run; `depth` is the recording's colour depth, which its header
-  // names. False and `err` when the recording's header cannot be written.
+  // names (its monochrome classes in the --monitor phosphor's colours unless the depth has
+  // none). False and `err` when the recording's header cannot be written.
   bool attach(console::Runtime& runtime, host::ColourDepth depth, std::string* err);
   // Writes the pictures and closes the recording, once; `ending` is how the run ends.
   // False with a line for each file that failed in `err`.
@@ -62,6 +63,8 @@ class PictureOutputs {
   std::optional<host::GifRecorder> gif_;
   std::unique_ptr<host::CastRecorder> cast_;
   std::optional<host::TerminalView> castView_;
+  // The recording draws the monochrome classes in the phosphor the pictures use.
+  render::Monitor phosphor_ = render::Monitor::Green;
   pc::TickClock* clock_ = nullptr;
   bool usesStandardOutput_ = false;
   bool finished_ = false;

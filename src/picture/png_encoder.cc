@@ -72,13 +72,16 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
 }
 
 // zlib's strongest setting: quick, so it ranks the choices for zopfli.
-// The data as a zlib stream at zlib's strongest level: quick, so it also ranks the
-// filters for zopfli. zlib fails only for want of memory.
-std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data) {
+// zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
+// against level 9's 82 KB, in 1.5 ms a still instead of about 12.
+constexpr int kQuickLevel = 2;
+
+// The data as a zlib stream at `level`; zlib fails only for want of memory.
+std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data,
+                                     int level = Z_BEST_COMPRESSION) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::vector<std::uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()),
-                Z_BEST_COMPRESSION) != Z_OK) {
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
     throw std::bad_alloc();
   }
   out.resize(size);
@@ -153,28 +156,51 @@ std::vector<std::uint8_t> fileOf(const StoredPicture& stored, int bitDepth) {
 // The palette in the order the colours appear: of the orders tried (the most used first,
 // colour order, this one) none compressed better by more than a few bytes, and each try
 // costs a whole compression.
-std::vector<std::uint8_t> encodeWellFormed(const render::IndexedImage& source,
-                                           PngCompression compression) {
-  const render::IndexedImage image = withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
+render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
+  return withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
+}
+
+std::vector<std::uint8_t> smallestPng(const render::IndexedImage& source) {
+  const render::IndexedImage image = inStoredOrder(source);
   const int bitDepth = bitDepthFor(image.palette.size());
   StoredPicture stored = storedPicture(image, bitDepth);
-  stored.compressed = compression == PngCompression::Smallest ? zopfliZlibStream(stored.rows)
-                                                              : zlibStream(stored.rows);
+  stored.compressed = zopfliZlibStream(stored.rows);
   return fileOf(stored, bitDepth);
 }
 
-}  // namespace
+// Unfiltered rows at a quick zlib level: what a text screen compresses best with, found
+// without trying.
+std::vector<std::uint8_t> quickPng(const render::IndexedImage& source) {
+  const render::IndexedImage image = inStoredOrder(source);
+  const int bitDepth = bitDepthFor(image.palette.size());
+  StoredPicture stored{image, scanlines(image, bitDepth, kFilterNone), {}};
+  stored.compressed = zlibStream(stored.rows, kQuickLevel);
+  return fileOf(stored, bitDepth);
+}
 
-bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png, std::string* err,
-               PngCompression compression) {
+bool encodeWith(std::vector<std::uint8_t> (*encode)(const render::IndexedImage&),
+                const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+                std::string* err) {
   if (!wellFormed(source, err)) return false;
   try {
-    *png = encodeWellFormed(source, compression);
+    *png = encode(source);
     return true;
   } catch (const std::bad_alloc&) {
     *err = "PNG: out of memory";
     return false;
   }
+}
+
+}  // namespace
+
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+               std::string* err) {
+  return encodeWith(smallestPng, image, png, err);
+}
+
+bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+                      std::string* err) {
+  return encodeWith(quickPng, image, png, err);
 }
 
 }  // namespace picture

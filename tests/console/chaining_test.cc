@@ -39,6 +39,7 @@ TEST(ChainFileName, AppendsGlxWhenTheLastFourCharactersHoldNoDot) {
       {"MAIN.", "MAIN."},
       {"A.B\\MAIN", "A.B\\MAIN.GLX"},
       {"A.B\\C.D", "A.B\\C.D"},
+      {"A\\B.C\\X", "A\\B.C\\X.GLX"},  // only the name after the last backslash counts
       {"ABCDE.FGHI", "ABCDE.FGHI.GLX"},
       {"ABC.DEFG", "ABC.DEFG.GLX"},
       {"AB.C", "AB.C"},

@@ -96,7 +96,10 @@ TEST(OpenInput, NamesAndFileNumbersAreChecked) {
   EXPECT_EQ(errorOf([&] { files.openInput(1, ""); }), 64);
   EXPECT_EQ(errorOf([&] { files.openInput(1, "A?.TXT"); }), 64);
   EXPECT_EQ(errorOf([&] { files.openInput(1, "a/b"); }), 64);
+  EXPECT_EQ(errorOf([&] { files.openInput(1, "A\x1f.TXT"); }), 64);  // the last control code
+  EXPECT_EQ(errorOf([&] { files.openInput(1, "A B.TXT"); }), 53);    // a space is a character
   EXPECT_EQ(errorOf([&] { files.openInput(0, "A.TXT"); }), 52);
+  EXPECT_EQ(errorOf([&] { files.openInput(256, "A.TXT"); }), 52);
   EXPECT_EQ(errorOf([&] { files.atEnd(3); }), 52);
   files.openInput(1, "a.txt");  // letter case does not matter
   EXPECT_EQ(errorOf([&] { files.openInput(1, "A.TXT"); }), 55);

@@ -84,6 +84,14 @@ TEST_F(TextConsoleTest, TextThatFitsALineButNotTheRestOfThisOneStartsOnTheNext) 
   EXPECT_EQ(video().cell(11, 76).ch, ' ');
   EXPECT_EQ(con().cursorRow(), 11);
   EXPECT_EQ(con().cursorCol(), 76);
+
+  con().locate(15, 71);
+  con().printText(std::string(10, 'c'), false);  // ends exactly on column 80: stays
+  EXPECT_EQ(video().cell(15, 71).ch, 'c');
+  EXPECT_EQ(video().cell(15, 80).ch, 'c');
+  EXPECT_EQ(video().cell(16, 1).ch, ' ');
+  EXPECT_EQ(con().cursorRow(), 16);
+  EXPECT_EQ(con().cursorCol(), 1);
 }
 
 TEST_F(TextConsoleTest, WritingColumn80WrapsAtOnceOnRows1To23) {
@@ -124,7 +132,8 @@ TEST_F(TextConsoleTest, SetColorBuildsTheAttributeByteAndKeepsAValidForeground) 
     std::uint8_t attr;
   };
   for (const Case c : {Case{0, 12, 0x40}, Case{20, 1, 0x94}, Case{0, 15, 0x70}, Case{0, 9, 0x10},
-                       Case{11, 12, 0x4B}, Case{8, 0, 0x08}, Case{15, 12, 0x4F}}) {
+                       Case{11, 12, 0x4B}, Case{8, 0, 0x08}, Case{15, 12, 0x4F}, Case{16, 0, 0x80},
+                       Case{31, 7, 0xFF}}) {
     con().setColor(c.fg, c.bg);
     EXPECT_EQ(con().attribute(), c.attr) << c.fg << "," << c.bg;
   }

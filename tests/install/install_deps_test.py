@@ -17,12 +17,14 @@ ARGS = arguments()
 PLAYER = {
     "g++", "cmake", "ninja-build", "pkg-config", "python3",
     "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libzopfli-dev", "libncurses-dev",
+    "libsixel-dev",
     "fonts-pc", "python3-pil",
 }
 
 # A package each target needs beyond the player's, and must ask for.
 NEEDED = {
-    "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev"},
+    "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev", "xvfb",
+             "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
     "bench": {"libbenchmark-dev", "optipng", "zopfli", "gifsicle"},
@@ -33,7 +35,8 @@ NEEDED = {
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
-                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
+                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
+                      "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE

@@ -8,12 +8,13 @@
 
 namespace {
 
-testing_support::ReadPng encodeAndRead(
-    const render::IndexedImage& image,
-    picture::PngCompression compression = picture::PngCompression::Smallest) {
+using Encoder = bool (*)(const render::IndexedImage&, std::vector<std::uint8_t>*, std::string*);
+
+testing_support::ReadPng encodeAndRead(const render::IndexedImage& image,
+                                       Encoder encode = picture::encodePng) {
   std::vector<std::uint8_t> bytes;
   std::string err;
-  EXPECT_TRUE(picture::encodePng(image, &bytes, &err, compression)) << err;
+  EXPECT_TRUE(encode(image, &bytes, &err)) << err;
   return testing_support::readPngBytes(bytes);
 }
 
@@ -41,9 +42,8 @@ TEST(PngEncoder, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPi
   for (const Case c :
        {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
     const render::IndexedImage image = pattern(37, 23, c.colours);
-    for (const auto compression :
-         {picture::PngCompression::Smallest, picture::PngCompression::Fast}) {
-      const auto read = encodeAndRead(image, compression);
+    for (const Encoder encode : {picture::encodePng, picture::encodePngQuickly}) {
+      const auto read = encodeAndRead(image, encode);
       EXPECT_EQ(read.colourType, 3) << c.colours;
       EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
       EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
