@@ -58,7 +58,7 @@ class TerminalCodes {
   std::string colour(const TerminalColour& colour, bool background) const;
 
  private:
-  // Fills parameters into one of the type's strings; ANSI when not from a type.
+  // From a terminfo type (its strings filled in), or the built-in ANSI codes.
   bool fromTerminfo_ = false;
   bool ansiSequences_ = true;
   TerminfoStrings strings_;
@@ -95,7 +95,8 @@ namespace codes {
 // change (SIGWINCH). No terminfo string names it.
 std::string windowSizeRequest(int rows, int columns);
 
-// The ANSI forms the terminal session still writes itself.
+// ANSI forms of the built-in codes, also written where terminfo lacks a string the terminal
+// has (the DEC autowrap mode on an ANSI type).
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "picture/parallel.h"
 #include "picture/used_colours.h"
@@ -168,22 +169,67 @@ std::vector<std::uint8_t> smallestPng(const render::IndexedImage& source) {
   return fileOf(stored, bitDepth);
 }
 
-// Unfiltered rows at a quick zlib level: what a text screen compresses best with, found
-// without trying.
-std::vector<std::uint8_t> quickPng(const render::IndexedImage& source) {
-  const render::IndexedImage image = inStoredOrder(source);
-  const int bitDepth = bitDepthFor(image.palette.size());
-  StoredPicture stored{image, scanlines(image, bitDepth, kFilterNone), {}};
-  stored.compressed = zlibStream(stored.rows, kQuickLevel);
-  return fileOf(stored, bitDepth);
+// The image in the colours it uses only, in palette order, checked on the way: one pass
+// counts the indices (in four tables, so that neighbouring pixels do not wait on each
+// other), one maps them. For the quick encoding, where the order of the palette is not
+// worth a second try.
+std::optional<render::IndexedImage> usedColoursQuickly(const render::IndexedImage& source,
+                                                       std::string* err) {
+  if (source.width <= 0 || source.height <= 0 ||
+      source.pixels.size() !=
+          static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) ||
+      source.palette.empty() || source.palette.size() > 256) {
+    *err = "PNG: the image has no pixels, the wrong number of them or a bad palette";
+    return std::nullopt;
+  }
+  constexpr std::size_t kTables = 4;
+  std::array<std::array<std::uint32_t, 256>, kTables> counts{};
+  const std::uint8_t* pixels = source.pixels.data();
+  const std::size_t size = source.pixels.size();
+  std::size_t i = 0;
+  for (; i + kTables <= size; i += kTables) {
+    for (std::size_t t = 0; t < kTables; ++t) ++counts[t][pixels[i + t]];
+  }
+  for (; i < size; ++i) ++counts[0][pixels[i]];
+  std::array<std::uint8_t, 256> newIndex{};
+  render::IndexedImage image{source.width, source.height, {}, {}};
+  for (std::size_t index = 0; index < 256; ++index) {
+    if (counts[0][index] + counts[1][index] + counts[2][index] + counts[3][index] == 0) continue;
+    if (index >= source.palette.size()) {
+      *err = "PNG: a pixel outside the palette";
+      return std::nullopt;
+    }
+    const render::Rgb colour = source.palette[index];
+    auto same = std::find(image.palette.begin(), image.palette.end(), colour);
+    if (same == image.palette.end()) same = image.palette.insert(image.palette.end(), colour);
+    newIndex[index] = static_cast<std::uint8_t>(same - image.palette.begin());
+  }
+  image.pixels.resize(size);
+  std::transform(source.pixels.begin(), source.pixels.end(), image.pixels.begin(),
+                 [&newIndex](std::uint8_t index) { return newIndex[index]; });
+  return image;
 }
 
-bool encodeWith(std::vector<std::uint8_t> (*encode)(const render::IndexedImage&),
-                const render::IndexedImage& source, std::vector<std::uint8_t>* png,
-                std::string* err) {
-  if (!wellFormed(source, err)) return false;
+// Unfiltered rows at a quick zlib level: what a text screen compresses best with, found
+// without trying.
+bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+              std::string* err) {
+  const std::optional<render::IndexedImage> image = usedColoursQuickly(source, err);
+  if (!image) return false;
+  const int bitDepth = bitDepthFor(image->palette.size());
+  StoredPicture stored{*image, scanlines(*image, bitDepth, kFilterNone), {}};
+  stored.compressed = zlibStream(stored.rows, kQuickLevel);
+  *png = fileOf(stored, bitDepth);
+  return true;
+}
+
+}  // namespace
+
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+               std::string* err) {
+  if (!wellFormed(image, err)) return false;
   try {
-    *png = encode(source);
+    *png = smallestPng(image);
     return true;
   } catch (const std::bad_alloc&) {
     *err = "PNG: out of memory";
@@ -191,16 +237,14 @@ bool encodeWith(std::vector<std::uint8_t> (*encode)(const render::IndexedImage&)
   }
 }
 
-}  // namespace
-
-bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
-               std::string* err) {
-  return encodeWith(smallestPng, image, png, err);
-}
-
 bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
                       std::string* err) {
-  return encodeWith(quickPng, image, png, err);
+  try {
+    return quickPng(image, png, err);
+  } catch (const std::bad_alloc&) {
+    *err = "PNG: out of memory";
+    return false;
+  }
 }
 
 }  // namespace picture

@@ -559,6 +559,39 @@ INSTANTIATE_TEST_SUITE_P(
             {"\x1b~0\x1b&0", "\x1b\"0\x1b*", "\x1b=", "\x1b!", "\x1b(", "\x1b\"0\x1b)\x1b&1"}}),
     [](const testing::TestParamInfo<OwnStringsCase>& info) { return info.param.name; });
 
+// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply decides
+// whether bright colours are the bright codes (SGR 90-97, 100-107) or bold. The test is the
+// terminal: it answers the query burst as the named terminal would (a DA1 reply without
+// graphics), or says nothing but DA1.
+TEST(TerminalName, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotBold) {
+  struct Case {
+    const char* reply;  // XTVERSION's text; empty: none
+    bool bright;
+  };
+  const Case cases[] = {{"XTerm(379)", true}, {"tmux 3.3a", true}, {"st(0.9)", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Diskette diskette;
+    testing_support::PtyOptions options;
+    options.extraEnv = {"TERM=xterm"};
+    PtyProcess intro({kIntro, "--instant", "--graphics", "cells"}, diskette.dir(), options);
+    ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), "\x1b[c"); }));
+    EXPECT_TRUE(has(intro.output(), "\x1b[>0q"));
+    std::string answer = "\x1b[?62;22c";
+    if (*c.reply != '\0') answer = std::string("\x1bP>|") + c.reply + "\x1b\\" + answer;
+    intro.type(answer);
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    const std::set<int> params = sgrParams(intro.output());
+    const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
+      return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
+    });
+    EXPECT_EQ(brightCodes, c.bright);
+    EXPECT_EQ(params.count(1) == 1, !c.bright);  // bold
+  }
+}
+
 // In a Latin-1 locale the sample's "financiele" keeps its e with diaeresis, as Latin-1's own
 // byte EB, on the screen and in plain lines; the screen's frames come from the line-drawing
 // set; no byte is a C1 control.

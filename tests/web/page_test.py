@@ -270,6 +270,15 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "[document.getElementById('aspect').checked, document.getElementById('monitor').value]"),
             [True, "amber"])
+        # The controls redraw the standing screen at once: first the monitor, then the stretch.
+        change = ("(() => { const input = document.getElementById(%s); input.%s = %s;"
+                  " input.dispatchEvent(new Event('change')); return true; })()")
+        white_stretched, white = self.natives([("mda", self.sample, "--aspect", "--monitor", "white"),
+                                               ("mda", self.sample, "--monitor", "white")])
+        self.browser.evaluate(change % ("'monitor'", "value", "'white'"))
+        self.assert_canvas_is(white_stretched[0], "mda after the monitor control chose white")
+        self.browser.evaluate(change % ("'aspect'", "checked", "false"))
+        self.assert_canvas_is(white[0], "mda after the aspect control was turned off")
 
     def test_handover(self):
         self.open_page(self.serve() + "?instant")
@@ -543,10 +552,19 @@ class PageTest(unittest.TestCase):
             "<script>window.events = []; const el = document.querySelector('diskette-intro');"
             " for (const type of ['handover', 'error']) el.addEventListener(type,"
             "   e => events.push({type, detail: type === 'error' ? e.detail"
-            "     : Object.assign({}, e.detail, {bytes: Array.from(e.detail.bytes)})}));</script>")})
+            "     : Object.assign({}, e.detail, {bytes: Array.from(e.detail.bytes)})}));</script>"
+            # A second element inside another element's shadow root: its hand-over still
+            # reaches the document, retargeted to that host, as the first one's bubbles to it.
+            "<div id=host></div><script>document.getElementById('host').attachShadow({mode: 'open'})"
+            "  .innerHTML = '<diskette-intro instant></diskette-intro>'; window.outside = [];"
+            " document.addEventListener('handover', e => outside.push(e.target.id || e.target.localName));"
+            "</script>")})
         shutil.copy(os.path.join(self.page_dir, "intro.js"), folder)
         self.browser.open(self.serve(folder, "own.html"))
         self.browser.wait_for("events.length >= 1")
+        self.browser.wait_for(
+            "document.getElementById('host').shadowRoot.querySelector('diskette-intro').result !== null")
+        self.assertEqual(sorted(set(self.browser.evaluate("outside"))), ["diskette-intro", "host"])
         self.assertTrue(self.browser.evaluate("defined"))
         canvas = "document.querySelector('diskette-intro').shadowRoot.querySelector('canvas')"
         self.assertTrue(self.browser.evaluate("%s === document.querySelector('diskette-intro').canvas" % canvas))
