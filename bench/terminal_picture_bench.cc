@@ -1,6 +1,6 @@
 // The whole intro on the virtual clock shown as the adapter's picture into a buffer, in
-// each protocol, and the steps one still costs: drawing the picture, its quick PNG, its
-// sixel.
+// each protocol, and the steps one still costs: drawing the picture, its quick PNG (beside
+// the screenshot's smallest one), its sixel.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
@@ -61,6 +61,16 @@ void quickPngOfStill(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(quickPngOfStill)->Unit(benchmark::kMicrosecond);
+
+// The screenshot's PNG of the same still, the smallest of sixteen tries, for comparison.
+void smallestPngOfStill(benchmark::State& state) {
+  const render::IndexedImage picture = render::drawPicture(finishedFrame(), {});
+  std::vector<std::uint8_t> png;
+  std::string err;
+  for (auto _ : state) picture::encodePng(picture, &png, &err);
+  state.counters["bytes"] = static_cast<double>(png.size());
+}
+BENCHMARK(smallestPngOfStill)->Unit(benchmark::kMicrosecond);
 
 void sixelOfStill(benchmark::State& state) {
   const render::IndexedImage picture = render::drawPicture(finishedFrame(), {});

@@ -98,7 +98,26 @@ TEST_F(GlxTool, InfoShowsTheStoredAndTheActualValues) {
   EXPECT_NE(out.find("0x0001  matches"), std::string::npos) << out;
   EXPECT_NE(out.find("needs a numeric coprocessor"), std::string::npos) << out;
   EXPECT_NE(out.find("10  file holds 13 (mismatch)"), std::string::npos) << out;
-  EXPECT_NE(out.find("(mismatch)\npayload CRC-32:"), std::string::npos) << out;
+  // The CRC-32 of "#!/bin/sh\n", and of the 13 bytes the file holds.
+  EXPECT_NE(
+      out.find("(mismatch)\npayload CRC-32:     0x04fb9d1d  computed 0x11f05583 (mismatch)\n"),
+      std::string::npos)
+      << out;
+
+  // The right length, one byte changed: only the CRC differs; and a good file.
+  std::string file = readFile(path("M.GLX")).substr(0, 26);
+  file[18] = '?';
+  writeFile(path("M.GLX"), file);
+  const std::string damaged = glx({"info", "M.GLX"}).out;
+  EXPECT_NE(damaged.find("payload length:     10  file holds 10\n"
+                         "payload CRC-32:     0x04fb9d1d  computed 0x7840ac36 (mismatch)\n"),
+            std::string::npos)
+      << damaged;
+  file[18] = '/';
+  writeFile(path("M.GLX"), file);
+  const std::string good = glx({"info", "M.GLX"}).out;
+  EXPECT_NE(good.find("payload CRC-32:     0x04fb9d1d  computed 0x04fb9d1d\n"), std::string::npos)
+      << good;
 }
 
 // Every check is listed, in the order the intro makes them, and the verdict is the first

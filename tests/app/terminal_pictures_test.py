@@ -2,7 +2,8 @@
 screen, taken at the end, must hold the intro's own --screenshot at the window's top-left
 (kitty's graphics and inline images every pixel identical, sixel every channel within 1 %),
 or, where the terminal draws no pixels (plain xterm, tmux), the cells and no picture. The
-next program must start under it as it does with cells.
+next program must start on the first text row below the picture, and keys typed before the
+terminal answered the query burst must reach it, in order, with no answer among them.
 
 Usage: terminal_pictures_test.py --build DIR [CASE ...]
 """
@@ -21,12 +22,13 @@ import x_terminal  # noqa: E402
 BUILD = None
 # A channel within 1 % of 255.
 SIXEL_TOLERANCE = 2
-# The next program asks the terminal where the cursor is (DSR), writes that row with the
-# window's rows and pixel height into `handed-over`, and keeps the intro's screen standing.
+# The next program asks the terminal where the cursor is (DSR), writes that row, the
+# window's rows and pixel height and the keys it read before the answer (in hex, "-" for
+# none) into `handed-over`, and keeps the intro's screen standing.
 STANDING_PROGRAM = """#!/usr/bin/python3
 import fcntl, os, signal, struct, termios, tty
 saved = termios.tcgetattr(0)
-tty.setraw(0)
+tty.setraw(0, termios.TCSANOW)  # TCSANOW: the keys queued stay
 os.write(1, b"\\x1b[6n")
 reply = b""
 while not reply.endswith(b"R"):
@@ -34,9 +36,10 @@ while not reply.endswith(b"R"):
 termios.tcsetattr(0, termios.TCSANOW, saved)
 rows, _, _, height = struct.unpack("HHHH", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8)))
 row = int(reply[reply.rindex(b"[") + 1:reply.rindex(b";")])
+keys = reply[:reply.rindex(b"\\x1b[")].hex() or "-"
 os.write(1, b"next program here")
 with open("handed-over.part", "w") as f:
-    f.write("%d %d %d" % (row, rows, height))
+    f.write("%d %d %d %s" % (row, rows, height, keys))
 os.rename("handed-over.part", "handed-over")
 signal.pause()
 """
@@ -108,7 +111,7 @@ class PicturesInTerminals(unittest.TestCase):
         with Image.open(self.path("expected.png")) as expected:
             picture_height = expected.size[1]
         with open(self.path("handed-over")) as f:
-            row, rows, window_height = (int(n) for n in f.read().split())
+            row, rows, window_height = (int(n) for n in f.read().split()[:3])
         cell_height = window_height // rows
         self.assertEqual(row, -(-picture_height // cell_height) + 1,
                          "cursor row %d, cells of %d pixels" % (row, cell_height))
@@ -176,6 +179,36 @@ class CellsInTmux(unittest.TestCase):
         self.assertTrue(any(c in pane for c in "═║╔╗"), pane)
         with open(os.path.join(folder, "intro-stderr")) as f:
             self.assertEqual(f.read(), "")
+
+    def test_keys_typed_before_the_answers_reach_the_next_program(self):
+        """Keys typed before the intro asks are read with tmux's answers: they must be put
+        back, in order, for the next program, and no answer may reach it."""
+        folder = tempfile.mkdtemp(prefix="terminal-pictures-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        diskette(folder)
+        start = os.path.join(folder, "start")
+        os.mkfifo(start)
+        socket = "pictures-keys-%d" % os.getpid()
+        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        # The pane waits on the FIFO, not on the terminal, so the keys stay queued there.
+        line = "cd '%s' && read _ < start && exec %s 2> intro-stderr" % (
+            folder, os.path.join(BUILD, "intro"))
+        subprocess.run(tmux + ["new-session", "-d", "-x", "100", "-y", "40",
+                               "sh -c \"%s\"" % line], check=True)
+        self.addCleanup(subprocess.run, tmux + ["kill-server"], check=False)
+        subprocess.run(tmux + ["send-keys", "-l", "dir"], check=True)
+
+        def echoed():
+            return "dir" in subprocess.run(tmux + ["capture-pane", "-p"], check=True,
+                                           capture_output=True, text=True).stdout
+        x_terminal.wait_until(echoed, 30, "the typed keys in the pane")
+        with open(start, "w") as f:
+            f.write("go\n")
+        marker = os.path.join(folder, "handed-over")
+        x_terminal.wait_until(lambda: os.path.exists(marker), 120, "the next program in tmux")
+        with open(marker) as f:
+            keys = f.read().split()[3]
+        self.assertEqual(keys, b"dir".hex())
 
 
 if __name__ == "__main__":

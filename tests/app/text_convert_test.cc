@@ -76,6 +76,7 @@ TEST(TextConvert, RefusesWhatCodePage437CannotCarryWithItsLineAndColumn) {
       {"\xef\xbb\xbf"
        "ab\xe2\x82\xac",
        "line 1, column 3", "U+20AC"},                           // the mark takes no column
+      {"ok\n\xef\xbb\xbfx\n", "line 2, column 1", "U+FEFF"},    // a mark after the start is not one
       {"\xe2\x80\xa2 bullet\n", "line 1, column 1", "code 7"},  // shows only in a cell
       {"note \xe2\x99\xaa\n", "line 1, column 6", "code 13"},
       {"a\x0c"

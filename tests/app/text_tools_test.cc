@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -92,9 +94,15 @@ TEST_F(TextTools, CheckTellsWhatNeedsALookWithStatus1) {
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.out, "K7.ASC: the intro stops with error 53 (File not found)\n");
 
-  // A check plays nothing, so it writes no pictures.
-  const ProcessRun withPicture = run(kIntro, {"--check", "--screenshot", "a.png"});
-  EXPECT_EQ(withPicture.exitStatus, 2);
+  // A check plays nothing, so it writes no pictures and no recording.
+  for (const auto& [option, file] : {std::pair<std::string, std::string>{"--screenshot", "a.png"},
+                                     {"--gif", "a.gif"},
+                                     {"--record", "a.cast"}}) {
+    const ProcessRun withOutput = run(kIntro, {"--check", option, file});
+    EXPECT_EQ(withOutput.exitStatus, 2) << option;
+    EXPECT_NE(withOutput.err.find("--check plays nothing"), std::string::npos) << withOutput.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path(file))) << option;
+  }
 }
 
 // An endless input: the first line too long to read ends it, in a few pieces' memory.

@@ -137,8 +137,14 @@ TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
   pc.disk.put("MAIN.GLX", "GLX?");
   int handlerRuns = 0;
   try {
+    // A trap that wrongly caught the error would resume the body: it then chains no more,
+    // so that the fault ends the test instead of looping.
     console::withErrorTrap(
-        pc.runtime.context, [&] { pc.runtime.chainTo("MAIN", kHandover); }, [&] { ++handlerRuns; });
+        pc.runtime.context,
+        [&] {
+          if (handlerRuns == 0) pc.runtime.chainTo("MAIN", kHandover);
+        },
+        [&] { ++handlerRuns; });
     FAIL() << "no error";
   } catch (const console::RuntimeError& e) {
     EXPECT_EQ(e.number(), 204);

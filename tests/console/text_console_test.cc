@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/control_codes.h"
@@ -169,6 +170,17 @@ TEST_F(TextConsoleTest, ControlCodesActInsteadOfShowing) {
         << "text " << static_cast<int>(c.text[0]) << " from " << c.startCol;
   }
   EXPECT_EQ(video().cell(5, 17).ch, ' ');  // the tab wrote spaces, not code 9
+
+  // Up stops at row 1 and down at row 24, the last row that scrolls.
+  const std::tuple<int, const char*, int> edges[] = {
+      {1, "\x1e", 1}, {24, "\x1f", 24}, {25, "\x1f", 25}};
+  for (const auto& [row, code, after] : edges) {
+    con().locate(row, 10);
+    con().printText(code, false);
+    EXPECT_EQ(con().cursorRow(), after)
+        << "code " << static_cast<int>(code[0]) << " from row " << row;
+    EXPECT_EQ(con().cursorCol(), 10);
+  }
 }
 
 TEST_F(TextConsoleTest, FormFeedBlanksEveryCellInTheCurrentAttributeAndGoesHome) {

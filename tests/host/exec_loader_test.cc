@@ -105,9 +105,13 @@ TEST(OpenClosedStandardDescriptors, PutsTheNullDeviceOnEachClosedOne) {
     struct stat in {
     }, err{}, null{};
     const int spareAfter = ::dup(1);
+    // Standard input is open for reading and standard error for writing, as a program
+    // that reads one and reports on the other expects.
     const bool ok = ::fstat(0, &in) == 0 && ::fstat(2, &err) == 0 &&
                     ::stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev &&
-                    err.st_rdev == null.st_rdev && spareAfter == spare;
+                    err.st_rdev == null.st_rdev && spareAfter == spare &&
+                    (::fcntl(0, F_GETFL) & O_ACCMODE) == O_RDONLY &&
+                    (::fcntl(2, F_GETFL) & O_ACCMODE) == O_WRONLY;
     ::_exit(ok ? 0 : 1);
   }
   int status = 0;

@@ -27,15 +27,20 @@ TEST(RealClock, CountsATickOnlyOnceItHasPassed) {
 }
 
 // A wait ends on the next tick boundary: the count has moved on by one, and the time has
-// passed that boundary.
+// passed that boundary. A wait that slept past a later boundary as well would make every
+// one-tick pause two; a busy machine may delay a wake-up now and then, but not each of five.
 TEST(RealClock, AWaitEndsAtTheNextBoundary) {
   host::RealClock clock;
-  for (std::uint32_t tick = 1; tick <= 3; ++tick) {
+  int endedInTheNextTick = 0;
+  for (std::uint32_t tick = 1; tick <= 5; ++tick) {
     const std::uint32_t before = clock.tickCount();
     clock.waitForNextTick();
-    EXPECT_GE(clock.tickCount(), before + 1);
+    const std::uint32_t after = clock.tickCount();
+    EXPECT_GE(after, before + 1);
     EXPECT_GE(clock.elapsedSeconds(), (before + 1) * pc::kSecondsPerTick);
+    if (after == before + 1) ++endedInTheNextTick;
   }
+  EXPECT_GE(endedInTheNextTick, 1);
 }
 
 }  // namespace
