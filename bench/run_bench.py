@@ -8,7 +8,7 @@ Every figure comes from a run made here and now, with public tools: the Google b
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
 (ncurses_peer) plays the same intro through ncurses on a terminal of the same kind; the
-pictures are measured beside optipng -o7 and gifsicle -O3 (picture_sizes.py).
+pictures are measured beside optipng -o7, zopflipng -y and gifsicle -O3 (picture_sizes.py).
 Exit status 1 when a figure misses its target.
 """
 
@@ -31,7 +31,7 @@ INTRO_TICKS = 116
 INSTANT_RUNS = 7
 LOCALE = "LC_ALL=C.UTF-8"
 
-# The pictures whose file sizes are measured against optipng's and gifsicle's: every display
+# The pictures whose file sizes are measured against the optimisers': every display
 # class as drawn, every class stretched to 4:3, and enlarged ones.
 CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
 PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
@@ -39,6 +39,15 @@ PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
                 [("vga --scale 2", ["--scale", "2"]),
                  ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
                  ("cga --aspect --scale 3", ["--display", "cga", "--aspect", "--scale", "3"])])
+
+# Picture options whose encoding the pauses of a real-clock run must hide.
+HANDOVER_RUNS = [
+    ("--screenshot", ["--screenshot", "shot.png"]),
+    ("--gif --scale 4", ["--gif", "run.gif", "--scale", "4"]),
+    ("all pictures --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
+                                         "--record", "run.cast", "--aspect", "--scale", "4"]),
+]
+HANDOVER_SLACK = 0.010
 
 # The terminal of each colour depth: what both the intro and the peer run on.
 DEPTHS = [
@@ -236,6 +245,21 @@ def main():
                   f"{100 * cpuShare:.3f}% ({1000 * real['cpu']:.1f} ms; time -v "
                   f"{real['timeCpu']:.2f} s)", "at most 1%", "-",
                   cpuShare <= 0.01)
+
+        # The encoding the pauses hide is what the same pictures add to an --instant run.
+        plainInstant = mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder),
+                                   "--instant")["seconds"]
+        for label, args in HANDOVER_RUNS:
+            print(f"real-clock run with {label} ...", flush=True)
+            withPictures = mustSucceed(ptyRun([intro] + args, ["TERM=xterm-256color"], folder),
+                                       f"the real-clock run with {label}")
+            encoding = mustSucceed(ptyRun([intro, "--instant"] + args, DEPTHS[0][2], folder),
+                                   f"--instant with {label}")["seconds"] - plainInstant
+            late = withPictures["seconds"] - real["seconds"]
+            table.add(f"hand-over, real clock, {label}",
+                      f"{1000 * late:+.1f} ms ({1000 * encoding:.0f} ms encoding hidden)",
+                      f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
+                      late <= HANDOVER_SLACK)
 
         stillStarts = gifStillStarts(intro, folder)
         for kind, byteTarget in PICTURE_TARGETS:

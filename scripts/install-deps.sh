@@ -17,11 +17,11 @@ set -euo pipefail
 
 run=(
   g++ cmake ninja-build pkg-config python3
-  libcli11-dev libpng-dev libgif-dev zlib1g-dev libncurses-dev libsixel-dev
+  libcli11-dev libpng-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev libsixel-dev
   fonts-pc python3-pil
 )
 web=(emscripten nodejs terser)
-bench=(libbenchmark-dev optipng gifsicle time)
+bench=(libbenchmark-dev optipng zopfli gifsicle time)
 fuzz=(clang libclang-rt-dev)
 deb=(dpkg-dev file)
 test=(

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
 
   // Every picture file is opened before anything is shown.
   std::string why;
+  options.pictures.encodeInPauses = !options.instant;
   const auto pictures = app::PictureOutputs::open(options.pictures, clock, &why);
   if (!pictures) {
     std::cerr << "intro: " << why << "\n";

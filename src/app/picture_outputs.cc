@@ -112,9 +112,12 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
     }
   }
   outputs->phosphor_ = files.style.monitor;
-  if (outputs->screenshotFile_)
-    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
-  if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
+  if (outputs->screenshotFile_) {
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
+  }
+  if (outputs->gifFile_) {
+    outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
+  }
   outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;
   return outputs;

@@ -25,6 +25,9 @@ struct PictureFiles {
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
   render::PictureStyle style;             // how the screenshot and the GIF are drawn
   bool standardOutputClosed = false;      // it was closed when the intro started
+  // Encode the pictures while the program pauses (on the real clock), so that the hand-over
+  // keeps its tick; on the virtual clock nothing pauses, and they are encoded at the end.
+  bool encodeInPauses = false;
 };
 
 // How a run ends: by handing over to the next program, or by a run-time error.

@@ -16,7 +16,8 @@ ARGS = arguments()
 # ROM fonts and the rasteriser the build draws them with.
 PLAYER = {
     "g++", "cmake", "ninja-build", "pkg-config", "python3",
-    "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libncurses-dev", "libsixel-dev",
+    "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libzopfli-dev", "libncurses-dev",
+    "libsixel-dev",
     "fonts-pc", "python3-pil",
 }
 
@@ -26,7 +27,7 @@ NEEDED = {
              "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
-    "bench": {"libbenchmark-dev", "optipng", "gifsicle"},
+    "bench": {"libbenchmark-dev", "optipng", "zopfli", "gifsicle"},
     "fuzz": {"clang", "libclang-rt-dev"},
     "deb": {"dpkg-dev"},
 }
@@ -34,8 +35,8 @@ NEEDED = {
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
-                      "tmux", "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools",
-                      "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
+                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
+                      "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE
