@@ -19,15 +19,22 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(HERE)
 MAX_RATIO = 4.0
 
 
-def programEntries(build):
+def sourceOf(build):
+    """The source folder the build folder was configured from."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_HOME_DIRECTORY:"):
+                return line.split("=", 1)[1].strip()
+    sys.exit(f"{build} is not a configured build folder")
+
+
+def programEntries(build, source):
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    src = os.path.join(SOURCE, "src") + os.sep
+    src = os.path.join(source, "src") + os.sep
     generated = os.path.join(os.path.abspath(build), "generated") + os.sep
     return [e for e in entries
             if e["file"].startswith(src) or e["file"].startswith(generated)]
@@ -52,12 +59,13 @@ def timeEntry(entry, scratch):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    entries = programEntries(build)
+    source = sourceOf(build)
+    entries = programEntries(build, source)
     if not entries:
         sys.exit(f"no program sources in {build}/compile_commands.json")
     with tempfile.TemporaryDirectory() as scratch:
         target = os.path.join(scratch, "file.o")
-        times = [(timeEntry(e, target), os.path.relpath(e["file"], SOURCE)) for e in entries]
+        times = [(timeEntry(e, target), os.path.relpath(e["file"], source)) for e in entries]
     times.sort(reverse=True)
     median = statistics.median(t for t, _ in times)
     for seconds, name in times:

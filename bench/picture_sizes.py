@@ -1,8 +1,11 @@
-"""Picture file sizes beside the optimisers' (Debian's optipng and gifsicle) on the same pictures.
+"""Picture file sizes beside the optimisers' (Debian's optipng, zopflipng and gifsicle) on the
+same pictures.
 
-The optimisers start from plain files of the same pixels, so their result does not depend on
-ours: optipng -o7 from an 8-bit RGB PNG of the screenshot, gifsicle -O3 from the GIF with its
-frames unoptimised to full pictures (gifsicle --unoptimize).
+optipng and gifsicle start from plain files of the same pixels, so their result does not
+depend on ours: optipng -o7 from an 8-bit RGB PNG of the screenshot, gifsicle -O3 from the
+GIF with its frames unoptimised to full pictures (gifsicle --unoptimize). zopflipng -y
+recompresses our own PNG, its palette and bit depth kept, with zopfli and each of its row
+filters; --always_zopflify makes it write its own result even when that is not smaller.
 """
 
 import os
@@ -87,6 +90,16 @@ def optipngSize(png, folder):
     return os.path.getsize(best)
 
 
+def zopflipngSize(png, folder):
+    ours = os.path.join(folder, "ours.png")
+    best = os.path.join(folder, "zopflipng.png")
+    with open(ours, "wb") as f:
+        f.write(png)
+    subprocess.run(["zopflipng", "-y", "--always_zopflify", ours, best], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.getsize(best)
+
+
 def gifsicleSize(gif, folder):
     best = os.path.join(folder, "gifsicle.gif")
     unoptimised = subprocess.run(["gifsicle", "--unoptimize", gif], check=True,
@@ -107,6 +120,9 @@ def pictureRows(intro, folder, runs):
         peerPng = optipngSize(png, folder)
         rows.append((f"PNG bytes, {label}", f"{len(png)}", "at most optipng -o7's",
                      f"{peerPng} (optipng)", len(png) <= peerPng))
+        zopfliPng = zopflipngSize(png, folder)
+        rows.append((f"PNG bytes, {label}", f"{len(png)}", "at most zopflipng -y's",
+                     f"{zopfliPng} (zopflipng)", len(png) <= zopfliPng))
         ours = os.path.getsize(gif)
         peerGif = gifsicleSize(gif, folder)
         rows.append((f"GIF bytes, {label}", f"{ours}", "at most gifsicle -O3's",

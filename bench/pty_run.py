@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Runs one command on a fresh 80 x 25 pseudo-terminal and reports what it wrote there.
 
-Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... -- COMMAND [ARG]...
+Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pixels WxH]
+                 [--answer vt|kitty|sixel|none] -- COMMAND [ARG]...
+
+The terminal answers the questions a program asks it as the kind `--answer` names does
+(default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
+`--pixels` fills in the window's size in pixels.
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
 closed it, the wall seconds from just before the fork to the command's exit, its exit
@@ -22,12 +27,30 @@ import time
 
 ROWS, COLUMNS = 25, 80
 
+# The answers each kind of terminal gives, question by question (as kitty 0.26, xterm as a
+# VT340 and a plain VT answered them).
+DA1 = b"\x1b[c"
+ANSWERS = {
+    "none": {},
+    "vt": {DA1: b"\x1b[?62;22c"},
+    "kitty": {b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": b"\x1b_Gi=31;OK\x1b\\",
+              b"\x1b[>0q": b"\x1bP>|kitty(0.26.5)\x1b\\", b"\x1b[16t": b"\x1b[6;19;10t",
+              DA1: b"\x1b[?62;c"},
+    "sixel": {b"\x1b[>0q": b"\x1bP>|XTerm(379)\x1b\\",
+              DA1: b"\x1b[?63;1;2;4;6;9;15;16;22;28c"},
+}
+
 
 def parseArgs():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cwd", default=".")
     parser.add_argument("--env", action="append", default=[])
     parser.add_argument("--save", help="also write the terminal bytes to this file")
+    parser.add_argument("--times", help="also write when each piece arrived: JSON pairs of "
+                        "seconds since the start and the bytes received by then")
+    parser.add_argument("--size", default="%dx%d" % (ROWS, COLUMNS))
+    parser.add_argument("--pixels", default="0x0")
+    parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.command and args.command[0] == "--":
@@ -48,17 +71,40 @@ def childEnvironment(settings):
     return env
 
 
+def answer(master, received, since, answers):
+    """Answers the questions that arrived after `since`, in order; returns how far it
+    looked (a question cut in two is looked for again with its rest)."""
+    if not answers:
+        return len(received)
+    longest = max(len(q) for q in answers)
+    at = since
+    while True:
+        found = [(received.find(q, at), q) for q in answers]
+        found = [(i, q) for i, q in found if i >= 0]
+        if not found:
+            # A question cut in two has at most longest - 1 bytes here; none answered twice.
+            return max(at, len(received) - (longest - 1))
+        i, question = min(found)
+        os.write(master, answers[question])
+        at = i + len(question)
+
+
 def main():
     args = parseArgs()
     env = childEnvironment(args.env)
     start = time.monotonic()
     pid, master = pty.fork()
     if pid == 0:
+        rows, columns = (int(n) for n in args.size.split("x"))
+        width, height = (int(n) for n in args.pixels.split("x"))
         fcntl.ioctl(sys.stdout.fileno(), termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+                    struct.pack("HHHH", rows, columns, width, height))
         os.chdir(args.cwd)
         os.execvpe(args.command[0], args.command, env)
     received = bytearray()
+    arrivals = []
+    answers = ANSWERS[args.answer]
+    answered = 0  # how far the questions were looked for
     while True:
         try:
             chunk = os.read(master, 65536)
@@ -67,12 +113,17 @@ def main():
         if not chunk:
             break
         received += chunk
+        arrivals.append((time.monotonic() - start, len(received)))
+        answered = answer(master, received, answered, answers)
     _, status, usage = os.wait4(pid, 0)
     seconds = time.monotonic() - start
     os.close(master)
     if args.save:
         with open(args.save, "wb") as out:
             out.write(received)
+    if args.times:
+        with open(args.times, "w") as out:
+            json.dump(arrivals, out)
     print(json.dumps({"bytes": len(received), "seconds": seconds,
                       "status": os.waitstatus_to_exitcode(status),
                       "cpu": usage.ru_utime + usage.ru_stime, "maxRssKiB": usage.ru_maxrss}))

@@ -8,7 +8,7 @@ Every figure comes from a run made here and now, with public tools: the Google b
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
 (ncurses_peer) plays the same intro through ncurses on a terminal of the same kind; the
-pictures are measured beside optipng -o7 and gifsicle -O3 (picture_sizes.py).
+pictures are measured beside optipng -o7, zopflipng -y and gifsicle -O3 (picture_sizes.py).
 Exit status 1 when a figure misses its target.
 """
 
@@ -31,7 +31,7 @@ INTRO_TICKS = 116
 INSTANT_RUNS = 7
 LOCALE = "LC_ALL=C.UTF-8"
 
-# The pictures whose file sizes are measured against optipng's and gifsicle's: every display
+# The pictures whose file sizes are measured against the optimisers': every display
 # class as drawn, every class stretched to 4:3, and enlarged ones.
 CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
 PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
@@ -39,6 +39,15 @@ PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
                 [("vga --scale 2", ["--scale", "2"]),
                  ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
                  ("cga --aspect --scale 3", ["--display", "cga", "--aspect", "--scale", "3"])])
+
+# Picture options whose encoding the pauses of a real-clock run must hide.
+HANDOVER_RUNS = [
+    ("--screenshot", ["--screenshot", "shot.png"]),
+    ("--gif --scale 4", ["--gif", "run.gif", "--scale", "4"]),
+    ("all pictures --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
+                                         "--record", "run.cast", "--aspect", "--scale", "4"]),
+]
+HANDOVER_SLACK = 0.010
 
 # The terminal of each colour depth: what both the intro and the peer run on.
 DEPTHS = [
@@ -48,9 +57,52 @@ DEPTHS = [
 ]
 
 
-def ptyRun(command, env, cwd):
-    """Runs `command` on an 80 x 25 pty; returns bytes, seconds and status."""
-    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd]
+# The pictures in the terminal: a 100 x 40 window of 10 x 19 pixel cells, the terminal
+# answering the query burst as kitty or as xterm as a VT340 does.
+PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
+PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
+QUERY_WAIT = 0.200
+
+
+# The stills drawn on the real clock must start within a tick of their place on the
+# program's clock.
+STILL_LATENESS = SECONDS_PER_TICK
+KITTY_PICTURE_START = b"\x1b_Ga=T"
+
+
+def gifStillStarts(intro, folder):
+    """When each still starts, in seconds from the first, from the GIF a --instant run writes
+    (a frame a still, its delay the still's length)."""
+    gif = os.path.join(folder, "stills.gif")
+    subprocess.run([intro, "--instant", "--gif", gif], cwd=folder, check=True,
+                   capture_output=True, stdin=subprocess.DEVNULL)
+    info = subprocess.run(["gifsicle", "--info", gif], check=True, capture_output=True,
+                          text=True).stdout
+    delays = [float(d) for d in re.findall(r"delay ([\d.]+)s", info)]
+    starts = [0.0]
+    for delay in delays[:-1]:
+        starts.append(starts[-1] + delay)
+    return starts
+
+
+def pictureArrivals(saved, times):
+    """When each kitty picture began to arrive, in seconds from the first."""
+    with open(saved, "rb") as f:
+        data = f.read()
+    with open(times) as f:
+        arrivals = json.load(f)
+    seconds = []
+    at = data.find(KITTY_PICTURE_START)
+    while at >= 0:
+        seconds.append(next(t for t, size in arrivals if size > at))
+        at = data.find(KITTY_PICTURE_START, at + 1)
+    return [s - seconds[0] for s in seconds] if seconds else []
+
+
+def ptyRun(command, env, cwd, terminal=()):
+    """Runs `command` on an 80 x 25 pty (or as `terminal`, pty_run.py's options, says);
+    returns bytes, seconds and status."""
+    args = [sys.executable, os.path.join(HERE, "pty_run.py"), "--cwd", cwd] + list(terminal)
     for setting in env + [LOCALE]:
         args += ["--env", setting]
     result = subprocess.run(args + ["--"] + command, capture_output=True, text=True, check=True)
@@ -193,6 +245,53 @@ def main():
                   f"{100 * cpuShare:.3f}% ({1000 * real['cpu']:.1f} ms; time -v "
                   f"{real['timeCpu']:.2f} s)", "at most 1%", "-",
                   cpuShare <= 0.01)
+
+        # The encoding the pauses hide is what the same pictures add to an --instant run.
+        plainInstant = mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder),
+                                   "--instant")["seconds"]
+        for label, args in HANDOVER_RUNS:
+            print(f"real-clock run with {label} ...", flush=True)
+            withPictures = mustSucceed(ptyRun([intro] + args, ["TERM=xterm-256color"], folder),
+                                       f"the real-clock run with {label}")
+            encoding = mustSucceed(ptyRun([intro, "--instant"] + args, DEPTHS[0][2], folder),
+                                   f"--instant with {label}")["seconds"] - plainInstant
+            late = withPictures["seconds"] - real["seconds"]
+            table.add(f"hand-over, real clock, {label}",
+                      f"{1000 * late:+.1f} ms ({1000 * encoding:.0f} ms encoding hidden)",
+                      f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
+                      late <= HANDOVER_SLACK)
+
+        stillStarts = gifStillStarts(intro, folder)
+        for kind, byteTarget in PICTURE_TARGETS:
+            print(f"real-clock run drawn as {kind} pictures ...", flush=True)
+            saved = os.path.join(folder, kind + ".bytes")
+            times = os.path.join(folder, kind + ".times")
+            run = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                     PICTURE_WINDOW + ["--answer", kind, "--save", saved,
+                                                       "--times", times]), kind)
+            if kind == "kitty":
+                drawn = pictureArrivals(saved, times)
+                late = max((abs(d - s) for d, s in zip(drawn, stillStarts)), default=0.0)
+                table.add("kitty pictures: stills drawn / stills of the GIF; worst offset",
+                          f"{len(drawn)} / {len(stillStarts)}; {1000 * late:.1f} ms",
+                          f"all, within one tick ({1000 * STILL_LATENESS:.0f} ms)", "-",
+                          len(drawn) == len(stillStarts) and late <= STILL_LATENESS)
+            ratio = run["seconds"] / expected
+            table.add(f"{kind} pictures: real-clock run / {INTRO_TICKS} ticks",
+                      f"{ratio:.4f} ({run['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                      0.99 <= ratio <= 1.005)
+            share = run["cpu"] / run["seconds"]
+            table.add(f"{kind} pictures: CPU time / wall time",
+                      f"{100 * share:.3f}% ({1000 * run['cpu']:.1f} ms)", "at most 1%", "-",
+                      share <= 0.01)
+            table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
+                      f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+        silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                    ["--answer", "none"]), "the run on a silent terminal")
+        added = silent["seconds"] - real["seconds"]
+        table.add("query burst: time added where the terminal answers nothing",
+                  f"{1000 * added:.0f} ms", f"at most {1000 * QUERY_WAIT:.0f} ms", "-",
+                  added <= QUERY_WAIT)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
                    for _ in range(INSTANT_RUNS)]

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "host/terminal_type.h"
 #include "host/terminal_view.h"
 #include "support/files.h"
 #include "support/intro_run.h"
@@ -28,15 +29,26 @@ void wholeIntroNoView(benchmark::State& state) {
 BENCHMARK(wholeIntroNoView)->Unit(benchmark::kMicrosecond);
 
 // Bytes and write calls per run are counters; the time includes building the output.
-void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth) {
+// With `term` the view writes that type's terminfo strings, otherwise the built-in ANSI ones.
+void wholeIntroTerminalView(benchmark::State& state, host::ColourDepth depth,
+                            const char* term = nullptr) {
   const std::string& text = testing_support::sampleIntroText();
   double bytes = 0;
   double writes = 0;
+  host::TerminalLook look;
+  look.styles.depth = depth;
+  if (term != nullptr) {
+    std::string err;
+    const auto type = host::lookUpTerminalType(term, &err);
+    if (!type) {
+      state.SkipWithError(err.c_str());
+      return;
+    }
+    look.codes = host::TerminalCodes::fromType(*type);
+  }
   for (auto _ : state) {
     TestPc pc;
     bench::BufferSink sink;
-    host::TerminalLook look;
-    look.styles.depth = depth;
     host::TerminalView view(sink, look, pc::kRows, pc::kColumns);
     pc.runtime.attach(&view);
     view.paintAll(pc.machine.video);
@@ -57,6 +69,12 @@ BENCHMARK_CAPTURE(wholeIntroTerminalView, colours256, host::ColourDepth::Colours
 BENCHMARK_CAPTURE(wholeIntroTerminalView, colours16, host::ColourDepth::Colours16)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wholeIntroTerminalView, monochrome, host::ColourDepth::Monochrome)
+    ->Unit(benchmark::kMicrosecond);
+// terminfo's strings: xterm-256color's shorter moves on a row (hpa, cub1, cr), vt52's own.
+BENCHMARK_CAPTURE(wholeIntroTerminalView, terminfoXterm256, host::ColourDepth::Colours256,
+                  "xterm-256color")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeIntroTerminalView, terminfoVt52, host::ColourDepth::Monochrome, "vt52")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

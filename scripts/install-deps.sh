@@ -4,8 +4,9 @@
 # Usage: scripts/install-deps.sh [SET...]   (no set: all of them)
 #   run    what building and playing the intro needs: the compiler, CMake, Ninja, pkg-config,
 #          the libraries the programs link, the ROM fonts and the rasteriser for them
-#   test   the test suite in addition: GoogleTest, the benchmarks it builds, the tools and
-#          terminals the tests drive, the web page's toolchain and browser, the packaging tools
+#   test   the test suite in addition: GoogleTest, Google Benchmark (the suite builds the
+#          benchmarks), the tools and terminals the tests drive (tmux; xterm, kitty and
+#          mlterm under Xvfb), the web page's toolchain and browser, the packaging tools
 #   web    the web page in addition: emscripten, node and terser (which makes the page's
 #          own script small)
 #   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
@@ -16,18 +17,19 @@ set -euo pipefail
 
 run=(
   g++ cmake ninja-build pkg-config python3
-  libcli11-dev libpng-dev libgif-dev zlib1g-dev libncurses-dev
+  libcli11-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev libsixel-dev
   fonts-pc python3-pil
 )
 web=(emscripten nodejs terser)
-bench=(libbenchmark-dev optipng gifsicle time)
-fuzz=(clang libclang-rt-dev)
+bench=(libbenchmark-dev libpng-dev optipng zopfli gifsicle time)
+fuzz=(clang libclang-rt-dev libpng-dev)
 deb=(dpkg-dev file)
 test=(
-  libgtest-dev libgmock-dev googletest
-  python3-fonttools tmux asciinema ncurses-term groff-base man-db
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
+  python3-fonttools tmux asciinema ncurses-term ncurses-bin groff-base man-db
   chromium
-  "${web[@]}" "${bench[@]}" "${deb[@]}"
+  xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
+  "${web[@]}" "${deb[@]}"
 )
 
 usage() {
@@ -45,7 +47,7 @@ for set in "$@"; do
     bench) packages+=("${bench[@]}") ;;
     fuzz) packages+=("${fuzz[@]}") ;;
     deb) packages+=("${deb[@]}") ;;
-    all) packages+=("${test[@]}" "${fuzz[@]}") ;;
+    all) packages+=("${test[@]}" "${bench[@]}" "${fuzz[@]}") ;;
     *)
       echo "$0: unknown set '$set'" >&2
       usage

@@ -11,9 +11,10 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "app/command_line.h"
 #include "app/glx_options.h"

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
 
   // Every picture file is opened before anything is shown.
   std::string why;
+  options.pictures.encodeInPauses = !options.instant;
   const auto pictures = app::PictureOutputs::open(options.pictures, clock, &why);
   if (!pictures) {
     std::cerr << "intro: " << why << "\n";
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
                  "goes too: give the picture a file name\n";
     return kUsageError;
   }
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain);
+  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
+                               options.graphics, options.pictures.style, options.display);
   if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

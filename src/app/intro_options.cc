@@ -22,8 +22,9 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   app.add_option_function<std::string>(
          "--monitor",
          [&style](const std::string& name) { style.monitor = *render::parseMonitorName(name); },
-         "Phosphor of the monochrome monitor in pictures of\n"
-         "mda, hercules and ega-mono (default green)")
+         "Phosphor of the monochrome monitor of mda,\n"
+         "hercules and ega-mono in pictures, recordings and\n"
+         "a terminal with colours (default green)")
       ->transform(CLI::IsMember(names, CLI::ignore_case))
       ->type_name("PHOSPHOR");
   app.add_flag("--aspect", style.aspect,
@@ -54,6 +55,7 @@ const std::string kNoCheckFile(1, '\0');
 struct ParsedWords {
   std::string display = "vga";
   std::string charset;
+  std::string graphics = "auto";
   std::string checkFile;  // kNoCheckFile: the K7.ASC the intro would read
 };
 
@@ -77,6 +79,14 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
   app.add_flag("--plain", options.plain,
                "Write the intro's words as plain lines as they\n"
                "appear, without escape sequences, to any output");
+  app.add_option("--graphics", words.graphics,
+                 "How the screen is drawn in the terminal: as the\n"
+                 "adapter's picture in kitty's graphics protocol,\n"
+                 "sixel or iTerm2's inline images, or as cells of\n"
+                 "text; auto asks the terminal")
+      ->type_name("MODE")
+      ->check(CLI::IsMember(host::graphicsModeNames(), CLI::ignore_case))
+      ->default_val("auto");
   app.add_option("--screenshot", options.pictures.screenshot,
                  "Write the finished screen as a PNG picture, as the\n"
                  "display adapter drew it: its cells, font and size")
@@ -135,6 +145,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   // The checks above let only names these parsers know through.
   options.display = *pc::parseClassName(words.display);
   if (!words.charset.empty()) options.charset = host::parseCharset(words.charset);
+  options.graphics = *host::parseGraphicsMode(words.graphics);
   if (options.check && words.checkFile.empty()) {
     std::cerr << "intro: --check: an empty file name\n";
     *exitStatus = kUsageError;

@@ -5,6 +5,7 @@
 
 #include "app/picture_outputs.h"
 #include "host/charset.h"
+#include "host/graphics_mode.h"
 #include "pc/display_class.h"
 
 namespace app {
@@ -16,6 +17,7 @@ struct IntroOptions {
   bool noCoprocessor = false;            // the stand-in PC has no numeric coprocessor
   std::optional<host::Charset> charset;  // nothing: the locale decides
   bool plain = false;                    // the words as plain lines, whatever the output is
+  host::GraphicsMode graphics = host::GraphicsMode::Auto;  // how the terminal shows the screen
   PictureFiles pictures;
   bool check = false;                    // --check: check the intro text, play nothing
   std::optional<std::string> checkFile;  // --check's FILE; nothing: the K7.ASC the intro reads

@@ -111,9 +111,13 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
       return nullptr;
     }
   }
-  if (outputs->screenshotFile_)
-    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style);
-  if (outputs->gifFile_) outputs->gif_.emplace(*outputs->gifFile_, files.style);
+  outputs->phosphor_ = files.style.monitor;
+  if (outputs->screenshotFile_) {
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
+  }
+  if (outputs->gifFile_) {
+    outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
+  }
   outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;
   return outputs;
@@ -133,8 +137,8 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   if (screenshot_) runtime.attach(&*screenshot_);
   if (gif_) runtime.attach(&*gif_);
   if (cast_) {
-    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth}}, pc::kRows,
-                      pc::kColumns);
+    castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth, .phosphor = phosphor_}},
+                      pc::kRows, pc::kColumns);
     runtime.attach(&*castView_);
     castView_->paintAll(video);
   }

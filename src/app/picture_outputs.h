@@ -25,6 +25,9 @@ struct PictureFiles {
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
   render::PictureStyle style;             // how the screenshot and the GIF are drawn
   bool standardOutputClosed = false;      // it was closed when the intro started
+  // Encode the pictures while the program pauses (on the real clock), so that the hand-over
+  // keeps its tick; on the virtual clock nothing pauses, and they are encoded at the end.
+  bool encodeInPauses = false;
 };
 
 // How a run ends: by handing over to the next program, or by a run-time error.
@@ -44,7 +47,8 @@ class PictureOutputs {
   // One of the files is standard output, so the screen must not be drawn there.
   bool usesStandardOutput() const { return usesStandardOutput_; }
   // Starts following the run; `depth` is the recording's colour depth, which its header
-  // names. False and `err` when the recording's header cannot be written.
+  // names (its monochrome classes in the --monitor phosphor's colours unless the depth has
+  // none). False and `err` when the recording's header cannot be written.
   bool attach(console::Runtime& runtime, host::ColourDepth depth, std::string* err);
   // Writes the pictures and closes the recording, once; `ending` is how the run ends.
   // False with a line for each file that failed in `err`.
@@ -59,6 +63,8 @@ class PictureOutputs {
   std::optional<host::GifRecorder> gif_;
   std::unique_ptr<host::CastRecorder> cast_;
   std::optional<host::TerminalView> castView_;
+  // The recording draws the monochrome classes in the phosphor the pictures use.
+  render::Monitor phosphor_ = render::Monitor::Green;
   pc::TickClock* clock_ = nullptr;
   bool usesStandardOutput_ = false;
   bool finished_ = false;

@@ -8,9 +8,13 @@
 #include "host/charset.h"
 #include "host/colour_depth.h"
 #include "host/fd_sink.h"
+#include "host/graphics_mode.h"
+#include "host/picture_fit.h"
 #include "host/plain_text_view.h"
 #include "host/terminal_session.h"
+#include "host/window_picture.h"
 #include "host/window_view.h"
+#include "render/picture_style.h"
 
 namespace app {
 
@@ -25,13 +29,25 @@ class TerminalOutput {
  public:
   // `allowed` false: standard output carries something else (a picture), so no terminal.
   // `charset` overrides the one the locale asks for. `plain`: the words as plain lines on
-  // standard output, whatever it is.
+  // standard output, whatever it is. `graphics` is how a terminal that draws the screen
+  // shows it: as cells, as the adapter's picture drawn in `style` in one of the image
+  // protocols, or (auto) as the terminal's answers to one query burst say, when standard
+  // input and output are that terminal. The monochrome classes are drawn in the colours of
+  // `style`'s monitor on a terminal with colours.
   explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
-                          bool plain = false);
+                          bool plain = false,
+                          host::GraphicsMode graphics = host::GraphicsMode::Cells,
+                          render::PictureStyle style = {},
+                          pc::DisplayClass displayClass = pc::DisplayClass::Vga);
 
   // Whether the stand-in's screen is drawn on a terminal, and in which colours.
   bool draws() const { return session_ && draws_; }
   host::ColourDepth depth() const { return depth_; }
+  // The protocol the screen is drawn in: Cells when it is drawn as text.
+  host::GraphicsMode graphics() const { return graphics_; }
+  // XTVERSION's answer to the query burst (such as "XTerm(379)"); empty: not asked or no
+  // answer.
+  const std::string& terminalName() const { return terminalName_; }
 
   // The view of the window follows the run, and the window's resizes and the continues
   // reach it as the run's view events.
@@ -45,16 +61,32 @@ class TerminalOutput {
 
  private:
   void showPlainLines(host::Charset charset);
+  void askName();
+  void chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass);
+  void attachPicture(console::Runtime& runtime);
+  void drawLastPicture();
+  void reportNotices();
 
   std::unique_ptr<host::TerminalSession> session_;
   bool draws_ = false;
   host::ColourDepth depth_ = host::ColourDepth::Monochrome;
+  host::TerminalCodes codes_ = host::TerminalCodes::ansi();
   host::GlyphSet glyphs_;
   bool boldBrightens_ = false;
   const pc::VideoAdapter* video_ = nullptr;
   std::optional<host::WindowView> view_;
   std::optional<host::FdSink> plainSink_;
   std::optional<host::PlainTextView> plainView_;
+  host::GraphicsMode graphics_ = host::GraphicsMode::Cells;
+  render::PictureStyle style_;
+  host::PixelGeometry window_;
+  render::PictureSize pictureSize_;
+  int replyCellWidth_ = 0;
+  int replyCellHeight_ = 0;
+  std::string terminalName_;
+  std::optional<host::WindowPicture> picture_;
+  // Said on standard error once the terminal is given back.
+  std::string notices_;
 };
 
 }  // namespace app

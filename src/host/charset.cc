@@ -29,9 +29,21 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
-bool namesUtf8(std::string_view codeset) {
-  const std::string lower = lowerCase(codeset);
-  return lower == "utf-8" || lower == "utf8";
+// A codeset's name in lower case without its punctuation: "ISO-8859-1" and "iso88591"
+// are one name.
+std::string plainName(std::string_view codeset) {
+  std::string plain;
+  for (const char c : lowerCase(codeset)) {
+    if (c != '-' && c != '_') plain += c;
+  }
+  return plain;
+}
+
+Charset charsetOfCodeset(std::string_view codeset) {
+  const std::string plain = plainName(codeset);
+  if (plain == "utf8") return Charset::Utf8;
+  if (plain == "iso88591" || plain == "latin1") return Charset::Latin1;
+  return Charset::LineDrawing;
 }
 
 // The locale name that decides the character set, as setlocale reads the environment.
@@ -63,15 +75,14 @@ Charset localeCharset() {
   // A locale object of its own: the program's global locale (and so the way it formats
   // numbers) stays "C".
   if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", nullptr)) {
-    const bool utf8 = namesUtf8(::nl_langinfo_l(CODESET, locale));
+    const Charset charset = charsetOfCodeset(::nl_langinfo_l(CODESET, locale));
     ::freelocale(locale);
-    return utf8 ? Charset::Utf8 : Charset::LineDrawing;
+    return charset;
   }
   const std::string_view name(localeName());
   const auto dot = name.find('.');
   if (dot == std::string_view::npos) return Charset::LineDrawing;
-  const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
-  return namesUtf8(codeset) ? Charset::Utf8 : Charset::LineDrawing;
+  return charsetOfCodeset(name.substr(dot + 1, name.find('@', dot) - dot - 1));
 }
 
 }  // namespace host

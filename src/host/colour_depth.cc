@@ -1,6 +1,8 @@
 #include "host/colour_depth.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace host {
@@ -36,12 +38,6 @@ bool isSet(const char* value) {
 
 }  // namespace
 
-std::string trueColourParams(int colour, bool background) {
-  const render::Rgb rgb = render::kPcPalette[colour & 15];
-  return std::string(background ? "48;2;" : "38;2;") + std::to_string(rgb.r) + ";" +
-         std::to_string(rgb.g) + ";" + std::to_string(rgb.b);
-}
-
 int nearestXterm256(render::Rgb rgb) {
   int best = kFirstCube;
   for (int i = kFirstCube; i < kFirstGrey + kGreySteps; ++i) {
@@ -50,47 +46,28 @@ int nearestXterm256(render::Rgb rgb) {
   return best;
 }
 
-std::string colours256Params(int colour, bool background) {
-  // The search runs over 240 entries; a view asks for these at every change of colour.
-  static const std::array<int, 16> nearest = [] {
-    std::array<int, 16> table{};
-    for (int c = 0; c < 16; ++c) table[c] = nearestXterm256(render::kPcPalette[c]);
-    return table;
-  }();
-  return std::string(background ? "48;5;" : "38;5;") + std::to_string(nearest[colour & 15]);
-}
-
 int ansiColourNumber(int pcColour) {
   return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
 }
 
-std::string colours16Params(int colour, bool background) {
-  const bool bright = (colour & 8) != 0;
-  const int base = background ? (bright ? 100 : 40) : (bright ? 90 : 30);
-  return std::to_string(base + ansiColourNumber(colour));
-}
-
-std::string colours8Params(int colour, bool background) {
-  return std::to_string((background ? 40 : 30) + ansiColourNumber(colour & 7));
-}
-
-std::string colourParams(ColourDepth depth, int colour, bool background) {
-  switch (depth) {
-    case ColourDepth::TrueColour:
-      return trueColourParams(colour, background);
-    case ColourDepth::Colours256:
-      return colours256Params(colour, background);
-    case ColourDepth::Colours16:
-      return colours16Params(colour, background);
-    case ColourDepth::Colours8:
-      return colours8Params(colour, background);
-    case ColourDepth::Monochrome:
-      break;
+bool namesSixteenColours(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> kNames{"xterm", "kitty", "mlterm", "wezterm",
+                                                          "foot",  "vte",   "tmux"};
+  const std::size_t end = name.find_first_of(" (");
+  const std::string_view word = name.substr(0, end);
+  for (const std::string_view known : kNames) {
+    if (word.size() == known.size() &&
+        std::equal(word.begin(), word.end(), known.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return true;
+    }
   }
-  return {};
+  return false;
 }
 
-ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type) {
+ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type,
+                           std::string_view terminalName) {
   if (isSet(noColor)) return ColourDepth::Monochrome;
   if (colorTerm != nullptr && type.addressesCursor) {
     const std::string_view value(colorTerm);
@@ -98,7 +75,9 @@ ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const Ter
   }
   if (type.colours >= 256) return ColourDepth::Colours256;
   if (type.colours >= 16) return ColourDepth::Colours16;
-  if (type.colours >= 8) return ColourDepth::Colours8;
+  if (type.colours >= 8) {
+    return namesSixteenColours(terminalName) ? ColourDepth::Colours16 : ColourDepth::Colours8;
+  }
   return ColourDepth::Monochrome;
 }
 

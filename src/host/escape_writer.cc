@@ -80,6 +80,7 @@ void EscapeWriter::clearScreen() {
   put(codes_.resetStyle());
   put(codes_.clear());
   style_ = TerminalStyle{};
+  if (!sgrParameters(codes_.resetStyle())) inLineDrawing_.reset();
   if (codes_.clearHomes()) {
     cursorRow_ = 0;
     cursorCol_ = 0;
@@ -124,15 +125,18 @@ void EscapeWriter::moveTo(int row, int col, std::span<const TerminalCell> shownR
   cursorCol_ = col;
 }
 
-// The parts that change only what differs between the two styles; empty when the type
-// cannot turn one of them off on its own.
-std::string EscapeWriter::styleChange(const TerminalStyle& from, const TerminalStyle& to) const {
+// The parts that change only what differs between the two styles; nothing when the type
+// cannot turn one of them off on its own. An attribute the type does not have is never
+// shown, so it needs no switch.
+std::optional<std::string> EscapeWriter::styleChange(const TerminalStyle& from,
+                                                     const TerminalStyle& to) const {
   std::vector<std::string> pieces;
   for (const AttributeMember& a : kAttributes) {
     if (from.*a.member == to.*a.member) continue;
-    const std::string_view code =
-        to.*a.member ? codes_.attributeOn(a.attribute) : codes_.attributeOff(a.attribute);
-    if (code.empty()) return {};
+    const std::string_view on = codes_.attributeOn(a.attribute);
+    if (on.empty()) continue;
+    const std::string_view code = to.*a.member ? on : codes_.attributeOff(a.attribute);
+    if (code.empty()) return std::nullopt;
     pieces.emplace_back(code);
   }
   for (const bool background : {false, true}) {
@@ -140,7 +144,7 @@ std::string EscapeWriter::styleChange(const TerminalStyle& from, const TerminalS
     const TerminalColour& now = background ? to.bg : to.fg;
     if (was == now) continue;
     std::string code = codes_.colour(now, background);
-    if (code.empty()) return {};
+    if (code.empty()) return std::nullopt;
     pieces.push_back(std::move(code));
   }
   return joinSequences(pieces);
@@ -160,12 +164,19 @@ std::string EscapeWriter::styleFromReset(const TerminalStyle& to) const {
 void EscapeWriter::setStyle(const TerminalStyle& style) {
   if (style_ == style) return;
   std::string bytes = styleFromReset(style);
+  bool reset = true;
   if (style_) {
-    std::string changed = styleChange(*style_, style);
-    if (!changed.empty() && changed.size() <= bytes.size()) bytes = std::move(changed);
+    std::optional<std::string> changed = styleChange(*style_, style);
+    if (changed && changed->size() <= bytes.size()) {
+      bytes = std::move(*changed);
+      reset = false;
+    }
   }
   put(bytes);
   style_ = style;
+  // A reset that is more than SGR (some types' sgr0 also shifts character sets) leaves the
+  // set unknown.
+  if (reset && !sgrParameters(codes_.resetStyle())) inLineDrawing_.reset();
 }
 
 // A terminal with a line-drawing set is shifted into it and out again only where the glyph

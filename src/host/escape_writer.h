@@ -47,7 +47,7 @@ class EscapeWriter {
  private:
   bool cursorKnown() const { return cursorRow_ >= 0; }
   std::string gapGlyphs(int col, std::span<const TerminalCell> shownRow) const;
-  std::string styleChange(const TerminalStyle& from, const TerminalStyle& to) const;
+  std::optional<std::string> styleChange(const TerminalStyle& from, const TerminalStyle& to) const;
   std::string styleFromReset(const TerminalStyle& to) const;
   void put(std::string_view bytes);
 

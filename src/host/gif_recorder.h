@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/still_log.h"
 #include "host/output_file.h"
+#include "host/pause_encoder.h"
+#include "picture/gif_animation.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
@@ -14,29 +19,44 @@ namespace host {
 // the program starts waiting with the screen standing still, shown for exactly as long as that
 // wait. The delays are rounded on the running time, so their sum is the total waiting time rounded
 // once (116 ticks make 637 centiseconds) and no error builds up. A wait on a screen equal
-// to the last frame lengthens that frame instead of adding one.
+// to the last frame lengthens that frame instead of adding one. With `encodeInPauses` (a
+// run on the real clock) the animation so far is encoded while each long pause runs, and
+// that GIF is written when the run ends with the same frames.
 class GifRecorder : public console::RunObserver {
  public:
-  explicit GifRecorder(OutputFile& out, render::PictureStyle style = {})
-      : out_(out), style_(style) {}
+  explicit GifRecorder(OutputFile& out, render::PictureStyle style = {},
+                       bool encodeInPauses = false);
 
-  void pauseBegins(const pc::VideoAdapter& video, int ticks) override {
-    log_.pauseBegins(video, ticks);
-  }
+  void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
   // Writes the file. When the screen now differs from the last frame (or nothing was
   // recorded yet) it ends on that screen, with delay 0: a GIF played once keeps its last
   // frame, so the picture stops on the screen the program finished with.
   bool finish(const pc::VideoAdapter& video, std::string* err);
+  // Whether finish wrote the GIF encoded during a pause.
+  bool usedPauseEncoding() const { return usedPauseEncoding_; }
 
   // GIF delays in centiseconds: the time from `startTick` to `endTick` of the program's
   // clock, each end rounded to the nearest centisecond.
   static int delayCentiseconds(long startTick, long endTick);
 
  private:
+  struct Encoded {
+    std::vector<picture::AnimationFrame> frames;
+    std::vector<std::uint8_t> gif;
+  };
+
+  // The frames of the GIF if the run ended now on `finalCells`.
+  std::vector<picture::AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
+                                                      long endTick) const;
+
   OutputFile& out_;
   render::PictureStyle style_;
   console::StillLog log_;
+  std::optional<Encoded> encoded_;  // written by the encoder's job, read after its wait()
+  bool usedPauseEncoding_ = false;
+  // Last, so that it is destroyed first: its job uses the members above.
+  std::unique_ptr<PauseEncoder> encoder_;
 };
 
 }  // namespace host

@@ -58,6 +58,9 @@ constexpr LineDrawingCode kLineDrawing[] = {
 };
 // clang-format on
 
+constexpr char32_t kFirstLatin1Graphic = 0xA1;
+constexpr char32_t kLastLatin1 = 0xFF;
+
 // The terminal's character for line-drawing letter `letter`; 0 when its set has none.
 char pairFor(const std::string& pairs, char letter) {
   for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
@@ -103,12 +106,26 @@ GlyphSet GlyphSet::lineDrawing(const TerminalType& type) {
   return set;
 }
 
+GlyphSet GlyphSet::latin1(const TerminalType& type) {
+  GlyphSet set = lineDrawing(type);
+  for (int c = 0; c < 256; ++c) {
+    const char32_t shown = pc::glyphCharacter(static_cast<std::uint8_t>(c));
+    // Latin-1's upper half from A1 on; its no-break space A0 stays the nearest space.
+    if (shown < kFirstLatin1Graphic || shown > kLastLatin1) continue;
+    set.bytes_[c] = std::string(1, static_cast<char>(shown));
+    set.lineDrawing_[c] = false;
+  }
+  return set;
+}
+
 GlyphSet GlyphSet::forCharset(Charset charset, const TerminalType& type) {
   switch (charset) {
     case Charset::Utf8:
       return utf8();
     case Charset::LineDrawing:
       return lineDrawing(type);
+    case Charset::Latin1:
+      return latin1(type);
     case Charset::Ascii:
       break;
   }

@@ -29,6 +29,9 @@ class GlyphSet {
   // (as far as its acsc has them), the nearest ASCII for the rest; ASCII alone when the type
   // has no line-drawing set.
   static GlyphSet lineDrawing(const TerminalType& type);
+  // As lineDrawing, but the characters ISO-8859-1 has (accented letters, the pound, degree,
+  // plus-minus, one half, ...) as their Latin-1 bytes: for a terminal in a Latin-1 locale.
+  static GlyphSet latin1(const TerminalType& type);
   // The set for `charset` on a terminal of type `type`.
   static GlyphSet forCharset(Charset charset, const TerminalType& type);
 

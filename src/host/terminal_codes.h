@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/terminal_style.h"
+#include "host/terminal_type.h"
 
 namespace host {
 
@@ -14,6 +15,19 @@ class TerminalCodes {
  public:
   // The ANSI / xterm forms: for recordings, which any terminal replays, and the tests.
   static TerminalCodes ansi();
+  // terminfo's strings for `type`. Where a string is the ANSI form, the shortest ANSI form
+  // is written (`ESC [ H` for row 1, column 1). Autowrap comes from smam and rmam, or from
+  // the DEC private mode 7 on a type whose cursor addressing is ANSI (every VT100
+  // descendant has it) when they are missing. A type that speaks SGR (ANSI sgr0, attributes
+  // and colours) turns attributes and colours off one by one (SGR 22, 24, 25, 27, 39, 49)
+  // when it has colours; any other type resets with sgr0 and sets the rest again.
+  // Colours the type's setaf and setab cannot name (bright ones on a type that says 8
+  // colours, 256-colour and 24-bit ones asked for by COLORTERM) are written in their ANSI
+  // forms.
+  static TerminalCodes fromType(const TerminalType& type);
+
+  // Whether the type takes ANSI (CSI) sequences: its cursor addressing is one.
+  bool ansiSequences() const { return ansiSequences_; }
 
   // The cursor to `row`, `col` (from 0), in the shortest form.
   std::string cursorTo(int row, int col) const;
@@ -44,6 +58,18 @@ class TerminalCodes {
   std::string colour(const TerminalColour& colour, bool background) const;
 
  private:
+  // From a terminfo type (its strings filled in), or the built-in ANSI codes.
+  bool fromTerminfo_ = false;
+  bool ansiSequences_ = true;
+  TerminfoStrings strings_;
+  // Which of the parameterised strings are the ANSI forms.
+  bool ansiCursorAddress_ = false;
+  bool ansiRight_ = false;
+  bool ansiLeft_ = false;
+  bool ansiColumn_ = false;
+  bool ansiColours_ = false;
+  int colours_ = 0;
+  bool speaksSgr_ = true;
   std::string carriageReturn_;
   std::string clear_;
   bool clearHomes_ = false;
@@ -69,7 +95,8 @@ namespace codes {
 // change (SIGWINCH). No terminfo string names it.
 std::string windowSizeRequest(int rows, int columns);
 
-// The ANSI forms the terminal session still writes itself.
+// ANSI forms of the built-in codes, also written where terminfo lacks a string the terminal
+// has (the DEC autowrap mode on an ANSI type).
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";

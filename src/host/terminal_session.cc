@@ -25,10 +25,10 @@ struct SignalState {
   termios intro{};
   bool haveSettings = false;
   // Colours reset, line-drawing off, autowrap on, cursor shown below the screen.
-  std::array<char, 64> giveBack{};
+  std::array<char, 256> giveBack{};
   std::size_t giveBackSize = 0;
   // Cursor hidden, autowrap off.
-  std::array<char, 32> takeBack{};
+  std::array<char, 128> takeBack{};
   std::size_t takeBackSize = 0;
   // The line for standard error when the window is too small for the screen, in two
   // buffers: the handler reads the one `note` names while the other is being filled.
@@ -47,8 +47,8 @@ std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
   return size;
 }
 
-std::string takeBackBytes() {
-  return std::string(codes::kHideCursor) + std::string(codes::kAutowrapOff);
+std::string takeBackBytes(const TerminalCodes& codes) {
+  return std::string(codes.hideCursor()) + std::string(codes.autowrapOff());
 }
 
 void giveTerminalBack() {
@@ -167,30 +167,34 @@ std::vector<Handler> handlers() {
 }  // namespace
 
 std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
-                                           std::string_view exitLineDrawing) {
-  return std::string(codes::kResetStyle) + std::string(exitLineDrawing) +
-         std::string(codes::kAutowrapOn) + codes::cursorPosition(cursorRow - 1, cursorCol - 1);
+                                           std::string_view exitLineDrawing,
+                                           const TerminalCodes& codes) {
+  return std::string(codes.resetStyle()) + std::string(exitLineDrawing) +
+         std::string(codes.autowrapOn()) + codes.cursorTo(cursorRow - 1, cursorCol - 1);
 }
 
-// The cursor goes to the line below the 25 rows (a window of 25 rows or fewer scrolls up
-// one line for it), so that the shell's lines start under the screen.
-std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing) {
-  std::string bytes(codes::kResetStyle);
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the shell's lines start under the screen.
+std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows,
+                                          const TerminalCodes& codes) {
+  std::string bytes(codes.resetStyle());
   bytes += exitLineDrawing;
-  bytes += codes::kAutowrapOn;
-  bytes += codes::cursorPosition(24, 0);
+  bytes += codes.autowrapOn();
+  bytes += codes.cursorTo(std::max(rows, 1) - 1, 0);
   bytes += "\r\n";
-  bytes += codes::kShowCursor;
+  bytes += codes.showCursor();
   return bytes;
 }
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
 // terminal, and a descriptor of our own would be closed before the next program starts.
-TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing)
+TerminalSession::TerminalSession(int inFd, int outFd, bool draws, std::string_view exitLineDrawing,
+                                 const TerminalCodes& codes)
     : sink_(outFd),
       termFd_(::isatty(inFd) ? inFd : outFd),
       draws_(draws),
-      exitLineDrawing_(exitLineDrawing) {}
+      exitLineDrawing_(exitLineDrawing),
+      codes_(codes) {}
 
 // Nothing is left to report here: a failure to give the settings back has no one to tell.
 TerminalSession::~TerminalSession() {
@@ -212,8 +216,9 @@ bool TerminalSession::begin(std::string* err) {
   signalState.intro = intro_;
   signalState.haveSettings = true;
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, TerminalSession::restoreBytes(exitLineDrawing_)) : 0;
-  signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes()) : 0;
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_, codes_))
+             : 0;
+  signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes(codes_)) : 0;
   continued = 0;
   publishNote({});
   installSignals();
@@ -222,6 +227,18 @@ bool TerminalSession::begin(std::string* err) {
   std::string ignored;
   restore(&ignored);
   return false;
+}
+
+void TerminalSession::setScreenRows(int rows) {
+  screenRows_ = rows;
+  // The handlers must not see the bytes half changed.
+  sigset_t all;
+  sigset_t old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  signalState.giveBackSize =
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_)) : 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 WindowSize TerminalSession::windowSize() const {
@@ -261,8 +278,8 @@ void TerminalSession::writeWindowNote(bool belowTheWindow) {
   const std::string note = windowNote();
   if (note.empty()) return;
   if (belowTheWindow && ::isatty(STDERR_FILENO)) {
-    write(std::string(codes::kResetStyle) + exitLineDrawing_ + std::string(codes::kAutowrapOn) +
-          codes::cursorPosition(windowSize().rows - 1, 0) + "\r\n");
+    write(std::string(codes_.resetStyle()) + exitLineDrawing_ + std::string(codes_.autowrapOn()) +
+          codes_.cursorTo(windowSize().rows - 1, 0) + "\r\n");
   }
   std::string ignored;
   writeAll(STDERR_FILENO, note, &ignored);
@@ -287,7 +304,7 @@ bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
   writeWindowNote(true);
-  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_));
+  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_, codes_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;
@@ -308,7 +325,7 @@ bool TerminalSession::restore(std::string* err) {
   }
   std::string problem;
   const bool given = setSettings(saved_, &problem);
-  write(TerminalSession::restoreBytes(exitLineDrawing_));
+  write(restoreBytes(exitLineDrawing_, screenRows_, codes_));
   writeWindowNote(false);
   uninstallSignals();
   state_ = State::Restored;
@@ -328,7 +345,7 @@ bool TerminalSession::setSettings(const termios& settings, std::string* err) {
 
 bool TerminalSession::enterIntroMode(std::string* err) {
   const bool set = setSettings(intro_, err);
-  write(takeBackBytes());
+  write(takeBackBytes(codes_));
   return set;
 }
 

@@ -11,8 +11,12 @@
 #include "console/view_event.h"
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
+#include "host/terminal_codes.h"
 
 namespace host {
+
+// The text rows the stand-in's screen covers as cells.
+inline constexpr int kCellScreenRows = 25;
 
 struct WindowSize {
   int rows = 25;
@@ -34,14 +38,20 @@ class TerminalSession : public console::ViewEventSource {
   // `outFd` is a terminal; its settings are changed through `inFd` when that is one too.
   // With `draws` false (a type that cannot address the cursor) not one byte is written to
   // it; the settings are still changed. `exitLineDrawing` is the type's shift out of its
-  // line-drawing set, written on every way out when the view uses that set.
-  TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {});
+  // line-drawing set, written on every way out when the view uses that set. `codes` are the
+  // type's sequences for the cursor, autowrap and the style reset.
+  TerminalSession(int inFd, int outFd, bool draws = true, std::string_view exitLineDrawing = {},
+                  const TerminalCodes& codes = TerminalCodes::ansi());
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Puts the terminal in the intro's settings and the signal handlers in place.
   bool begin(std::string* err);
+
+  // The screen covers `rows` text rows (25 as cells; a picture's own): every way out puts
+  // the cursor on the row below them.
+  void setScreenRows(int rows);
 
   OutputSink& output() { return sink_; }
   WindowSize windowSize() const;
@@ -57,9 +67,13 @@ class TerminalSession : public console::ViewEventSource {
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
   bool handOver(int cursorRow, int cursorCol, std::string* err);
-  // The bytes of handOver and of restore, for a terminal of the view's own (a recording).
-  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing);
-  static std::string restoreBytes(std::string_view exitLineDrawing);
+  // The bytes of handOver and of restore, for a terminal of the view's own (a recording),
+  // in `codes`. The screen covers `rows` text rows (25 as cells); restore leaves the cursor
+  // below them.
+  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing,
+                                   const TerminalCodes& codes = TerminalCodes::ansi());
+  static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows,
+                                  const TerminalCodes& codes = TerminalCodes::ansi());
 
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);
@@ -81,6 +95,8 @@ class TerminalSession : public console::ViewEventSource {
   int termFd_;
   bool draws_;
   std::string exitLineDrawing_;
+  TerminalCodes codes_;
+  int screenRows_ = kCellScreenRows;
   termios saved_{};
   termios intro_{};
   bool haveSettings_ = false;

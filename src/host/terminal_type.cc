@@ -30,6 +30,31 @@ std::string stringCapability(const char* name) {
   return text;
 }
 
+TerminfoStrings terminfoStrings() {
+  TerminfoStrings s;
+  s.cursorAddress = stringCapability("cup");
+  s.columnAddress = stringCapability("hpa");
+  s.cursorRight = stringCapability("cuf");
+  s.cursorRightOne = stringCapability("cuf1");
+  s.cursorLeft = stringCapability("cub");
+  s.cursorLeftOne = stringCapability("cub1");
+  s.carriageReturn = stringCapability("cr");
+  s.clearScreen = stringCapability("clear");
+  s.cursorInvisible = stringCapability("civis");
+  s.cursorNormal = stringCapability("cnorm");
+  s.autowrapOn = stringCapability("smam");
+  s.autowrapOff = stringCapability("rmam");
+  s.foreground = stringCapability("setaf");
+  s.background = stringCapability("setab");
+  s.bold = stringCapability("bold");
+  s.underline = stringCapability("smul");
+  s.underlineOff = stringCapability("rmul");
+  s.blink = stringCapability("blink");
+  s.reverse = stringCapability("rev");
+  s.attributesOff = stringCapability("sgr0");
+  return s;
+}
+
 }  // namespace
 
 std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err) {
@@ -44,15 +69,23 @@ std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* er
     return std::nullopt;
   }
   TerminalType type;
-  type.addressesCursor = !stringCapability("cup").empty();
+  type.strings = terminfoStrings();
+  type.addressesCursor = !type.strings.cursorAddress.empty();
   const int colours = tigetnum("colors");
   type.colours = colours > 0 ? colours : 0;
-  type.bold = !stringCapability("bold").empty();
+  type.bold = !type.strings.bold.empty();
   type.lineDrawingPairs = stringCapability("acsc");
   type.enterLineDrawing = stringCapability("smacs");
   type.exitLineDrawing = stringCapability("rmacs");
   del_curterm(cur_term);
   return type;
+}
+
+std::string fillParameters(const std::string& capability, int first, int second) {
+  if (capability.empty()) return {};
+  // tiparm reads as many parameters as the string uses; the rest are ignored.
+  const char* filled = tiparm(capability.c_str(), first, second);
+  return filled != nullptr ? std::string(filled) : std::string();
 }
 
 }  // namespace host

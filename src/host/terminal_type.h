@@ -5,6 +5,31 @@
 
 namespace host {
 
+// terminfo's strings the escape writer uses, without padding (`$<5>`) and with their
+// parameters not yet filled in (fillParameters does that); empty where the type has none.
+struct TerminfoStrings {
+  std::string cursorAddress;    // cup
+  std::string columnAddress;    // hpa
+  std::string cursorRight;      // cuf
+  std::string cursorRightOne;   // cuf1
+  std::string cursorLeft;       // cub
+  std::string cursorLeftOne;    // cub1
+  std::string carriageReturn;   // cr
+  std::string clearScreen;      // clear
+  std::string cursorInvisible;  // civis
+  std::string cursorNormal;     // cnorm
+  std::string autowrapOn;       // smam
+  std::string autowrapOff;      // rmam
+  std::string foreground;       // setaf
+  std::string background;       // setab
+  std::string bold;             // bold
+  std::string underline;        // smul
+  std::string underlineOff;     // rmul
+  std::string blink;            // blink
+  std::string reverse;          // rev
+  std::string attributesOff;    // sgr0
+};
+
 // What terminfo says a terminal type can do, as far as the intro uses it.
 struct TerminalType {
   bool addressesCursor = false;  // has cursor addressing (cup)
@@ -15,10 +40,16 @@ struct TerminalType {
   std::string lineDrawingPairs;
   std::string enterLineDrawing;
   std::string exitLineDrawing;
+  TerminfoStrings strings;
 };
 
 // The type named `term` (the value of TERM; null when unset). Nothing, with the reason in
 // `err`, when TERM is unset or empty or terminfo does not know it. Writes nothing anywhere.
+// TERMINFO and TERMINFO_DIRS name further databases, as for every terminfo program.
 std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err);
+
+// `capability` with its parameters filled in (terminfo's tiparm); empty when it is empty
+// or malformed.
+std::string fillParameters(const std::string& capability, int first, int second = 0);
 
 }  // namespace host

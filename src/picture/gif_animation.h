@@ -15,6 +15,7 @@ namespace picture {
 struct AnimationFrame {
   pc::VideoAdapter::Page cells{};
   int delayCentiseconds = 0;
+  bool operator==(const AnimationFrame&) const = default;
 };
 
 // The screens of one display class drawn in `style` as the bytes of an animated GIF played

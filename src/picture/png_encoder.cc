@@ -1,45 +1,24 @@
 #include "picture/png_encoder.h"
 
-#include <png.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <optional>
 
+#include "picture/parallel.h"
 #include "picture/used_colours.h"
+#include "picture/zlib_stream.h"
 
 namespace picture {
 
 namespace {
 
-// One way of compressing the image data.
-struct PngChoice {
-  int filters;   // PNG_FILTER_* mask; more than one bit lets libpng choose a row at a time
-  int strategy;  // zlib strategy
-  int memLevel;
-};
-
-struct PngOutput {
-  std::vector<std::uint8_t> bytes;
-  char error[256] = "";
-};
-
-void onPngError(png_structp png, png_const_charp message) {
-  auto* out = static_cast<PngOutput*>(png_get_error_ptr(png));
-  std::snprintf(out->error, sizeof out->error, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
-
-void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-  try {
-    out->bytes.insert(out->bytes.end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");  // no C++ exception may cross libpng
-  }
-}
-
+constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kColourTypePalette = 3;
+// PNG's row filters that help packed palette rows: none, and the difference to the row above.
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterUp = 2;
 // PNG allows 1, 2, 4 and 8 bits a palette index.
 int bitDepthFor(std::size_t colours) {
   int bits = 1;
@@ -47,92 +26,226 @@ int bitDepthFor(std::size_t colours) {
   return bits;
 }
 
-// libpng reports errors by longjmp, so this function holds no object with a destructor.
-bool encodeInto(PngOutput& out, const render::IndexedImage& image, const png_color* palette,
-                PngChoice choice) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, onPngError, onPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    std::snprintf(out.error, sizeof out.error, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, onPngWrite, nullptr);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, choice.filters);
-  png_set_compression_level(png, Z_BEST_COMPRESSION);
-  png_set_compression_strategy(png, choice.strategy);
-  png_set_compression_mem_level(png, choice.memLevel);
-  // One IDAT chunk: each further chunk would cost 12 bytes of header and checksum.
-  png_set_compression_buffer_size(png, compressBound(static_cast<uLong>(image.pixels.size())) + 64);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-               static_cast<png_uint_32>(image.height), bitDepthFor(image.palette.size()),
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, static_cast<int>(image.palette.size()));
-  png_write_info(png, info);
-  png_set_packing(png);  // rows are given one index a byte
+void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// A chunk: length, type, data and the CRC-32 of type and data.
+void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
+              const std::vector<std::uint8_t>& data) {
+  putUint32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+  putUint32(out, static_cast<std::uint32_t>(crc));
+}
+
+// The rows packed `bitDepth` bits a pixel, leftmost pixel in the high bits, each after its
+// filter byte.
+std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDepth,
+                                    std::uint8_t filter) {
+  const std::size_t stride = (static_cast<std::size_t>(image.width) * bitDepth + 7) / 8;
+  std::vector<std::uint8_t> packed(stride * static_cast<std::size_t>(image.height), 0);
+  const int perByte = 8 / bitDepth;
   for (int y = 0; y < image.height; ++y) {
-    png_write_row(
-        png, &image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width)]);
+    std::uint8_t* row = &packed[static_cast<std::size_t>(y) * stride];
+    const std::uint8_t* pixels = &image.pixels[static_cast<std::size_t>(y) * image.width];
+    for (int x = 0; x < image.width; ++x) {
+      const int shift = 8 - bitDepth * (x % perByte + 1);
+      row[x / perByte] = static_cast<std::uint8_t>(row[x / perByte] | pixels[x] << shift);
+    }
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  std::vector<std::uint8_t> out;
+  out.reserve(packed.size() + static_cast<std::size_t>(image.height));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+    const std::uint8_t* row = &packed[y * stride];
+    const bool repeats = y > 0 && std::equal(row, row + stride, row - stride);
+    const std::uint8_t rowFilter = filter == kFilterUp && repeats ? kFilterUp : kFilterNone;
+    out.push_back(rowFilter);
+    for (std::size_t i = 0; i < stride; ++i) {
+      const std::uint8_t above = rowFilter == kFilterUp ? packed[(y - 1) * stride + i] : 0;
+      out.push_back(static_cast<std::uint8_t>(packed[y * stride + i] - above));
+    }
+  }
+  return out;
+}
+
+// zlib's strongest setting: quick, so it ranks the choices for zopfli.
+// zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
+// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two, the
+// sixteen of encodePng about a third of a second.
+constexpr int kQuickLevel = 2;
+
+// The data as a zlib stream at `level`; zlib fails only for want of memory.
+std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data,
+                                     int level = Z_BEST_COMPRESSION) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  out.resize(size);
+  return out;
+}
+
+std::size_t zlibSize(const std::vector<std::uint8_t>& data) {
+  return zlibStream(data).size();
+}
+
+std::vector<std::uint8_t> header(const render::IndexedImage& image, int bitDepth) {
+  std::vector<std::uint8_t> ihdr;
+  putUint32(ihdr, static_cast<std::uint32_t>(image.width));
+  putUint32(ihdr, static_cast<std::uint32_t>(image.height));
+  // Bit depth, colour type, deflate, the standard filters, not interlaced.
+  ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(bitDepth), kColourTypePalette, 0, 0, 0});
+  return ihdr;
+}
+
+std::vector<std::uint8_t> paletteChunk(const render::IndexedImage& image) {
+  std::vector<std::uint8_t> plte;
+  for (const render::Rgb c : image.palette) plte.insert(plte.end(), {c.r, c.g, c.b});
+  return plte;
+}
+
+bool wellFormed(const render::IndexedImage& image, std::string* err) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() !=
+          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) ||
+      image.palette.empty() || image.palette.size() > 256) {
+    *err = "PNG: the image has no pixels, the wrong number of them or a bad palette";
+    return false;
+  }
+  for (const std::uint8_t index : image.pixels) {
+    if (index >= image.palette.size()) {
+      *err = "PNG: a pixel outside the palette";
+      return false;
+    }
+  }
   return true;
 }
 
-// The filters and zlib settings tried. On a text screen's few colours, packed several
-// pixels a byte, rows without a filter compress best (the four single filters won on no
-// class, scale or stretch measured); the adaptive choice stays as a guard for other
-// pictures. The winning strategy and memory level depend on the picture.
-std::vector<PngChoice> choices() {
-  std::vector<PngChoice> all;
-  for (const int filters : {PNG_FILTER_NONE, PNG_ALL_FILTERS}) {
-    for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
-      for (const int memLevel : {8, 9}) all.push_back({filters, strategy, memLevel});
-    }
-  }
-  return all;
+// The picture as stored: its palette order and, for each row, no filter or the difference
+// to the row above where the row repeats it.
+struct StoredPicture {
+  render::IndexedImage image;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> compressed;
+};
+
+StoredPicture storedPicture(render::IndexedImage image, int bitDepth) {
+  // zlib picks the filter: it ranks those two as zopfli does, in a fraction of the time.
+  constexpr std::uint8_t kFilters[] = {kFilterNone, kFilterUp};
+  std::vector<std::uint8_t> rows[2];
+  std::size_t sizes[2] = {};
+  runInParallel(2, [&](std::size_t i) {
+    rows[i] = scanlines(image, bitDepth, kFilters[i]);
+    sizes[i] = zlibSize(rows[i]);
+  });
+  return {std::move(image), std::move(rows[sizes[1] < sizes[0] ? 1 : 0]), {}};
 }
 
-}  // namespace
+std::vector<std::uint8_t> fileOf(const StoredPicture& stored, int bitDepth) {
+  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
+  putChunk(out, "IHDR", header(stored.image, bitDepth));
+  putChunk(out, "PLTE", paletteChunk(stored.image));
+  putChunk(out, "IDAT", stored.compressed);
+  putChunk(out, "IEND", {});
+  return out;
+}
 
-bool encodePng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
-               std::string* err) {
+// The palette in the order the colours appear: of the orders tried (the most used first,
+// colour order, this one) none compressed better by more than a few bytes, and each try
+// costs a whole compression.
+render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
+  return withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
+}
+
+std::vector<std::uint8_t> smallestPng(const render::IndexedImage& source) {
+  const render::IndexedImage image = inStoredOrder(source);
+  const int bitDepth = bitDepthFor(image.palette.size());
+  StoredPicture stored = storedPicture(image, bitDepth);
+  stored.compressed = zopfliZlibStream(stored.rows);
+  return fileOf(stored, bitDepth);
+}
+
+// The image in the colours it uses only, in palette order, checked on the way: one pass
+// counts the indices (in four tables, so that neighbouring pixels do not wait on each
+// other), one maps them. For the quick encoding, where the order of the palette is not
+// worth a second try.
+std::optional<render::IndexedImage> usedColoursQuickly(const render::IndexedImage& source,
+                                                       std::string* err) {
   if (source.width <= 0 || source.height <= 0 ||
       source.pixels.size() !=
           static_cast<std::size_t>(source.width) * static_cast<std::size_t>(source.height) ||
       source.palette.empty() || source.palette.size() > 256) {
     *err = "PNG: the image has no pixels, the wrong number of them or a bad palette";
-    return false;
+    return std::nullopt;
   }
-  for (const std::uint8_t index : source.pixels) {
+  constexpr std::size_t kTables = 4;
+  std::array<std::array<std::uint32_t, 256>, kTables> counts{};
+  const std::uint8_t* pixels = source.pixels.data();
+  const std::size_t size = source.pixels.size();
+  std::size_t i = 0;
+  for (; i + kTables <= size; i += kTables) {
+    for (std::size_t t = 0; t < kTables; ++t) ++counts[t][pixels[i + t]];
+  }
+  for (; i < size; ++i) ++counts[0][pixels[i]];
+  std::array<std::uint8_t, 256> newIndex{};
+  render::IndexedImage image{source.width, source.height, {}, {}};
+  for (std::size_t index = 0; index < 256; ++index) {
+    if (counts[0][index] + counts[1][index] + counts[2][index] + counts[3][index] == 0) continue;
     if (index >= source.palette.size()) {
       *err = "PNG: a pixel outside the palette";
-      return false;
+      return std::nullopt;
     }
+    const render::Rgb colour = source.palette[index];
+    auto same = std::find(image.palette.begin(), image.palette.end(), colour);
+    if (same == image.palette.end()) same = image.palette.insert(image.palette.end(), colour);
+    newIndex[index] = static_cast<std::uint8_t>(same - image.palette.begin());
   }
-  // The order of the palette changes the packed bytes, so both the most used first and
-  // colour order are tried.
-  const render::IndexedImage used = withUsedColoursOnly(source);
-  bool found = false;
-  for (const auto& image : {used, withPaletteInColourOrder(used)}) {
-    std::vector<png_color> palette;
-    for (const render::Rgb c : image.palette) palette.push_back({c.r, c.g, c.b});
-    for (const PngChoice choice : choices()) {
-      PngOutput out;
-      if (!encodeInto(out, image, palette.data(), choice)) {
-        *err = std::string("PNG: ") + out.error;
-        return false;
-      }
-      if (!found || out.bytes.size() < png->size()) *png = std::move(out.bytes);
-      found = true;
-    }
-  }
+  image.pixels.resize(size);
+  std::transform(source.pixels.begin(), source.pixels.end(), image.pixels.begin(),
+                 [&newIndex](std::uint8_t index) { return newIndex[index]; });
+  return image;
+}
+
+// Unfiltered rows at a quick zlib level: what a text screen compresses best with, found
+// without trying.
+bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
+              std::string* err) {
+  const std::optional<render::IndexedImage> image = usedColoursQuickly(source, err);
+  if (!image) return false;
+  const int bitDepth = bitDepthFor(image->palette.size());
+  StoredPicture stored{*image, scanlines(*image, bitDepth, kFilterNone), {}};
+  stored.compressed = zlibStream(stored.rows, kQuickLevel);
+  *png = fileOf(stored, bitDepth);
   return true;
+}
+
+}  // namespace
+
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+               std::string* err) {
+  if (!wellFormed(image, err)) return false;
+  try {
+    *png = smallestPng(image);
+    return true;
+  } catch (const std::bad_alloc&) {
+    *err = "PNG: out of memory";
+    return false;
+  }
+}
+
+bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
+                      std::string* err) {
+  try {
+    return quickPng(image, png, err);
+  } catch (const std::bad_alloc&) {
+    *err = "PNG: out of memory";
+    return false;
+  }
 }
 
 }  // namespace picture

@@ -59,13 +59,11 @@ render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image) {
   return used.remap(image);
 }
 
-render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image) {
-  auto value = [](render::Rgb c) { return c.r << 16 | c.g << 8 | c.b; };
-  std::vector<std::size_t> order(image.palette.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return value(image.palette[a]) < value(image.palette[b]);
-  });
+namespace {
+
+// The image with its palette in `order` (old indices, each once).
+render::IndexedImage withPaletteOrder(const render::IndexedImage& image,
+                                      const std::vector<std::size_t>& order) {
   render::IndexedImage out{image.width, image.height, {}, {}};
   std::array<std::uint8_t, 256> newIndex{};
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -75,6 +73,21 @@ render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image)
   out.pixels.reserve(image.pixels.size());
   for (const std::uint8_t index : image.pixels) out.pixels.push_back(newIndex[index]);
   return out;
+}
+
+}  // namespace
+
+render::IndexedImage withPaletteInOrderOfAppearance(const render::IndexedImage& image) {
+  std::vector<std::size_t> order;
+  std::array<bool, 256> seen{};
+  for (const std::uint8_t index : image.pixels) {
+    if (!seen[index]) order.push_back(index);
+    seen[index] = true;
+  }
+  for (std::size_t i = 0; i < image.palette.size(); ++i) {
+    if (!seen[i]) order.push_back(i);
+  }
+  return withPaletteOrder(image, order);
 }
 
 }  // namespace picture

@@ -40,7 +40,7 @@ class UsedColours {
 // The image on a palette of only the colours its pixels use, the most used first.
 render::IndexedImage withUsedColoursOnly(const render::IndexedImage& image);
 
-// The same picture with its palette sorted by colour value (red, then green, then blue).
-render::IndexedImage withPaletteInColourOrder(const render::IndexedImage& image);
+// The same picture with its palette in the order the colours first appear, row by row.
+render::IndexedImage withPaletteInOrderOfAppearance(const render::IndexedImage& image);
 
 }  // namespace picture

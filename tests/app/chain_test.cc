@@ -453,6 +453,9 @@ TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
 // finds that out before it hands over, and stops with its own error instead of the
 // interpreter's. Run in a mount namespace of its own with /proc hidden.
 TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
+#endif
   auto withoutProc = [&](const std::string& command) {
     return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
                        "mount -t tmpfs none /proc && " + command, kIntro},
@@ -614,7 +617,13 @@ TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
   }
   ASSERT_TRUE(diskette.handedOver());
   EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
-  EXPECT_EQ(chomp(readFile(diskette.path("blocked"))), "0000000000000000");
+  std::uint64_t blocked = std::stoull(chomp(readFile(diskette.path("blocked"))), nullptr, 16);
+#ifdef INTRO_TESTS_SANITIZED
+  // The sanitizers' run time blocks the C library's own signals 32 and 33, which no program
+  // can unblock through the library.
+  blocked &= ~((std::uint64_t{1} << 31) | (std::uint64_t{1} << 32));
+#endif
+  EXPECT_EQ(blocked, 0u);
   EXPECT_EQ(readFile(diskette.path("complaint")), "");
 }
 

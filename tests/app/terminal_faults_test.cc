@@ -23,6 +23,7 @@
 #include "support/run_process.h"
 #include "support/screen_dump.h"
 #include "support/stray_control.h"
+#include "support/terminfo_type.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
   const auto hidden = out.rfind("\x1b[?25l");
   ASSERT_NE(hidden, std::string::npos);
   const std::string after = out.substr(hidden);
-  EXPECT_NE(after.find("\x1b[0m"), std::string::npos);
+  EXPECT_NE(after.find("\x1b[m"), std::string::npos);  // xterm-256color's sgr0
   EXPECT_NE(after.find("\x1b[?7h"), std::string::npos);
   EXPECT_TRUE(after.ends_with("\x1b[?25h")) << testing::PrintToString(after);
   EXPECT_EQ(testing_support::findStrayControl(out), "");
@@ -504,6 +505,118 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"XtermInUtf8", {}, {}, false, "", Colours::Any, false, true}),
     [](const testing::TestParamInfo<TypeCase>& info) { return info.param.name; });
 
+// A type whose terminfo strings are not the ANSI ones gets its own and not one CSI: vt52
+// from Debian's database, and "odd" compiled by the test. What each must hold, in order.
+struct OwnStringsCase {
+  std::string name;
+  std::vector<std::string> env;
+  std::vector<std::string> inOrder;
+};
+
+void PrintTo(const OwnStringsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalsOwnStrings : public testing::TestWithParam<OwnStringsCase> {};
+
+TEST_P(TerminalsOwnStrings, AreTheOnlySequencesWritten) {
+  const OwnStringsCase& c = GetParam();
+  const testing_support::TerminfoType odd(testing_support::kOddTerminfoSource);
+  ASSERT_TRUE(odd.ok()) << odd.error();
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.extraEnv = c.env;
+  options.extraEnv.push_back("TERMINFO=" + odd.dir());
+  // A window too small for the screen: the grow request is ANSI, so it is not sent either.
+  options.rows = 24;
+  PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  const std::string& out = intro.output();
+  EXPECT_EQ(out.find("\x1b["), std::string::npos);
+  EXPECT_TRUE(allAscii(out));
+  std::size_t at = 0;
+  for (const std::string& part : c.inOrder) {
+    at = out.find(part, at);
+    ASSERT_NE(at, std::string::npos) << testing::PrintToString(part) << " missing";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TermAndLocale, TerminalsOwnStrings,
+    testing::Values(
+        // vt52: ESC H ESC J clears, ESC F and ESC G shift the line-drawing set, ESC Y row col
+        // addresses (the hand-over's cursor at row 20, column 1: 19 + 32 is '3'); it can
+        // neither hide the cursor nor turn autowrap off, and has no automatic margins.
+        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        // odd: cursor hidden and autowrap off first, the clear, its addressing, colours and
+        // line-drawing set, then at the hand-over its reset, the set left, autowrap on.
+        OwnStringsCase{
+            "Odd",
+            {"TERM=odd", "LC_ALL=C"},
+            {"\x1b~0\x1b&0", "\x1b\"0\x1b*", "\x1b=", "\x1b!", "\x1b(", "\x1b\"0\x1b)\x1b&1"}}),
+    [](const testing::TestParamInfo<OwnStringsCase>& info) { return info.param.name; });
+
+// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply decides
+// whether bright colours are the bright codes (SGR 90-97, 100-107) or bold. The test is the
+// terminal: it answers the query burst as the named terminal would (a DA1 reply without
+// graphics), or says nothing but DA1.
+TEST(TerminalName, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotBold) {
+  struct Case {
+    const char* reply;  // XTVERSION's text; empty: none
+    bool bright;
+  };
+  const Case cases[] = {{"XTerm(379)", true}, {"tmux 3.3a", true}, {"st(0.9)", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const Diskette diskette;
+    testing_support::PtyOptions options;
+    options.extraEnv = {"TERM=xterm"};
+    PtyProcess intro({kIntro, "--instant", "--graphics", "cells"}, diskette.dir(), options);
+    ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), "\x1b[c"); }));
+    EXPECT_TRUE(has(intro.output(), "\x1b[>0q"));
+    std::string answer = "\x1b[?62;22c";
+    if (*c.reply != '\0') answer = std::string("\x1bP>|") + c.reply + "\x1b\\" + answer;
+    intro.type(answer);
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    const std::set<int> params = sgrParams(intro.output());
+    const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
+      return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
+    });
+    EXPECT_EQ(brightCodes, c.bright);
+    EXPECT_EQ(params.count(1) == 1, !c.bright);  // bold
+  }
+}
+
+// In a Latin-1 locale the sample's "financiele" keeps its e with diaeresis, as Latin-1's own
+// byte EB, on the screen and in plain lines; the screen's frames come from the line-drawing
+// set; no byte is a C1 control.
+TEST(TerminalLatin1, ALatin1LocaleGetsTheLettersLatin1Has) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain lines" : "the screen");
+    const Diskette diskette;
+    testing_support::PtyOptions options;
+    options.extraEnv = {"LC_ALL=xx_YY.ISO-8859-1"};
+    std::vector<std::string> argv{kIntro, "--instant"};
+    if (plain) argv.push_back("--plain");
+    PtyProcess intro(argv, diskette.dir(), options);
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    const std::string& out = intro.output();
+    EXPECT_TRUE(has(out, "financi\xeble"));
+    EXPECT_EQ(has(out, "\x1b(0"), !plain);
+    EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x80 && byte < 0xA0;
+    }));
+  }
+}
+
 // Without --instant on a dumb terminal: the words come as the screens stood still on the
 // real clock, and the intro hands over after its time. The copy warning's screen comes 80
 // ticks after the title's (18 + 9 + 9 + 8 + 36, the pauses between them); a loaded machine
@@ -576,7 +689,10 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
     EXPECT_FALSE(hasSizeRequest(out));
   } else {
     EXPECT_TRUE(hasSizeRequest(out));
-    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + GetParam().request))
+    // Only the questions of the query burst (this pty tells no pixel size) come before it.
+    const std::string questions =
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[c";
+    EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + questions + GetParam().request))
         << testing::PrintToString(out.substr(0, 40));
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet
     const std::size_t beforeGrowing = out.size();
@@ -622,7 +738,9 @@ TEST_P(WindowThatStaysSmall, SaysOnStandardErrorWhatItDidNotShow) {
   options.rows = GetParam().rows;
   options.columns = GetParam().columns;
   PtyProcess intro({kIntro}, diskette.dir(), options);
-  runUntilDrawing(intro, 0, 0);
+  // Until the window was asked to grow: the screen is shown from then on (before it, the
+  // intro may still be asking the terminal what it draws).
+  intro.runUntil([&] { return has(intro.output(), "\x1b[8;"); }, kRunLimitSeconds);
   if (GetParam().signal != 0) intro.sendSignal(GetParam().signal);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);

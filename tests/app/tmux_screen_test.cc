@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -289,6 +290,27 @@ class TmuxWindow : public testing::Test {
     return {};
   }
 
+  // What the window shows once every one of its first `rows` rows has `columns` cells in
+  // colours of their own, or after a few seconds.
+  Screen capturedInColour(int rows, int columns, std::string& problems) {
+    Screen shown;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      problems.clear();
+      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+      shown = parseCapture(capture.out, problems);
+      bool complete = static_cast<int>(shown.size()) >= rows;
+      for (int row = 0; complete && row < rows; ++row) {
+        complete = static_cast<int>(shown[row].size()) >= columns;
+        for (int col = 0; complete && col < columns; ++col) {
+          complete = shown[row][col].fg && shown[row][col].bg;
+        }
+      }
+      if (complete) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shown;
+  }
+
   void resizeWindow(int columns, int rows) {
     const ProcessRun run = tmux({"resize-window", "-t", "intro", "-x", std::to_string(columns),
                                  "-y", std::to_string(rows)});
@@ -304,6 +326,34 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
   start("--instant", kColumns, 30);
   ASSERT_TRUE(waitForHandOver(30));
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
+}
+
+// mda on a colour terminal looks like its monitor: the amber phosphor's normal AA7500 and
+// bright FFB000 on black, every cell in those colours, none in the terminal's defaults.
+TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
+  start("--instant --display mda --monitor amber", kColumns, kRows);
+  ASSERT_TRUE(waitForHandOver(30));
+  std::string problems;
+  const Screen shown = capturedInColour(kRows, kColumns, problems);
+  EXPECT_EQ(problems, "");
+  const Rgb black{0, 0, 0}, normal{0xAA, 0x75, 0x00}, bright{0xFF, 0xB0, 0x00};
+  std::set<std::string> foregrounds, backgrounds;
+  ASSERT_GE(shown.size(), static_cast<std::size_t>(kRows));
+  for (int row = 0; row < kRows; ++row) {
+    ASSERT_GE(shown[row].size(), static_cast<std::size_t>(kColumns)) << "row " << row;
+    for (int col = 0; col < kColumns; ++col) {
+      foregrounds.insert(describe(shown[row][col].fg));
+      backgrounds.insert(describe(shown[row][col].bg));
+    }
+  }
+  // Normal and bright text; reverse video is black on the normal level.
+  EXPECT_TRUE(foregrounds.count(describe(normal)) == 1 && foregrounds.count(describe(bright)) == 1);
+  for (const std::string& fg : foregrounds) {
+    EXPECT_TRUE(fg == describe(black) || fg == describe(normal) || fg == describe(bright)) << fg;
+  }
+  for (const std::string& bg : backgrounds) {
+    EXPECT_TRUE(bg == describe(black) || bg == describe(normal)) << bg;
+  }
 }
 
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {

@@ -50,7 +50,10 @@ TEST_F(LocaleEnvironment, FollowsTheLocalesCharacterSet) {
       // Not installed here: judged by the codeset in the name.
       {"xx_YY.UTF-8", Charset::Utf8},
       {"xx_YY.utf8@euro", Charset::Utf8},
-      {"xx_YY.ISO-8859-1", Charset::LineDrawing},
+      {"xx_YY.ISO-8859-1", Charset::Latin1},
+      {"xx_YY.iso88591", Charset::Latin1},
+      {"xx_YY.ISO-8859-15@euro", Charset::LineDrawing},
+      {"xx_YY.KOI8-R", Charset::LineDrawing},
       {"xx_YY", Charset::LineDrawing},
   };
   for (const auto& [locale, want] : cases) {
@@ -76,13 +79,13 @@ TEST_F(LocaleEnvironment, TheVariablesTakePrecedenceAsSetlocaleGivesThem) {
     Charset want;
   };
   const Case cases[] = {
-      {"", "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::LineDrawing},
-      {nullptr, "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::LineDrawing},
+      {"", "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::Latin1},
+      {nullptr, "xx_YY.ISO-8859-1", "xx_YY.UTF-8", Charset::Latin1},
       {nullptr, "xx_YY.UTF-8", "xx_YY.ISO-8859-1", Charset::Utf8},
       {"xx_YY.UTF-8", "xx_YY.ISO-8859-1", "xx_YY.ISO-8859-1", Charset::Utf8},
-      {"xx_YY.ISO-8859-1", "xx_YY.UTF-8", "xx_YY.UTF-8", Charset::LineDrawing},
+      {"xx_YY.ISO-8859-1", "xx_YY.UTF-8", "xx_YY.UTF-8", Charset::Latin1},
       {"", "", "xx_YY.UTF-8", Charset::Utf8},
-      {nullptr, "", "xx_YY.ISO-8859-1", Charset::LineDrawing},
+      {nullptr, "", "xx_YY.ISO-8859-1", Charset::Latin1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")

@@ -42,49 +42,63 @@ TEST(ColourDepth, FollowsNoColorThenColortermOnACursorAddressingTypeThenTerminfo
   }
 }
 
+TEST(ColourDepth, TerminalsThatNameThemselvesWithSixteenColoursGetThemOnAnEightColourType) {
+  const std::pair<const char*, bool> names[] = {
+      {"XTerm(379)", true},       {"kitty(0.26.5)", true},
+      {"mlterm(3.9.3)", true},    {"WezTerm 20230712-072601-f4abf8fd", true},
+      {"foot(1.16.2)", true},     {"VTE(7402)", true},
+      {"tmux 3.3a", true},        {"", false},  // no reply
+      {"Konsole 23.08.1", false}, {"xtermish(1)", false},
+      {"st(0.9)", false},
+  };
+  host::TerminalType eight;
+  eight.addressesCursor = true;
+  eight.colours = 8;
+  host::TerminalType none = eight;
+  none.colours = 0;
+  for (const auto& [name, sixteen] : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(host::namesSixteenColours(name), sixteen);
+    EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, eight, name),
+              sixteen ? ColourDepth::Colours16 : ColourDepth::Colours8);
+    // A type terminfo gives no colours keeps none, and NO_COLOR still wins.
+    EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, none, name), ColourDepth::Monochrome);
+    EXPECT_EQ(host::colourDepthFor("1", nullptr, eight, name), ColourDepth::Monochrome);
+  }
+}
+
 TEST(ColourDepth, PicturesWithoutATerminalGetExactColoursUnlessNoColor) {
   EXPECT_EQ(host::exactColourDepth(nullptr), ColourDepth::TrueColour);
   EXPECT_EQ(host::exactColourDepth(""), ColourDepth::TrueColour);
   EXPECT_EQ(host::exactColourDepth("1"), ColourDepth::Monochrome);
 }
 
-TEST(ColourDepth, EightColoursHaveNoBrightOnes) {
-  EXPECT_EQ(host::colours8Params(4, false), "31");
-  EXPECT_EQ(host::colours8Params(12, false), "31");
-  EXPECT_EQ(host::colours8Params(9, true), "44");
-}
-
-TEST(ColourDepth, SixteenColoursSwapPcBitOrderToAnsi) {
+TEST(ColourDepth, AnsiNumbersSwapThePcsBitOrder) {
   const std::pair<int, int> pcToAnsi[] = {{0, 0}, {1, 4}, {2, 2}, {3, 6},
                                           {4, 1}, {5, 5}, {6, 3}, {7, 7}};
   for (const auto& [pc, ansi] : pcToAnsi) {
     EXPECT_EQ(host::ansiColourNumber(pc), ansi) << "PC colour " << pc;
     EXPECT_EQ(host::ansiColourNumber(pc + 8), ansi) << "PC colour " << pc + 8;
   }
-  EXPECT_EQ(host::colours16Params(4, false), "31");
-  EXPECT_EQ(host::colours16Params(1, true), "44");
-  EXPECT_EQ(host::colours16Params(14, false), "93");
-  EXPECT_EQ(host::colours16Params(9, true), "104");
 }
 
 TEST(ColourDepth, PicksTheNearestXterm256Colour) {
-  EXPECT_EQ(host::colours256Params(0, false), "38;5;16");
-  EXPECT_EQ(host::colours256Params(4, true), "48;5;124");    // 170,0,0 -> 175,0,0
-  EXPECT_EQ(host::colours256Params(7, false), "38;5;248");   // grey 168 beats cube 175
-  EXPECT_EQ(host::colours256Params(8, false), "38;5;240");   // grey 88
-  EXPECT_EQ(host::colours256Params(14, false), "38;5;227");  // 255,255,95
-  EXPECT_EQ(host::colours256Params(15, true), "48;5;231");
+  const std::pair<int, int> nearest[] = {
+      {0, 16},   {4, 124},  // 170,0,0 -> 175,0,0
+      {7, 248},             // grey 168 beats cube 175
+      {8, 240},             // grey 88
+      {14, 227},            // 255,255,95
+      {15, 231},
+  };
+  for (const auto& [pc, xterm] : nearest) {
+    EXPECT_EQ(host::nearestXterm256(render::kPcPalette[pc]), xterm) << "PC colour " << pc;
+  }
   // Every PC colour, by the xterm palette's cube (0, 95, 135, 175, 215, 255 a channel) and
   // its greys (8, 18, ... 238).
-  const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  const int all[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(host::colours256Params(c, false), "38;5;" + std::to_string(nearest[c])) << c;
+    EXPECT_EQ(host::nearestXterm256(render::kPcPalette[static_cast<std::size_t>(c)]), all[c]) << c;
   }
-}
-
-TEST(ColourDepth, TrueColourIsThePaletteExactly) {
-  EXPECT_EQ(host::trueColourParams(6, false), "38;2;170;85;0");
-  EXPECT_EQ(host::trueColourParams(9, true), "48;2;85;85;255");
 }
 
 }  // namespace

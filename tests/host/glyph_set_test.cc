@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "pc/code_page_437.h"
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,12 +43,43 @@ TEST(GlyphSet, AsciiShowsEveryCodeAsOnePrintableCharacter) {
   }
 }
 
+// Code page 437 as the PC's screen shows it, sixteen codes a row: the pictures of codes
+// 1-31 and 127, code 0 a space, code 255 the no-break space.
+constexpr const char* kCodePage437[16] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  " !\"#$%&'()*+,-./", "0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno",  "pqrstuvwxyz{|}~⌂",
+    "ÇüéâäàåçêëèïîìÄÅ", "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  "áíóúñÑªº¿⌐¬½¼¡«»",  "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "αßΓπΣσµτΦΘΩδ∞φε∩",  "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",
+};
+
+// The UTF-8 characters of one row of the table above.
+std::vector<std::string> characters(std::string_view row) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < row.size();) {
+    const auto lead = static_cast<unsigned char>(row[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    out.emplace_back(row.substr(at, length));
+    at += length;
+  }
+  return out;
+}
+
 TEST(GlyphSet, Utf8IsCodePage437) {
   const GlyphSet set = GlyphSet::utf8();
-  for (int code = 0; code < 256; ++code) {
-    EXPECT_EQ(set.glyph(static_cast<std::uint8_t>(code)).bytes,
-              pc::glyphUtf8(static_cast<std::uint8_t>(code)));
+  for (int high = 0; high < 16; ++high) {
+    const std::vector<std::string> row = characters(kCodePage437[high]);
+    ASSERT_EQ(row.size(), 16u) << "row " << high;
+    for (int low = 0; low < 16; ++low) {
+      const int code = high * 16 + low;
+      EXPECT_EQ(set.glyph(static_cast<std::uint8_t>(code)).bytes, row[low]) << "code " << code;
+    }
   }
+  // A few written out as bytes: the smiling face U+263A, e with diaeresis U+00EB, the double
+  // corner U+2554, the block U+2588.
+  EXPECT_EQ(set.glyph(0x01).bytes, "\xe2\x98\xba");
+  EXPECT_EQ(set.glyph(0x89).bytes, "\xc3\xab");
+  EXPECT_EQ(set.glyph(0xC9).bytes, "\xe2\x95\x94");
+  EXPECT_EQ(set.glyph(0xDB).bytes, "\xe2\x96\x88");
   EXPECT_EQ(set.enterLineDrawing(), "");
 }
 
@@ -83,7 +114,10 @@ TEST(GlyphSet, LineDrawingTakesFramesShadesAndTheBlockFromTheTerminalsSet) {
 TEST(GlyphSet, LineDrawingUsesOnlyWhatTheTypeHasAndNeverAControlByte) {
   // A set with a rule only, its vertical line mapped to a control byte, its shade to DEL
   // and its block to a blank.
-  const GlyphSet set = GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01a\x7f0 "));
+  const GlyphSet set =
+      GlyphSet::lineDrawing(typeWithLineDrawing("qqx\x01"
+                                                "a\x7f"
+                                                "0 "));
   EXPECT_TRUE(set.glyph(0xC4).lineDrawing);
   EXPECT_FALSE(set.glyph(0xB3).lineDrawing);
   EXPECT_EQ(set.glyph(0xB3).bytes, "|");
@@ -96,6 +130,42 @@ TEST(GlyphSet, LineDrawingUsesOnlyWhatTheTypeHasAndNeverAControlByte) {
   const GlyphSet none = GlyphSet::lineDrawing(host::TerminalType{});
   EXPECT_EQ(none.enterLineDrawing(), "");
   EXPECT_EQ(none.glyph(0xC9).bytes, "+");
+}
+
+// In a Latin-1 locale the characters ISO-8859-1 has are its own bytes; the frames stay in
+// the line-drawing set, the rest the nearest ASCII.
+TEST(GlyphSet, Latin1ShowsTheCharactersLatin1HasAsThemselves) {
+  const GlyphSet set =
+      GlyphSet::latin1(typeWithLineDrawing("``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"));
+  const std::pair<int, const char*> latin1[] = {
+      {0x89, "\xeb"},  // e with diaeresis, as in "financiele" spelt right
+      {0x82, "\xe9"},  // e acute
+      {0x80, "\xc7"},  // C cedilla
+      {0x9C, "\xa3"},  // pound, not the line-drawing set's
+      {0xF8, "\xb0"},  // degree, likewise
+      {0xF1, "\xb1"},  // plus-minus
+      {0xE1, "\xdf"},  // sharp s
+      {0xAB, "\xbd"},  // one half
+      {0xAD, "\xa1"},  // inverted exclamation mark
+      {0xFA, "\xb7"},  // middle dot
+  };
+  for (const auto& [code, bytes] : latin1) {
+    const auto glyph = set.glyph(static_cast<std::uint8_t>(code));
+    EXPECT_EQ(glyph.bytes, bytes) << "code " << code;
+    EXPECT_FALSE(glyph.lineDrawing) << "code " << code;
+  }
+  EXPECT_TRUE(set.glyph(0xC9).lineDrawing);
+  EXPECT_EQ(set.glyph(0xC9).bytes, "l");
+  EXPECT_EQ(set.glyph(0xE0).bytes, "a");  // alpha: not in Latin-1
+  EXPECT_EQ(set.glyph(0xFF).bytes, " ");  // the no-break space as a space
+  EXPECT_EQ(set.glyph('A').bytes, "A");
+  // No byte a cell is written as is a control character, C1 (80-9F) included.
+  for (int code = 0; code < 256; ++code) {
+    for (const char c : set.glyph(static_cast<std::uint8_t>(code)).bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0) << "code " << code;
+    }
+  }
 }
 
 }  // namespace

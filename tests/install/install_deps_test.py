@@ -16,24 +16,27 @@ ARGS = arguments()
 # ROM fonts and the rasteriser the build draws them with.
 PLAYER = {
     "g++", "cmake", "ninja-build", "pkg-config", "python3",
-    "libcli11-dev", "libpng-dev", "libgif-dev", "zlib1g-dev", "libncurses-dev",
+    "libcli11-dev", "libgif-dev", "zlib1g-dev", "libzopfli-dev", "libncurses-dev",
+    "libsixel-dev",
     "fonts-pc", "python3-pil",
 }
 
 # A package each target needs beyond the player's, and must ask for.
 NEEDED = {
-    "test": {"libgtest-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev"},
+    "test": {"libgtest-dev", "libpng-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev", "xvfb",
+             "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
-    "bench": {"libbenchmark-dev", "optipng", "gifsicle"},
-    "fuzz": {"clang", "libclang-rt-dev"},
+    "bench": {"libbenchmark-dev", "libpng-dev", "optipng", "zopfli", "gifsicle"},
+    "fuzz": {"clang", "libclang-rt-dev", "libpng-dev"},
     "deb": {"dpkg-dev"},
 }
 
 # What only the tests, the page, the benchmarks or the fuzzers use.
-NOT_FOR_THE_PLAYER = {"libgtest-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
+NOT_FOR_THE_PLAYER = {"libgtest-dev", "libpng-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
-                      "tmux", "optipng", "gifsicle", "asciinema", "dpkg-dev", "python3-fonttools"}
+                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
+                      "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/read_png.h"
 
 namespace {
 
-testing_support::ReadPng encodeAndRead(const render::IndexedImage& image) {
+using Encoder = bool (*)(const render::IndexedImage&, std::vector<std::uint8_t>*, std::string*);
+
+testing_support::ReadPng encodeAndRead(const render::IndexedImage& image,
+                                       Encoder encode = picture::encodePng) {
   std::vector<std::uint8_t> bytes;
   std::string err;
-  EXPECT_TRUE(picture::encodePng(image, &bytes, &err)) << err;
+  EXPECT_TRUE(encode(image, &bytes, &err)) << err;
   return testing_support::readPngBytes(bytes);
 }
 
@@ -37,13 +42,15 @@ TEST(PngEncoder, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPi
   for (const Case c :
        {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
     const render::IndexedImage image = pattern(37, 23, c.colours);
-    const auto read = encodeAndRead(image);
-    EXPECT_EQ(read.colourType, 3) << c.colours;
-    EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
-    EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
-    EXPECT_EQ(read.image.width, 37);
-    EXPECT_EQ(read.image.height, 23);
-    EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << c.colours;
+    for (const Encoder encode : {picture::encodePng, picture::encodePngQuickly}) {
+      const auto read = encodeAndRead(image, encode);
+      EXPECT_EQ(read.colourType, 3) << c.colours;
+      EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
+      EXPECT_EQ(read.paletteSize, c.colours) << c.colours;
+      EXPECT_EQ(read.image.width, 37);
+      EXPECT_EQ(read.image.height, 23);
+      EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << c.colours;
+    }
   }
 }
 
@@ -54,6 +61,23 @@ TEST(PngEncoder, PaletteEntriesNoPixelUsesAreLeftOut) {
   EXPECT_EQ(read.bitDepth, 1);
   EXPECT_EQ(read.paletteSize, 2);
   EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb);
+}
+
+// A picture whose image data is compressed in several bands, joined bit for bit, and one whose
+// rows repeat (as enlarged pictures' do, stored as the difference to the row above).
+TEST(PngEncoder, LargePicturesAndRepeatedRowsReadBackPixelForPixel) {
+  const render::IndexedImage banded = pattern(1600, 700, 200);  // over 1 MiB of rows
+  render::IndexedImage repeated = pattern(300, 40, 5);
+  for (int y = 1; y < repeated.height; y += 2) {
+    std::copy_n(repeated.pixels.begin() + (y - 1) * repeated.width, repeated.width,
+                repeated.pixels.begin() + y * repeated.width);
+  }
+  for (const auto& image : {banded, repeated}) {
+    const auto read = encodeAndRead(image);
+    EXPECT_EQ(read.image.width, image.width);
+    EXPECT_EQ(read.image.height, image.height);
+    EXPECT_EQ(read.image.rgb, render::toRgb(image).rgb) << image.width;
+  }
 }
 
 TEST(PngEncoder, AMalformedImageIsRefused) {

@@ -36,4 +36,10 @@ TEST(UsedColours, ColoursThatFramesChangeToComeBeforeTheMostUsed) {
   EXPECT_EQ(used.remap(second).pixels, (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 2, 2}));
 }
 
+TEST(UsedColours, ThePaletteCanFollowTheOrderColoursFirstAppearIn) {
+  const IndexedImage image = picture::withPaletteInOrderOfAppearance(imageOf({3, 3, 1, 3, 2, 1}));
+  EXPECT_EQ(image.palette, (std::vector<Rgb>{kWhite, kBlue, kRed, kBlack, kBlue}));
+  EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0, 0, 1, 0, 2, 1}));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/stray_control.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -27,17 +28,34 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
   const char finalByte = bytes[end];
   bool known = false;
   if (privateMode) {
-    known = (params == "25" || params == "7") && (finalByte == 'h' || finalByte == 'l');
+    // Cursor shown or hidden, autowrap, the cursor's blink (xterm's cnorm), the cursor's
+    // shape (linux's civis and cnorm).
+    known = ((params == "25" || params == "7" || params == "12") &&
+             (finalByte == 'h' || finalByte == 'l')) ||
+            ((params == "0" || params == "1") && finalByte == 'c');
+  } else if (params == "34" && (finalByte == 'h' || finalByte == 'l')) {
+    known = true;  // the cursor's visibility mode of screen's and tmux's cnorm
   } else if (finalByte == 'm') {
     known = true;
   } else if (finalByte == 'H') {
     known = separators <= 1;
-  } else if (finalByte == 'C' || finalByte == 'J') {
+  } else if (finalByte == 'C' || finalByte == 'D' || finalByte == 'G' || finalByte == 'J') {
     known = separators == 0;
   } else if (finalByte == 't') {
     known = separators == 2 && params.starts_with("8;");  // the window-size request
   }
   return known ? end + 1 - at : 0;
+}
+
+// The questions of the query burst, written once at the start: kitty's graphics query,
+// XTVERSION, the cell size and DA1.
+std::size_t querySequenceLength(std::string_view bytes, std::size_t at) {
+  for (const std::string_view query :
+       {std::string_view("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
+        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"), std::string_view("\x1b[c")}) {
+    if (bytes.substr(at, query.size()) == query) return query.size();
+  }
+  return 0;
 }
 
 std::string describe(std::string_view bytes, std::size_t at, const std::string& what) {
@@ -64,7 +82,8 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
       continue;
     }
     if (bytes[at] == '\x1b') {
-      const std::size_t length = viewSequenceLength(bytes, at);
+      const std::size_t length =
+          std::max(viewSequenceLength(bytes, at), querySequenceLength(bytes, at));
       if (length == 0) return describe(bytes, at, "escape sequence the view does not write");
       at += length;
       continue;
@@ -74,7 +93,10 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
     if (!decoded) return describe(bytes, at, "byte that is not UTF-8");
     const char32_t code = *decoded;
     const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);
-    if (control && code != '\r' && code != '\n') return describe(bytes, at, "control character");
+    // CR and LF move to the next line, BS is the one-column move left of most types (cub1).
+    if (control && code != '\r' && code != '\n' && code != '\b') {
+      return describe(bytes, at, "control character");
+    }
     at += length;
   }
   return {};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The escape sequences that put a PNG picture on a terminal at the cursor, which stays
+// where it is only where the protocol allows it (kitty); the others move it below.
+
+// kitty's graphics protocol: the PNG (f=100) as image `imageId`, placement 1, sent in the
+// protocol's chunks. A picture sent again under the same id and placement replaces the
+// one shown, so the terminal holds one image.
+std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId);
+
+// The inline images of OSC 1337 (File=inline=1), shown at the picture's own size.
+std::string inlinePicture(const std::vector<std::uint8_t>& png);
+
+// Standard base64 with padding.
+std::string base64(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace host

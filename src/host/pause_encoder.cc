@@ -1,0 +1,74 @@
+#include "host/pause_encoder.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+constexpr int kEncodingNiceness = 10;
+
+}  // namespace
+
+PauseEncoder::~PauseEncoder() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    waiting_ = nullptr;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PauseEncoder::submit(std::function<void()> job) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ = std::move(job);
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) return;
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ = nullptr;
+  }
+}
+
+void PauseEncoder::wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !running_ && !waiting_; });
+}
+
+void PauseEncoder::run() {
+  // Below the program's own thread, which must wake on its tick while pictures are
+  // compressed on every core; the compressing threads started from here inherit it.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kEncodingNiceness);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || waiting_; });
+    if (stopping_) return;
+    std::function<void()> job = std::exchange(waiting_, nullptr);
+    running_ = true;
+    lock.unlock();
+    try {
+      job();
+    } catch (const std::exception&) {
+      // No result: the picture is encoded when the run ends.
+    }
+    // The compressors' working memory goes back to the system now, while the program
+    // pauses, rather than being torn down at the hand-over.
+    ::malloc_trim(0);
+    lock.lock();
+    running_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace host

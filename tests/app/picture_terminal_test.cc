@@ -1,0 +1,131 @@
+// The adapter's picture on a pseudo-terminal that answers as kitty does: what the intro
+// writes when the window is resized, when it is continued, at an ending signal and at the
+// hand-over, and that the recording stays cells.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/diskette.h"
+#include "support/programs.h"
+#include "support/pty_process.h"
+
+namespace {
+
+using testing_support::Diskette;
+using testing_support::kIntro;
+using testing_support::ProcessEnd;
+using testing_support::PtyProcess;
+
+constexpr double kRunLimitSeconds = 30;
+constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
+constexpr const char* kClear = "\x1b[2J";
+// 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
+constexpr const char* kRowBelowPicture = "\x1b[23H";
+
+int count(const std::string& text, const std::string& part, std::size_t from = 0) {
+  int n = 0;
+  for (auto at = text.find(part, from); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The intro forced to kitty on a 100 x 40 pty whose kernel window size has no pixels: it
+// asks the cell size, and this side answers as kitty with 10 x 19 pixel cells.
+class KittyPty {
+ public:
+  explicit KittyPty(const Diskette& diskette, std::vector<std::string> args = {}) {
+    testing_support::PtyOptions options;
+    options.rows = 40;
+    options.columns = 100;
+    std::vector<std::string> argv{kIntro, "--graphics", "kitty"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    intro.emplace(argv, diskette.dir(), options);
+    EXPECT_TRUE(
+        intro->runUntil([&] { return intro->output().find("\x1b[16t\x1b[c") != std::string::npos; },
+                        kRunLimitSeconds));
+    intro->type("\x1b[6;19;10t\x1b[?62;c");
+  }
+  bool waitForPictures(int n, std::size_t from = 0) {
+    return intro->runUntil([&] { return count(intro->output(), kPicture, from) >= n; },
+                           kRunLimitSeconds);
+  }
+  std::optional<PtyProcess> intro;
+};
+
+// A resize and a continue each clear the window and draw the still shown again; the
+// hand-over leaves the cursor on the first text row below the picture.
+TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePicture) {
+  const Diskette diskette;
+  KittyPty pty(diskette);
+  PtyProcess& intro = *pty.intro;
+  ASSERT_TRUE(pty.waitForPictures(1));
+  EXPECT_EQ(intro.output().find("\x1b[6;19;10t"), std::string::npos);
+
+  const std::size_t beforeResize = intro.output().size();
+  intro.resize(41, 100);
+  ASSERT_TRUE(pty.waitForPictures(1, beforeResize));
+  const std::string afterResize = intro.output().substr(beforeResize);
+  EXPECT_LT(afterResize.find(kClear), afterResize.find(kPicture));
+
+  intro.sendSignal(SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  intro.runFor(0.1);
+  const std::size_t beforeContinue = intro.output().size();
+  intro.sendSignal(SIGCONT);
+  ASSERT_TRUE(pty.waitForPictures(1, beforeContinue));
+  const std::string afterContinue = intro.output().substr(beforeContinue);
+  EXPECT_LT(afterContinue.find(kClear), afterContinue.find(kPicture));
+
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  const std::string& out = intro.output();
+  const auto lastPicture = out.rfind(kPicture);
+  EXPECT_NE(out.find(std::string("\x1b[?7h") + kRowBelowPicture, lastPicture), std::string::npos)
+      << testing::PrintToString(out.substr(out.size() - 40));
+  EXPECT_EQ(intro.errorOutput(), "");
+}
+
+// An ending signal leaves the last still standing and the cursor below it.
+TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
+  const Diskette diskette;
+  KittyPty pty(diskette);
+  PtyProcess& intro = *pty.intro;
+  ASSERT_TRUE(pty.waitForPictures(2));
+  const std::size_t beforeSignal = intro.output().size();
+  intro.sendSignal(SIGTERM);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 128 + SIGTERM);
+  const std::string after = intro.output().substr(beforeSignal);
+  // The cursor to the picture's last text row, then a new line under it (the pty adds a
+  // carriage return to the line feed).
+  EXPECT_NE(after.find("\x1b[22H\r"), std::string::npos) << testing::PrintToString(after);
+  EXPECT_TRUE(after.ends_with("\n\x1b[?25h")) << testing::PrintToString(after);
+  EXPECT_EQ(count(after, kClear), 0);
+}
+
+// asciicast has no pictures: the recording is cells whatever the terminal shows.
+TEST(PictureTerminal, TheRecordingStaysCells) {
+  const Diskette diskette;
+  KittyPty pty(diskette, {"--record", "run.cast"});
+  PtyProcess& intro = *pty.intro;
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_GE(count(intro.output(), kPicture), 2);
+  std::ifstream cast(diskette.path("run.cast"));
+  std::stringstream text;
+  text << cast.rdbuf();
+  EXPECT_EQ(text.str().find("_G"), std::string::npos);
+  EXPECT_NE(text.str().find("\\u001b[25H"), std::string::npos) << text.str().substr(0, 300);
+}
+
+}  // namespace

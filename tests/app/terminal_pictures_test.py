@@ -1,0 +1,219 @@
+"""The adapter's picture in real terminals: each terminal runs the intro under Xvfb, and the
+screen, taken at the end, must hold the intro's own --screenshot at the window's top-left
+(kitty's graphics and inline images every pixel identical, sixel every channel within 1 %),
+or, where the terminal draws no pixels (plain xterm, tmux), the cells and no picture. The
+next program must start on the first text row below the picture, and keys typed before the
+terminal answered the query burst must reach it, in order, with no answer among them.
+
+Usage: terminal_pictures_test.py --build DIR [CASE ...]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import x_terminal  # noqa: E402
+
+BUILD = None
+# A channel within 1 % of 255.
+SIXEL_TOLERANCE = 2
+# The next program asks the terminal where the cursor is (DSR), writes that row, the
+# window's rows and pixel height and the keys it read before the answer (in hex, "-" for
+# none) into `handed-over`, and keeps the intro's screen standing.
+STANDING_PROGRAM = """#!/usr/bin/python3
+import fcntl, os, signal, struct, termios, tty
+saved = termios.tcgetattr(0)
+tty.setraw(0, termios.TCSANOW)  # TCSANOW: the keys queued stay
+os.write(1, b"\\x1b[6n")
+reply = b""
+while not reply.endswith(b"R"):
+    reply += os.read(0, 1)
+termios.tcsetattr(0, termios.TCSANOW, saved)
+rows, _, _, height = struct.unpack("HHHH", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8)))
+row = int(reply[reply.rindex(b"[") + 1:reply.rindex(b";")])
+keys = reply[:reply.rindex(b"\\x1b[")].hex() or "-"
+os.write(1, b"next program here")
+with open("handed-over.part", "w") as f:
+    f.write("%d %d %d %s" % (row, rows, height, keys))
+os.rename("handed-over.part", "handed-over")
+signal.pause()
+"""
+# A marker the tmux pane's next program writes is found in the pane's text.
+NEXT_LINE = "next program here"
+
+
+def diskette(folder):
+    shutil.copy(os.path.join(BUILD, "diskette", "K7.ASC"), folder)
+    payload = os.path.join(folder, "standing.sh")
+    with open(payload, "w") as f:
+        f.write(STANDING_PROGRAM)
+    os.chmod(payload, 0o755)
+    subprocess.run([os.path.join(BUILD, "glx"), "pack", payload, "-o",
+                    os.path.join(folder, "MAIN.GLX")], check=True)
+
+
+def intro_command(folder, args):
+    """The intro with its standard error kept, writing its own screenshot."""
+    line = " ".join([os.path.join(BUILD, "intro"), "--screenshot", "expected.png"] + args)
+    return ["sh", "-c", "cd '%s' && exec %s 2> intro-stderr" % (folder, line)]
+
+
+class PicturesInTerminals(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="terminal-pictures-")
+        diskette(self.folder)
+
+    def tearDown(self):
+        if os.environ.get("KEEP_TEST_FILES") is None:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def stderr(self):
+        with open(self.path("intro-stderr"), errors="replace") as f:
+            return f.read()
+
+    def run_in(self, terminal, args=(), font_size=12, columns=100):
+        missing = x_terminal.missing_programs(terminal)
+        if missing:
+            self.fail("not installed: " + ", ".join(missing))
+        x = x_terminal.XServer()
+        self.addCleanup(x.__exit__, None, None, None)
+        x.__enter__()
+        term = x.start_terminal(terminal, intro_command(self.folder, list(args)),
+                                cwd=self.folder, columns=columns, rows=40, font_size=font_size)
+        term.wait_for_file(self.path("handed-over"), timeout=120)
+        return x, term
+
+    def assert_picture_shows(self, terminal, args, tolerance, columns=100):
+        x, _ = self.run_in(terminal, args, columns=columns)
+        shot = self.path("root.png")
+
+        def found():
+            return x_terminal.find_picture(x.screenshot(shot), self.path("expected.png"),
+                                           tolerance)
+        try:
+            where = x_terminal.wait_until(found, 30, "the picture on the screen")
+        except x_terminal.XTerminalError:
+            self.fail("%s %s: the intro's screenshot is not on the screen; stderr: %r" %
+                      (terminal, args, self.stderr()))
+        self.assertLess(where[0], 8, where)
+        self.assertLess(where[1], 8, where)
+        self.assertEqual(self.stderr(), "")
+        # The next program's cursor: on the first text row below the picture.
+        from PIL import Image
+        with Image.open(self.path("expected.png")) as expected:
+            picture_height = expected.size[1]
+        with open(self.path("handed-over")) as f:
+            row, rows, window_height = (int(n) for n in f.read().split()[:3])
+        cell_height = window_height // rows
+        self.assertEqual(row, -(-picture_height // cell_height) + 1,
+                         "cursor row %d, cells of %d pixels" % (row, cell_height))
+
+    def assert_cells(self, terminal):
+        x, _ = self.run_in(terminal)
+        shot = x.screenshot(self.path("root.png"))
+        self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"),
+                                                  SIXEL_TOLERANCE))
+        from PIL import Image
+        with Image.open(shot) as screen:
+            self.assertIsNotNone(screen.getbbox(), "nothing drawn at all")
+        self.assertEqual(self.stderr(), "")
+
+    def test_kitty_graphics(self):
+        self.assert_picture_shows("kitty", [], 0)
+
+    def test_kitty_graphics_scaled_and_stretched(self):
+        self.assert_picture_shows("kitty", ["--display", "cga", "--aspect"], 0)
+
+    def test_mlterm_inline_images(self):
+        # mlterm's cells are narrower: 120 of them hold 720 pixels.
+        self.assert_picture_shows("mlterm", [], 0, columns=120)
+
+    def test_mlterm_sixel(self):
+        self.assert_picture_shows("mlterm", ["--graphics", "sixel", "--display", "ega"],
+                                  SIXEL_TOLERANCE)
+
+    def test_xterm_vt340_sixel(self):
+        self.assert_picture_shows("xterm-vt340", [], SIXEL_TOLERANCE)
+
+    def test_xterm_vt340_sixel_monochrome(self):
+        self.assert_picture_shows("xterm-vt340", ["--display", "mda", "--monitor", "amber"],
+                                  SIXEL_TOLERANCE)
+
+    def test_plain_xterm_gets_cells(self):
+        self.assert_cells("xterm")
+
+    def test_a_window_too_small_gets_cells_and_says_so(self):
+        x, _ = self.run_in("kitty", ["--scale", "2"], font_size=8)
+        shot = x.screenshot(self.path("root.png"))
+        self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"), 0))
+        self.assertIn("drawn as text, not as a picture (kitty)", self.stderr())
+
+
+class CellsInTmux(unittest.TestCase):
+    """tmux answers the queries itself and passes no pictures on: cells, as before."""
+
+    def test_tmux_gets_cells(self):
+        folder = tempfile.mkdtemp(prefix="terminal-pictures-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        diskette(folder)
+        socket = "pictures-%d" % os.getpid()
+        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        subprocess.run(tmux + ["new-session", "-d", "-x", "100", "-y", "40",
+                               " ".join(intro_command(folder, [])[:2]) + " \"" +
+                               intro_command(folder, [])[2] + "\""], check=True)
+        self.addCleanup(subprocess.run, tmux + ["kill-server"], check=False)
+        x_terminal.wait_until(lambda: os.path.exists(os.path.join(folder, "handed-over")), 120,
+                              "the next program in tmux")
+        pane = subprocess.run(tmux + ["capture-pane", "-p"], check=True, capture_output=True,
+                              text=True).stdout
+        self.assertIn(NEXT_LINE, pane)
+        # The cells: the frame's line drawing is on the pane.
+        self.assertTrue(any(c in pane for c in "═║╔╗"), pane)
+        with open(os.path.join(folder, "intro-stderr")) as f:
+            self.assertEqual(f.read(), "")
+
+    def test_keys_typed_before_the_answers_reach_the_next_program(self):
+        """Keys typed before the intro asks are read with tmux's answers: they must be put
+        back, in order, for the next program, and no answer may reach it."""
+        folder = tempfile.mkdtemp(prefix="terminal-pictures-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        diskette(folder)
+        start = os.path.join(folder, "start")
+        os.mkfifo(start)
+        socket = "pictures-keys-%d" % os.getpid()
+        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        # The pane waits on the FIFO, not on the terminal, so the keys stay queued there.
+        line = "cd '%s' && read _ < start && exec %s 2> intro-stderr" % (
+            folder, os.path.join(BUILD, "intro"))
+        subprocess.run(tmux + ["new-session", "-d", "-x", "100", "-y", "40",
+                               "sh -c \"%s\"" % line], check=True)
+        self.addCleanup(subprocess.run, tmux + ["kill-server"], check=False)
+        subprocess.run(tmux + ["send-keys", "-l", "dir"], check=True)
+
+        def echoed():
+            return "dir" in subprocess.run(tmux + ["capture-pane", "-p"], check=True,
+                                           capture_output=True, text=True).stdout
+        x_terminal.wait_until(echoed, 30, "the typed keys in the pane")
+        with open(start, "w") as f:
+            f.write("go\n")
+        marker = os.path.join(folder, "handed-over")
+        x_terminal.wait_until(lambda: os.path.exists(marker), 120, "the next program in tmux")
+        with open(marker) as f:
+            keys = f.read().split()[3]
+        self.assertEqual(keys, b"dir".hex())
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    args, rest = parser.parse_known_args()
+    BUILD = os.path.abspath(args.build)
+    unittest.main(argv=[sys.argv[0]] + rest)

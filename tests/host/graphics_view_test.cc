@@ -1,0 +1,208 @@
+#include "host/graphics_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/picture_fit.h"
+#include "host/sixel_encoder.h"
+#include "render/pc_palette.h"
+#include "support/read_png.h"
+#include "support/screen_picture.h"
+#include "support/sixel_decode.h"
+#include "support/string_sink.h"
+
+namespace {
+
+using host::GraphicsMode;
+using render::kPcPalette;
+
+using testing_support::StringSink;
+
+// A window of 100 x 40 cells of 10 x 19 pixels, as kitty's default font gives.
+const host::PixelGeometry kWindow = host::pixelGeometry(40, 100, 0, 0, 10, 19);
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<unsigned char> base64Decode(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<unsigned char> bytes;
+  unsigned bits = 0;
+  int held = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<unsigned>(alphabet.find(c));
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      bytes.push_back(static_cast<unsigned char>((bits >> held) & 0xff));
+    }
+  }
+  return bytes;
+}
+
+// The PNG carried by one write's kitty chunks: each chunk's payload after ';'.
+std::vector<unsigned char> kittyPng(const std::string& write) {
+  std::string data;
+  for (auto at = write.find("\x1b_G"); at != std::string::npos; at = write.find("\x1b_G", at + 1)) {
+    const auto semicolon = write.find(';', at);
+    const auto end = write.find("\x1b\\", semicolon);
+    data += write.substr(semicolon + 1, end - semicolon - 1);
+  }
+  return base64Decode(data);
+}
+
+// Each still goes out as one kitty image under the same id and placement, so the terminal
+// replaces the old with the new; a still equal to the one shown sends nothing.
+TEST(GraphicsView, KittyReplacesOneImageWithEachNewStill) {
+  StringSink sink;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::GraphicsView view(sink, GraphicsMode::Kitty, {}, kWindow);
+  video.setCell(1, 1, {0xDB, 0x0C});
+  view.pauseBegins(video, 5);
+  view.pauseBegins(video, 3);
+  video.setCell(1, 1, {0xDB, 0x0A});
+  view.pauseBegins(video, 5);
+
+  ASSERT_EQ(sink.writes.size(), 2u);
+  EXPECT_TRUE(sink.writes[0].starts_with("\x1b[2J\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
+  EXPECT_TRUE(sink.writes[1].starts_with("\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
+  EXPECT_EQ(count(sink.all, "a=T"), 2);
+  const auto shown = testing_support::readPngBytes(kittyPng(sink.writes[1]), "kitty's PNG");
+  ASSERT_EQ(shown.image.width, 720);
+  ASSERT_EQ(shown.image.height, 400);
+  EXPECT_EQ(shown.image.pixel(4, 4), kPcPalette[10]);  // cells count from 1
+  EXPECT_EQ(shown.image.rgb, testing_support::screenPicture(video).rgb);
+  // 400 pixel rows of 19 cover 22 text rows: the next program starts on row 22.
+  EXPECT_EQ(view.rowBelowPicture(), 22);
+}
+
+TEST(GraphicsView, InlineImagesCarryTheWholePng) {
+  StringSink sink;
+  pc::VideoAdapter video(pc::DisplayClass::Cga);
+  host::GraphicsView view(sink, GraphicsMode::Iterm, {.aspect = true}, kWindow);
+  video.setCell(25, 80, {0xDB, 0x0E});
+  view.finish(video);
+  ASSERT_EQ(sink.writes.size(), 1u);
+  const std::string& out = sink.writes[0];
+  const std::string head = "\x1b[2J\x1b[H\x1b]1337;File=inline=1;size=";
+  ASSERT_TRUE(out.starts_with(head));
+  ASSERT_TRUE(out.ends_with("\a"));
+  const auto colon = out.find(':');
+  const auto png = base64Decode(out.substr(colon + 1, out.size() - colon - 2));
+  EXPECT_EQ(std::to_string(png.size()), out.substr(head.size(), colon - head.size()));
+  const auto shown = testing_support::readPngBytes(png, "inline PNG");
+  EXPECT_EQ(shown.image.width, 640);
+  EXPECT_EQ(shown.image.height, 480);
+  EXPECT_EQ(shown.image.pixel(639, 479), kPcPalette[14]);
+}
+
+// After the first still only the text rows that changed are sent again, from the text row
+// where they start; every pixel of the band is drawn in the picture's colours.
+TEST(GraphicsView, SixelSendsOnlyTheRowsThatChanged) {
+  StringSink sink;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::GraphicsView view(sink, GraphicsMode::Sixel, {}, kWindow);
+  view.pauseBegins(video, 5);
+  // Row 10 of the PC screen (from 1): pixel rows 144 to 159, inside text rows 7 (133-151)
+  // and 8 (152-170) of 19 pixels, from 0; the cursor goes to row 8 counted from 1.
+  video.setCell(10, 40, {0xDB, 0x09});
+  view.pauseBegins(video, 5);
+
+  ASSERT_EQ(sink.writes.size(), 2u);
+  const std::string& band = sink.writes[1];
+  ASSERT_TRUE(band.starts_with("\x1b[8H\x1bP")) << band.substr(0, 12);
+  const auto picture = testing_support::decodeSixel(band.substr(4));
+  ASSERT_EQ(picture.error, "");
+  EXPECT_EQ(picture.width, 720);
+  EXPECT_EQ(picture.height, 171 - 133);
+  const render::Image expected = testing_support::screenPicture(video);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      ASSERT_TRUE(picture.isSet(x, y)) << x << "," << y;
+      const render::Rgb want = expected.pixel(x, 133 + y);
+      const render::Rgb got = picture.at(x, y);
+      ASSERT_LE(std::abs(got.r - want.r), 2) << x << "," << y;
+      ASSERT_LE(std::abs(got.g - want.g), 2) << x << "," << y;
+      ASSERT_LE(std::abs(got.b - want.b), 2) << x << "," << y;
+    }
+  }
+}
+
+// Each of the 16 PC colours as a sixel register: whole percents, within 1 % a channel.
+TEST(SixelEncoder, GivesEachColourWithinOnePercent) {
+  render::IndexedImage image;
+  image.width = 16;
+  image.height = 6;
+  image.palette.assign(kPcPalette.begin(), kPcPalette.end());
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) image.pixels.push_back(static_cast<std::uint8_t>(x));
+  }
+  std::string sixel;
+  std::string err;
+  ASSERT_TRUE(host::encodeSixel(image, 0, image.height, &sixel, &err)) << err;
+  const auto picture = testing_support::decodeSixel(sixel);
+  ASSERT_EQ(picture.error, "");
+  ASSERT_EQ(picture.width, 16);
+  ASSERT_EQ(picture.height, 6);
+  for (int x = 0; x < 16; ++x) {
+    SCOPED_TRACE(x);
+    const render::Rgb pc = kPcPalette[static_cast<std::size_t>(x)];
+    const render::Rgb got = picture.at(x, 3);
+    EXPECT_LE(std::abs(got.r - pc.r), 2);
+    EXPECT_LE(std::abs(got.g - pc.g), 2);
+    EXPECT_LE(std::abs(got.b - pc.b), 2);
+  }
+  for (const auto& r : picture.registers) {
+    EXPECT_LE(r.r, 100);
+    EXPECT_LE(r.g, 100);
+    EXPECT_LE(r.b, 100);
+  }
+}
+
+TEST(SixelEncoder, RefusesRowsOutsideThePicture) {
+  render::IndexedImage image{2, 2, {0, 0, 0, 0}, {render::Rgb{0, 0, 0}}};
+  std::string sixel;
+  std::string err;
+  EXPECT_FALSE(host::encodeSixel(image, 1, 3, &sixel, &err));
+  EXPECT_FALSE(err.empty());
+}
+
+struct FitCase {
+  const char* name;
+  render::PictureSize picture;
+  host::PixelGeometry window;
+  bool fits;
+};
+
+TEST(PictureFit, NeedsThePixelsAndATextRowBelow) {
+  const FitCase cases[] = {
+      {"vga in kitty's 100 x 40", {720, 400}, kWindow, true},
+      {"vga in mlterm's 100 x 40 of 7 pixels",
+       {720, 400},
+       host::pixelGeometry(40, 100, 700, 560, 0, 0),
+       false},
+      {"xterm's winsize with its border",
+       {720, 400},
+       host::pixelGeometry(40, 100, 1004, 804, 0, 0),
+       true},
+      // 400 rows of 16 fill 25 text rows: the 26th is for the next program.
+      {"exactly 25 rows", {720, 400}, host::pixelGeometry(25, 90, 900, 400, 0, 0), false},
+      {"26 rows", {720, 400}, host::pixelGeometry(26, 90, 900, 416, 0, 0), true},
+      {"no pixel size", {720, 400}, host::pixelGeometry(40, 100, 0, 0, 0, 0), false},
+  };
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_EQ(host::pictureFits(c.picture, c.window, &why), c.fits) << why;
+    EXPECT_EQ(why.empty(), c.fits);
+  }
+}
+
+}  // namespace
