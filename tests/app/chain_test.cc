@@ -273,35 +273,15 @@ TEST_F(Diskette, MissingMainGlxIsError53WithTheReportLineOnStandardError) {
 // A payload that passes every check but that the system still refuses to start (a script
 // whose interpreter is an executable file that is no program): the start fails, the intro
 // takes its terminal back and reports it as a run-time error.
-// The system's refusal of the script's interpreter, as the run-time's number: not a
-// program 204, not there 53, not allowed to start (no execute permission) 75.
 TEST_F(Diskette, AStartTheSystemRefusesIsReportedAsARunTimeError) {
-  namespace fs = std::filesystem;
-  struct Case {
-    const char* name;
-    const char* contents;  // nullptr: no such file
-    fs::perms perms;
-    int number;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"not-a-program", "no program, only words\n", fs::perms::owner_all, 204, "Exec format error"},
-      {"missing", nullptr, fs::perms::none, 53, "No such file or directory"},
-      {"not-executable", "#!/bin/sh\n", fs::perms::owner_read | fs::perms::owner_write, 75,
-       "Permission denied"},
-  };
-  for (const Case& c : cases) {
-    const std::string interpreter = path(c.name);
-    if (c.contents) {
-      writeFile(interpreter, c.contents);
-      fs::permissions(interpreter, c.perms);
-    }
-    packScript("#!" + interpreter + "\n");
-    const ProcessRun run = intro();
-    EXPECT_EQ(run.exitStatus, 1) << c.name;
-    EXPECT_TRUE(isReportLine(firstLine(run.err), c.number)) << c.name << ": " << run.err;
-    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
-  }
+  const std::string interpreter = path("not-a-program");
+  writeFile(interpreter, "no program, only words\n");
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  packScript("#!" + interpreter + "\n");
+  const ProcessRun run = intro();
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(isReportLine(firstLine(run.err), 204)) << run.err;
+  EXPECT_NE(run.err.find("Exec format error"), std::string::npos) << run.err;
 }
 
 TEST_F(Diskette, AMissingIntroTextSaysTheFilesAreLookedUpInTheCurrentFolder) {

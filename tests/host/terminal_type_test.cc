@@ -11,16 +11,18 @@ struct TypeCase {
   bool addressesCursor;
   int colours;
   bool lineDrawing;
+  bool bold;
 };
 
 // Types from Debian's terminfo database, as a user's TERM names them.
 TEST(TerminalType, ComesFromTerminfo) {
   const TypeCase cases[] = {
-      {"dumb", false, 0, false},
-      {"vt100", true, 0, true},
-      {"linux", true, 8, true},
-      {"xterm", true, 8, true},
-      {"xterm-256color", true, 256, true},
+      {"dumb", false, 0, false, false},
+      {"vt100", true, 0, true, true},
+      {"linux", true, 8, true, true},
+      {"xterm", true, 8, true, true},
+      {"xterm-256color", true, 256, true, true},
+      {"wy50", true, 0, true, false},  // a standout mode, but no bold one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
@@ -32,6 +34,7 @@ TEST(TerminalType, ComesFromTerminfo) {
     EXPECT_EQ(!type->lineDrawingPairs.empty(), c.lineDrawing);
     EXPECT_EQ(!type->enterLineDrawing.empty(), c.lineDrawing);
     EXPECT_EQ(!type->exitLineDrawing.empty(), c.lineDrawing);
+    EXPECT_EQ(type->bold, c.bold);
   }
 }
 
