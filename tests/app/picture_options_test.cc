@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/diskette.h"
 #include "support/programs.h"
@@ -77,6 +79,31 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   EXPECT_EQ(data(last), R"("\u001b[0m\u001b[?7h\u001b[25H\u000d\u000a\u001b[?25h"])");
   // The last output comes after all 116 ticks of virtual time.
   EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
+}
+
+// --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's
+// 640 x 200 stretched to 640 x 480.
+TEST(PictureOptions, ScaleEnlargesThePictureThatManyTimes) {
+  struct Case {
+    std::vector<std::string> options;
+    int width, height;
+  };
+  const Case cases[] = {
+      {{"--scale", "1"}, 720, 400},
+      {{"--scale", "2"}, 1440, 800},
+      {{"--display", "ega", "--scale", "3"}, 1920, 1050},
+      {{"--display", "cga", "--aspect", "--scale", "4"}, 2560, 1920},
+  };
+  for (const Case& c : cases) {
+    const Diskette dir;
+    std::vector<std::string> args{kIntro, "--instant", "--screenshot", "shot.png"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const auto run = runProcess(args, dir.dir());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto png = testing_support::readPng(dir.path("shot.png"));
+    EXPECT_EQ(png.image.width, c.width) << c.options.back();
+    EXPECT_EQ(png.image.height, c.height) << c.options.back();
+  }
 }
 
 TEST(PictureOptions, AFileThatCannotBeWrittenIsRefusedBeforeTheIntroStarts) {

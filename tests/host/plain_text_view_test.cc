@@ -31,7 +31,8 @@ TEST(PlainTextView, WritesTheWordsEachStillScreenAddsAndOnlyThose) {
   host::PlainTextView view(sink, host::GlyphSet::utf8());
 
   put(video, 25, 1, codes({kFullBlock}) + "  the footer  " + codes({kFullBlock}));
-  put(video, 1, 10, "  A title ");
+  // Code 0 and code 255 show as empty cells, as the space does: no part of the words.
+  put(video, 1, 10, codes({0xFF}) + " A title" + codes({0x00, 0xFF}));
   view.pauseBegins(video, 18);
   put(video, 4, 5,
       codes({kDoubleVertical, kMediumShade}) + " old text " + codes({kMediumShade}) + " more " +
