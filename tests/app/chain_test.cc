@@ -37,6 +37,7 @@ const char* const kRecorderScript =
     "ls -l /proc/$$/fd\n"
     "echo $$ > pid\n"
     "printf '%s\\n' \"$GLX_HANDOVER\" > handover\n"
+    "tr '\\0' '\\n' < /proc/$$/environ | grep -c '^GLX_HANDOVER=' > handovers\n"
     "printf '%s\\n' \"$0\" > arg0\n"
     "exit 0\n";
 
@@ -474,6 +475,9 @@ TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
   const ProcessRun inherited = intro({"--display", "mda"}, {"GLX_HANDOVER=1:" + handedIn});
   ASSERT_EQ(inherited.exitStatus, 0) << inherited.err;
   EXPECT_EQ(recorded("handover"), std::to_string(inherited.pid) + ":" + mdaFresh);
+  // The variable the intro was given is replaced, not joined by a second one that a
+  // program's getenv could find first.
+  EXPECT_EQ(recorded("handovers"), "1");
 }
 
 TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -88,6 +89,21 @@ TEST_F(OutputFiles, AnExistingFileIsReplacedWithItsModeKept) {
   }
   EXPECT_EQ(readFile(path("shot.png")).substr(0, 8), kPng);
   EXPECT_EQ(names(), (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "shot.png"}));
+}
+
+// A picture that did not exist gets the mode any new file gets: all may read and write it
+// but what the umask takes away.
+TEST_F(OutputFiles, ANewFileHasTheModeTheUmaskLeaves) {
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{022, 0644}, {027, 0640}, {0, 0666}}) {
+    const std::string name = "new" + std::to_string(mode) + ".png";
+    const mode_t saved = ::umask(mask);
+    const auto run = intro({"--screenshot", name});
+    ::umask(saved);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(path(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << "umask " << mask;
+  }
 }
 
 // An ordinary user (nobody, started by root) writing over files in a shared folder with

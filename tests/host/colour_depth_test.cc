@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -91,6 +92,12 @@ TEST(ColourDepth, PicksTheNearestXterm256Colour) {
   };
   for (const auto& [pc, xterm] : nearest) {
     EXPECT_EQ(host::nearestXterm256(render::kPcPalette[pc]), xterm) << "PC colour " << pc;
+  }
+  // Every PC colour, by the xterm palette's cube (0, 95, 135, 175, 215, 255 a channel) and
+  // its greys (8, 18, ... 238).
+  const int all[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(host::nearestXterm256(render::kPcPalette[static_cast<std::size_t>(c)]), all[c]) << c;
   }
 }
 
