@@ -72,10 +72,9 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
   return out;
 }
 
-// zlib's strongest setting: quick, so it ranks the choices for zopfli.
 // zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
-// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two, the
-// sixteen of encodePng about a third of a second.
+// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two;
+// encodePng's zopfli about a second.
 constexpr int kQuickLevel = 2;
 
 // The data as a zlib stream at `level`; zlib fails only for want of memory.
