@@ -161,11 +161,12 @@ render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
   return withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
 }
 
-std::vector<std::uint8_t> smallestPng(const render::IndexedImage& source) {
+std::vector<std::uint8_t> storedPng(const render::IndexedImage& source, Compression compression) {
   const render::IndexedImage image = inStoredOrder(source);
   const int bitDepth = bitDepthFor(image.palette.size());
   StoredPicture stored = storedPicture(image, bitDepth);
-  stored.compressed = zopfliZlibStream(stored.rows);
+  stored.compressed = compression == Compression::Smallest ? zopfliZlibStream(stored.rows)
+                                                           : zlibStream(stored.rows);
   return fileOf(stored, bitDepth);
 }
 
@@ -225,11 +226,11 @@ bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png
 
 }  // namespace
 
-bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
-               std::string* err) {
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,
+               Compression compression) {
   if (!wellFormed(image, err)) return false;
   try {
-    *png = smallestPng(image);
+    *png = storedPng(image, compression);
     return true;
   } catch (const std::bad_alloc&) {
     *err = "PNG: out of memory";
