@@ -8,6 +8,7 @@ recompresses our own PNG, its palette and bit depth kept, with zopfli and each o
 filters; --always_zopflify makes it write its own result even when that is not smaller.
 """
 
+import concurrent.futures
 import os
 import struct
 import subprocess
@@ -108,13 +109,24 @@ def gifsicleSize(gif, folder):
     return os.path.getsize(best)
 
 
+def playAll(intro, folder, runs):
+    """Each run's screenshot and GIF, made on the real clock, where the PNG is encoded in the
+    pauses as small as it gets (without pauses, under --instant, it takes zlib's best). The
+    runs mostly sleep, so they play side by side: 6.4 seconds for all of them."""
+    def play(index):
+        shot = os.path.join(folder, f"shot-{index}.png")
+        gif = os.path.join(folder, f"run-{index}.gif")
+        subprocess.run([intro, "--screenshot", shot, "--gif", gif] + runs[index][1], cwd=folder,
+                       check=True, stdout=subprocess.DEVNULL)
+        return shot, gif
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(runs)) as pool:
+        return list(pool.map(play, range(len(runs))))
+
+
 def pictureRows(intro, folder, runs):
     """Rows of (figure, ours, target, peer's, met) for each (label, extra arguments) run."""
     rows = []
-    for label, args in runs:
-        shot, gif = os.path.join(folder, "shot.png"), os.path.join(folder, "run.gif")
-        subprocess.run([intro, "--instant", "--screenshot", shot, "--gif", gif] + args, cwd=folder,
-                       check=True, stdout=subprocess.DEVNULL)
+    for (label, _), (shot, gif) in zip(runs, playAll(intro, folder, runs)):
         with open(shot, "rb") as f:
             png = f.read()
         peerPng = optipngSize(png, folder)

@@ -62,7 +62,7 @@ void quickPngOfStill(benchmark::State& state) {
 }
 BENCHMARK(quickPngOfStill)->Unit(benchmark::kMicrosecond);
 
-// The screenshot's PNG of the same still, the smallest of sixteen tries, for comparison.
+// The screenshot's PNG of the same still, compressed by zopfli, for comparison.
 void smallestPngOfStill(benchmark::State& state) {
   const render::IndexedImage picture = render::drawPicture(finishedFrame(), {});
   std::vector<std::uint8_t> png;

@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture/png_encoder.h"
-
 namespace host {
 
-bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err) {
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
+              picture::Compression compression) {
   std::vector<std::uint8_t> bytes;
   std::string why;
-  if (!picture::encodePng(image, &bytes, &why)) {
+  if (!picture::encodePng(image, &bytes, &why, compression)) {
     if (err) *err = out.name() + ": " + why;
     return false;
   }

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "host/output_file.h"
+#include "picture/png_encoder.h"
 #include "render/image.h"
 
 namespace host {
 
 // Writes the image as a PNG file to `out` (committed once the whole picture is there).
-bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err);
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
+              picture::Compression compression = picture::Compression::Smallest);
 
 }  // namespace host

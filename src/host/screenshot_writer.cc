@@ -39,7 +39,10 @@ bool ScreenshotWriter::finish(const pc::VideoAdapter& video, std::string* err) {
     usedPauseEncoding_ = true;
     return out_.write(encoded_->png, err) && out_.commit(err);
   }
-  return writePng(out_, render::drawPicture(frame, style_), err);
+  // Without pauses (a virtual clock) nothing hides zopfli's second or two: zlib's best
+  // keeps the time to the hand-over.
+  const auto compression = encoder_ ? picture::Compression::Smallest : picture::Compression::Zlib;
+  return writePng(out_, render::drawPicture(frame, style_), err, compression);
 }
 
 }  // namespace host

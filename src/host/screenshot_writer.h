@@ -18,7 +18,9 @@ namespace host {
 // at the end of each console call, drawn in the style asked for, so the picture is what the
 // user last saw even if the cells change later without being shown. With `encodeInPauses`
 // (a run on the real clock) the frame shown at the start of each long pause is encoded
-// while the pause runs, and that PNG is written when the run ends on the same frame.
+// while the pause runs, and that PNG is written when the run ends on the same frame;
+// without it there is no pause to hide zopfli's second or two in, and the image data is
+// zlib's at its best level.
 class ScreenshotWriter : public console::RunObserver {
  public:
   explicit ScreenshotWriter(OutputFile& out, render::PictureStyle style = {},

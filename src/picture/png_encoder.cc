@@ -72,10 +72,9 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
   return out;
 }
 
-// zlib's strongest setting: quick, so it ranks the choices for zopfli.
 // zlib's level for the quick encoding: over a whole run of the intro level 2 gives 120 KB
-// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two, the
-// sixteen of encodePng about a third of a second.
+// against level 9's 82 KB. One try of a 720 x 400 still takes a millisecond or two;
+// encodePng's zopfli about a second.
 constexpr int kQuickLevel = 2;
 
 // The data as a zlib stream at `level`; zlib fails only for want of memory.
@@ -162,11 +161,12 @@ render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
   return withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
 }
 
-std::vector<std::uint8_t> smallestPng(const render::IndexedImage& source) {
+std::vector<std::uint8_t> storedPng(const render::IndexedImage& source, Compression compression) {
   const render::IndexedImage image = inStoredOrder(source);
   const int bitDepth = bitDepthFor(image.palette.size());
   StoredPicture stored = storedPicture(image, bitDepth);
-  stored.compressed = zopfliZlibStream(stored.rows);
+  stored.compressed = compression == Compression::Smallest ? zopfliZlibStream(stored.rows)
+                                                           : zlibStream(stored.rows);
   return fileOf(stored, bitDepth);
 }
 
@@ -226,11 +226,11 @@ bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png
 
 }  // namespace
 
-bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png,
-               std::string* err) {
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,
+               Compression compression) {
   if (!wellFormed(image, err)) return false;
   try {
-    *png = smallestPng(image);
+    *png = storedPng(image, compression);
     return true;
   } catch (const std::bad_alloc&) {
     *err = "PNG: out of memory";

@@ -14,7 +14,12 @@ namespace picture {
 // data as small as deflate gets (zopfli: about a second for a text screen, on threads of
 // its own for enlarged pictures). Fails (a malformed image, no memory) with a message in
 // `err`.
-bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err);
+//
+// With `Compression::Zlib` the image data is zlib's at its best level instead: about a tenth
+// larger, in a few tens of milliseconds, for a picture that has no pause to be encoded in.
+enum class Compression { Smallest, Zlib };
+bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,
+               Compression compression = Compression::Smallest);
 
 // The same picture in one quick try (for the terminal, where it must be ready within a
 // clock tick): unfiltered rows at a quick zlib level, about half again as large, many

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -570,9 +571,21 @@ const char* const kSignalRecorderScript =
 struct InheritCase {
   std::string name;
   bool onTerminal;
-  bool hangupIgnored;   // started under nohup: it stays ignored for the next program
-  std::string ignored;  // SigIgn as /proc shows it: bit n - 1 for signal n
+  bool hangupIgnored;  // started under nohup: it stays ignored for the next program
 };
+
+// A SigIgn or SigBlk mask as /proc shows it: bit n - 1 for signal n.
+std::uint64_t signalMask(const std::string& hex) {
+  return std::stoull(hex, nullptr, 16);
+}
+
+// The signals this test process was started with ignored, which the intro it starts inherits
+// (make, for one, starts its commands with the C library's signals 32 and 33 ignored).
+std::uint64_t ignoredHere() {
+  const std::string status = readFile("/proc/self/status");
+  const auto at = status.find("SigIgn:\t");
+  return signalMask(status.substr(at + 8, 16));
+}
 
 void PrintTo(const InheritCase& c, std::ostream* out) {
   *out << c.name;
@@ -596,8 +609,10 @@ TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
   }
   ASSERT_TRUE(diskette.handedOver());
-  EXPECT_EQ(chomp(readFile(diskette.path("ignored"))), GetParam().ignored);
-  std::uint64_t blocked = std::stoull(chomp(readFile(diskette.path("blocked"))), nullptr, 16);
+  const std::uint64_t hangup = std::uint64_t{1} << (SIGHUP - 1);
+  EXPECT_EQ(signalMask(chomp(readFile(diskette.path("ignored")))),
+            ignoredHere() | (GetParam().hangupIgnored ? hangup : 0));
+  std::uint64_t blocked = signalMask(chomp(readFile(diskette.path("blocked"))));
 #ifdef INTRO_TESTS_SANITIZED
   // The sanitizers' run time blocks the C library's own signals 32 and 33, which no program
   // can unblock through the library.
@@ -607,11 +622,12 @@ TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
   EXPECT_EQ(readFile(diskette.path("complaint")), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inherited, NextProgramSignals,
-    testing::Values(InheritCase{"WithoutATerminal", false, false, "0000000000000000"},
-                    InheritCase{"OnATerminal", true, false, "0000000000000000"},
-                    InheritCase{"OnATerminalUnderNohup", true, true, "0000000000000001"}),
-    [](const testing::TestParamInfo<InheritCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Inherited, NextProgramSignals,
+                         testing::Values(InheritCase{"WithoutATerminal", false, false},
+                                         InheritCase{"OnATerminal", true, false},
+                                         InheritCase{"OnATerminalUnderNohup", true, true}),
+                         [](const testing::TestParamInfo<InheritCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

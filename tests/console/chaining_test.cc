@@ -156,16 +156,19 @@ TEST(ChainTo, AnErrorAfterTheOpenIsFatalEvenWithATrapInstalled) {
 
 namespace {
 
+// Each way a start can fail and the run-time error it is raised as.
+const std::vector<std::pair<pc::StartFailure, int>> kStartFailureNumbers{
+    {pc::StartFailure::OutOfMemory, 7},
+    {pc::StartFailure::TooBig, 258},
+    {pc::StartFailure::NotAProgram, 204},
+    {pc::StartFailure::InterpreterMissing, 53},
+    {pc::StartFailure::InterpreterNotAllowed, 75},
+};
+
 // The loader's machine has the last word on the payload: each refusal is raised with its
 // number and the loader's reason.
 TEST(ChainTo, RaisesTheLoadersVerdictOnThePayload) {
-  const std::vector<std::pair<pc::StartFailure, int>> cases{
-      {pc::StartFailure::OutOfMemory, 7},
-      {pc::StartFailure::TooBig, 258},
-      {pc::StartFailure::NotAProgram, 204},
-      {pc::StartFailure::InterpreterMissing, 53},
-      {pc::StartFailure::InterpreterNotAllowed, 75},
-  };
+  const auto& cases = kStartFailureNumbers;
   for (const auto& [failure, number] : cases) {
     TestPc pc;
     pc.loader.verdict = {failure, "the loader's reason"};
@@ -200,13 +203,7 @@ TEST(ChainTo, NoMemoryForTheImageIsError7) {
 }
 
 TEST(RaiseStartFailure, GivesEachFailureItsNumberAndKeepsTheReason) {
-  const std::vector<std::pair<pc::StartFailure, int>> cases{
-      {pc::StartFailure::OutOfMemory, 7},
-      {pc::StartFailure::TooBig, 258},
-      {pc::StartFailure::NotAProgram, 204},
-      {pc::StartFailure::InterpreterMissing, 53},
-      {pc::StartFailure::InterpreterNotAllowed, 75},
-  };
+  const auto& cases = kStartFailureNumbers;
   console::NextProgram next;
   next.fileName = "MAIN.GLX";
   for (const auto& [failure, number] : cases) {

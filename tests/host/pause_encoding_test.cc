@@ -9,6 +9,7 @@
 #include "host/screenshot_writer.h"
 #include "support/files.h"
 #include "support/intro_run.h"
+#include "support/read_png.h"
 #include "support/temp_output.h"
 
 namespace {
@@ -17,6 +18,13 @@ struct Pictures {
   std::string png, gif;
   bool pngFromPause = false, gifFromPause = false;
 };
+
+// What a PNG shows, pixel for pixel: the pictures encoded at the end of a run without pauses
+// are compressed otherwise (zlib's best, not zopfli) but show the same.
+std::vector<std::uint8_t> shown(const std::string& png) {
+  return testing_support::readPngBytes(std::vector<unsigned char>(png.begin(), png.end()))
+      .image.rgb;
+}
 
 // The whole intro's screenshot and GIF, encoded while it pauses or at its end.
 Pictures pictures(render::PictureStyle style, bool encodeInPauses) {
@@ -43,7 +51,8 @@ TEST(PauseEncoding, PicturesEncodedWhileTheIntroPausesAreTheFilesEncodedAtItsEnd
     EXPECT_TRUE(inPauses.pngFromPause) << "scale " << style.scale;
     EXPECT_TRUE(inPauses.gifFromPause) << "scale " << style.scale;
     EXPECT_FALSE(inPauses.png.empty());
-    EXPECT_TRUE(inPauses.png == atEnd.png) << "scale " << style.scale;
+    EXPECT_TRUE(shown(inPauses.png) == shown(atEnd.png)) << "scale " << style.scale;
+    EXPECT_LT(inPauses.png.size(), atEnd.png.size()) << "scale " << style.scale;
     EXPECT_TRUE(inPauses.gif == atEnd.gif) << "scale " << style.scale;
   }
 }
@@ -70,7 +79,8 @@ TEST(PauseEncoding, AScreenChangedAfterTheLastPauseIsEncodedAtTheEnd) {
     files[encodeInPauses] = {testing_support::readFile(shotFile.path()),
                              testing_support::readFile(gifFile.path())};
   }
-  EXPECT_TRUE(files[1] == files[0]);
+  EXPECT_TRUE(shown(files[1][0]) == shown(files[0][0]));
+  EXPECT_TRUE(files[1][1] == files[0][1]);
 }
 
 // The encoder runs one job at a time; of those handed in meanwhile only the newest runs.

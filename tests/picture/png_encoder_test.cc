@@ -10,8 +10,16 @@ namespace {
 
 using Encoder = bool (*)(const render::IndexedImage&, std::vector<std::uint8_t>*, std::string*);
 
+bool smallest(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err) {
+  return picture::encodePng(image, png, err);
+}
+
+bool withZlib(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err) {
+  return picture::encodePng(image, png, err, picture::Compression::Zlib);
+}
+
 testing_support::ReadPng encodeAndRead(const render::IndexedImage& image,
-                                       Encoder encode = picture::encodePng) {
+                                       Encoder encode = smallest) {
   std::vector<std::uint8_t> bytes;
   std::string err;
   EXPECT_TRUE(encode(image, &bytes, &err)) << err;
@@ -42,7 +50,7 @@ TEST(PngEncoder, StoresTheFewestBitsThatHoldTheColoursUsedAndReadsBackPixelForPi
   for (const Case c :
        {Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{5, 4}, Case{16, 4}, Case{17, 8}, Case{200, 8}}) {
     const render::IndexedImage image = pattern(37, 23, c.colours);
-    for (const Encoder encode : {picture::encodePng, picture::encodePngQuickly}) {
+    for (const Encoder encode : {smallest, withZlib, &picture::encodePngQuickly}) {
       const auto read = encodeAndRead(image, encode);
       EXPECT_EQ(read.colourType, 3) << c.colours;
       EXPECT_EQ(read.bitDepth, c.bitDepth) << c.colours;
