@@ -65,4 +65,17 @@ TEST(ScreenWords, RowsReadWholeUntilTheWarningStandsOverThem) {
   EXPECT_TRUE(found) << "no screen reads the tenth line whole";
 }
 
+// Shades, frames and blocks (codes 176 to 223, the upper half block last) part words and are
+// never read out.
+TEST(ScreenWords, ShadesFramesAndBlocksPartWords) {
+  pc::VideoAdapter::Page cells{};
+  for (auto& cell : cells) cell = {' ', 0x07};
+  const std::string row = std::string("AB") + char(223) + "CD" + char(176) + char(177) + "EF" +
+                          char(219) + "GH" + char(186) + "IJ";
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    cells[3 * pc::kColumns + 15 + i] = {static_cast<std::uint8_t>(row[i]), 0x07};
+  }
+  EXPECT_EQ(web::screenWords(cells), (Lines{"AB CD EF GH IJ"}));
+}
+
 }  // namespace
