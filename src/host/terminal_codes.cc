@@ -1,6 +1,7 @@
 #include "host/terminal_codes.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace host {
@@ -12,6 +13,8 @@ constexpr int kAnsiColours = 16;
 constexpr int kPaletteSize = 256;
 // A one-column move is repeated at most this often for a longer one.
 constexpr int kLongestRepeat = 4;
+// SGR's own way to turn each attribute off alone: bold, underline, blink, reverse.
+const std::array<std::string, 4> kSgrAttributesOff{"\x1b[22m", "\x1b[24m", "\x1b[25m", "\x1b[27m"};
 
 bool isCsi(std::string_view sequence) {
   return sequence.starts_with("\x1b[");
@@ -110,14 +113,8 @@ TerminalCodes TerminalCodes::ansi() {
   codes.autowrapOff_ = codes::kAutowrapOff;
   codes.autowrapOn_ = codes::kAutowrapOn;
   codes.resetStyle_ = codes::kResetStyle;
-  codes.bold_ = "\x1b[1m";
-  codes.underline_ = "\x1b[4m";
-  codes.blink_ = "\x1b[5m";
-  codes.reverse_ = "\x1b[7m";
-  codes.boldOff_ = "\x1b[22m";
-  codes.underlineOff_ = "\x1b[24m";
-  codes.blinkOff_ = "\x1b[25m";
-  codes.reverseOff_ = "\x1b[27m";
+  codes.on_ = {"\x1b[1m", "\x1b[4m", "\x1b[5m", "\x1b[7m"};
+  codes.off_ = kSgrAttributesOff;
   return codes;
 }
 
@@ -153,26 +150,21 @@ TerminalCodes TerminalCodes::fromType(const TerminalType& type) {
     codes.autowrapOff_ = codes::kAutowrapOff;
   }
   codes.resetStyle_ = withoutShift(s.attributesOff, type.exitLineDrawing);
-  codes.bold_ = s.bold;
-  codes.underline_ = s.underline;
-  codes.blink_ = s.blink;
-  codes.reverse_ = s.reverse;
+  codes.on_ = {s.bold, s.underline, s.blink, s.reverse};
 
   bool sgr = isSgr(codes.resetStyle_);
-  for (const std::string* on : {&s.bold, &s.underline, &s.blink, &s.reverse}) {
-    sgr = sgr && (on->empty() || isSgr(*on));
-  }
+  for (const std::string& on : codes.on_) sgr = sgr && (on.empty() || isSgr(on));
   const std::string someForeground = fillParameters(s.foreground, 1);
   const std::string someBackground = fillParameters(s.background, 1);
   sgr = sgr && isSgr(someForeground) && isSgr(someBackground);
   codes.speaksSgr_ = sgr && type.colours >= kBrightColours;
+  std::string& underlineOff = codes.off_[static_cast<std::size_t>(Attribute::Underline)];
   // rmul, unless it is a reset of everything in disguise.
-  if (!isFullReset(s.underlineOff)) codes.underlineOff_ = s.underlineOff;
+  if (!isFullReset(s.underlineOff)) underlineOff = s.underlineOff;
   if (codes.speaksSgr_) {
-    codes.boldOff_ = "\x1b[22m";
-    if (codes.underlineOff_.empty()) codes.underlineOff_ = "\x1b[24m";
-    codes.blinkOff_ = "\x1b[25m";
-    codes.reverseOff_ = "\x1b[27m";
+    const std::string kept = underlineOff;
+    codes.off_ = kSgrAttributesOff;
+    if (!kept.empty()) underlineOff = kept;
   }
   return codes;
 }
@@ -201,31 +193,11 @@ std::string TerminalCodes::toColumn(int col) const {
 }
 
 std::string_view TerminalCodes::attributeOn(Attribute attribute) const {
-  switch (attribute) {
-    case Attribute::Bold:
-      return bold_;
-    case Attribute::Underline:
-      return underline_;
-    case Attribute::Blink:
-      return blink_;
-    case Attribute::Reverse:
-      return reverse_;
-  }
-  return {};
+  return on_[static_cast<std::size_t>(attribute)];
 }
 
 std::string_view TerminalCodes::attributeOff(Attribute attribute) const {
-  switch (attribute) {
-    case Attribute::Bold:
-      return boldOff_;
-    case Attribute::Underline:
-      return underlineOff_;
-    case Attribute::Blink:
-      return blinkOff_;
-    case Attribute::Reverse:
-      return reverseOff_;
-  }
-  return {};
+  return off_[static_cast<std::size_t>(attribute)];
 }
 
 std::string TerminalCodes::colour(const TerminalColour& colour, bool background) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,10 @@ class TerminalCodes {
   std::string autowrapOff_;
   std::string autowrapOn_;
   std::string resetStyle_;
-  std::string bold_, underline_, blink_, reverse_;
-  std::string boldOff_, underlineOff_, blinkOff_, reverseOff_;
+  // Indexed by Attribute: Bold, Underline, Blink, Reverse.
+  static constexpr std::size_t kAttributes = 4;
+  std::array<std::string, kAttributes> on_;
+  std::array<std::string, kAttributes> off_;
 };
 
 // One SGR sequence with these parameters.

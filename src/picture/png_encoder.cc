@@ -89,10 +89,6 @@ std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data,
   return out;
 }
 
-std::size_t zlibSize(const std::vector<std::uint8_t>& data) {
-  return zlibStream(data).size();
-}
-
 std::vector<std::uint8_t> header(const render::IndexedImage& image, int bitDepth) {
   std::vector<std::uint8_t> ihdr;
   putUint32(ihdr, static_cast<std::uint32_t>(image.width));
@@ -137,12 +133,13 @@ StoredPicture storedPicture(render::IndexedImage image, int bitDepth) {
   // zlib picks the filter: it ranks those two as zopfli does, in a fraction of the time.
   constexpr std::uint8_t kFilters[] = {kFilterNone, kFilterUp};
   std::vector<std::uint8_t> rows[2];
-  std::size_t sizes[2] = {};
+  std::vector<std::uint8_t> compressed[2];
   runInParallel(2, [&](std::size_t i) {
     rows[i] = scanlines(image, bitDepth, kFilters[i]);
-    sizes[i] = zlibSize(rows[i]);
+    compressed[i] = zlibStream(rows[i]);
   });
-  return {std::move(image), std::move(rows[sizes[1] < sizes[0] ? 1 : 0]), {}};
+  const std::size_t best = compressed[1].size() < compressed[0].size() ? 1 : 0;
+  return {std::move(image), std::move(rows[best]), std::move(compressed[best])};
 }
 
 std::vector<std::uint8_t> fileOf(const StoredPicture& stored, int bitDepth) {
@@ -165,8 +162,8 @@ std::vector<std::uint8_t> storedPng(const render::IndexedImage& source, Compress
   const render::IndexedImage image = inStoredOrder(source);
   const int bitDepth = bitDepthFor(image.palette.size());
   StoredPicture stored = storedPicture(image, bitDepth);
-  stored.compressed = compression == Compression::Smallest ? zopfliZlibStream(stored.rows)
-                                                           : zlibStream(stored.rows);
+  // The zlib stream that chose the filter is zlib's best already.
+  if (compression == Compression::Smallest) stored.compressed = zopfliZlibStream(stored.rows);
   return fileOf(stored, bitDepth);
 }
 
