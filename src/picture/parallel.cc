@@ -1,5 +1,7 @@
 #include "picture/parallel.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -8,27 +10,43 @@
 namespace picture {
 
 void runInParallel(std::size_t count, const std::function<void(std::size_t)>& work) {
+  runOnWorkers(count, count, [&work](std::size_t item, std::size_t) { work(item); });
+}
+
+void runOnWorkers(std::size_t count, std::size_t workers,
+                  const std::function<void(std::size_t, std::size_t)>& work) {
+  workers = std::max<std::size_t>(1, std::min(workers, count));
   std::vector<std::exception_ptr> failures(count);
-  auto guarded = [&](std::size_t i) {
-    try {
-      work(i);
-    } catch (...) {
-      failures[i] = std::current_exception();
+  std::atomic<std::size_t> next{0};
+  auto drain = [&](std::size_t worker) {
+    for (std::size_t item = next++; item < count; item = next++) {
+      try {
+        work(item, worker);
+      } catch (...) {
+        failures[item] = std::current_exception();
+      }
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  threads.reserve(workers);
+  for (std::size_t worker = 1; worker < workers; ++worker) {
     try {
-      threads.emplace_back(guarded, i);
+      threads.emplace_back(drain, worker);
     } catch (const std::system_error&) {
-      guarded(i);
+      break;
     }
   }
+  // The calling thread is worker 0: it takes what the others leave, all of it when none
+  // could be started.
+  drain(0);
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
+}
+
+std::size_t hardwareThreads() {
+  return std::max<unsigned>(1, std::thread::hardware_concurrency());
 }
 
 }  // namespace picture

@@ -10,4 +10,13 @@ namespace picture {
 // throws is thrown here, after all have ended.
 void runInParallel(std::size_t count, const std::function<void(std::size_t)>& work);
 
+// Runs work(item, worker) for each item below `count` on at most `workers` threads, each
+// taking the next item when it is done with one; `worker` (below `workers`) names the
+// thread, so that each can keep working memory of its own. Failures as runInParallel's.
+void runOnWorkers(std::size_t count, std::size_t workers,
+                  const std::function<void(std::size_t, std::size_t)>& work);
+
+// The threads the machine runs at once, at least one.
+std::size_t hardwareThreads();
+
 }  // namespace picture

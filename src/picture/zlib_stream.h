@@ -6,13 +6,14 @@
 
 namespace picture {
 
-// The most data compressed in one piece, on one thread.
-inline constexpr std::size_t kZopfliBandBytes = 256 * 1024;
+// Up to this much data is compressed by zopfli itself, on one thread, as zopflipng does it:
+// in about a second, the size of an unenlarged screen.
+inline constexpr std::size_t kZopfliWholeBytes = 200000;
 
 // The data as a zlib stream (header, deflate, Adler-32) of the fewest bytes zopfli finds.
-// Data larger than one band is compressed in bands on threads of their own, each band
-// still matching against the 32 KiB before it, so a large picture takes about the time of
-// a small one on a machine with the cores; the bands' blocks join bit for bit.
+// Larger data is cut into blocks where zopfli would cut it, and each block's search for
+// its cheapest parse runs on all the machine's threads at once (deflate_parse), so a large
+// picture takes about the time of a small one on a machine with the cores.
 std::vector<std::uint8_t> zopfliZlibStream(const std::vector<std::uint8_t>& data);
 
 }  // namespace picture
