@@ -115,6 +115,52 @@ std::array<unsigned, N> codeLengths(const std::array<std::size_t, N>& counts, in
   return lengths;
 }
 
+// The counts evened out where that lets the code lengths repeat: a stretch of counts
+// near one another takes their mean, so that their lengths come out equal and are sent
+// as one repeat. Runs that repeat already (five zeros, seven equal counts) and the unused
+// tail stay as they are; a stretch of zeros stays zeros.
+template <std::size_t N>
+std::array<std::size_t, N> evenedForRepeats(std::array<std::size_t, N> counts) {
+  std::size_t n = N;
+  while (n > 0 && counts[n - 1] == 0) --n;
+  if (n == 0) return counts;
+  std::array<bool, N> repeats{};
+  std::size_t runStart = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i < n && counts[i] == counts[runStart]) continue;
+    const std::size_t run = i - runStart;
+    if ((counts[runStart] == 0 && run >= 5) || (counts[runStart] != 0 && run >= 7)) {
+      std::fill(repeats.begin() + static_cast<long>(runStart),
+                repeats.begin() + static_cast<long>(i), true);
+    }
+    runStart = i;
+  }
+  auto near = [](std::size_t a, std::size_t b) { return (a > b ? a - b : b - a) < 4; };
+  std::size_t stretch = 0;
+  std::size_t sum = 0;
+  std::size_t level = counts[0];
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (i == n || repeats[i] || !near(counts[i], level)) {
+      if (stretch >= 4 || (stretch >= 3 && sum == 0)) {
+        const std::size_t mean =
+            sum == 0 ? 0 : std::max<std::size_t>(1, (sum + stretch / 2) / stretch);
+        std::fill(counts.begin() + static_cast<long>(i - stretch),
+                  counts.begin() + static_cast<long>(i), mean);
+      }
+      stretch = 0;
+      sum = 0;
+      if (i + 3 < n) {
+        level = (counts[i] + counts[i + 1] + counts[i + 2] + counts[i + 3] + 2) / 4;
+      } else {
+        level = i < n ? counts[i] : 0;
+      }
+    }
+    ++stretch;
+    if (i < n) sum += counts[i];
+  }
+  return counts;
+}
+
 // The tree sent in the fewest bits, of the eight ways to repeat lengths.
 Tree smallestTree(const LiteralLengths& literalLengths, const Distances& distances) {
   Tree tree;
@@ -269,9 +315,23 @@ void writeBlock(const ZopfliLZ77Store& store, std::size_t from, std::size_t to, 
   literalCounts[kEndOfBlock] = 1;
   LiteralLengths literalLengths = codeLengths(literalCounts, kMaxCodeBits);
   Distances distances = codeLengths(distanceCounts, kMaxCodeBits);
-  const Tree tree = smallestTree(literalLengths, distances);
-  const std::size_t dynamicBits =
+  Tree tree = smallestTree(literalLengths, distances);
+  std::size_t dynamicBits =
       tree.bits + symbolBits(literalCounts, literalLengths) + symbolBits(distanceCounts, distances);
+  // Lengths from evened counts may cost a few more bits in the data and save more in the
+  // tree.
+  const LiteralLengths evenLiteralLengths =
+      codeLengths(evenedForRepeats(literalCounts), kMaxCodeBits);
+  const Distances evenDistances = codeLengths(evenedForRepeats(distanceCounts), kMaxCodeBits);
+  Tree evenTree = smallestTree(evenLiteralLengths, evenDistances);
+  const std::size_t evenBits = evenTree.bits + symbolBits(literalCounts, evenLiteralLengths) +
+                               symbolBits(distanceCounts, evenDistances);
+  if (evenBits < dynamicBits) {
+    literalLengths = evenLiteralLengths;
+    distances = evenDistances;
+    tree = std::move(evenTree);
+    dynamicBits = evenBits;
+  }
   LiteralLengths fixedLiteralLengths{};
   Distances fixedDistances{};
   fixedCodeLengths(fixedLiteralLengths, fixedDistances);

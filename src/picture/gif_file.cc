@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "picture/parallel.h"
+
 namespace picture {
 
 namespace {
@@ -71,12 +73,38 @@ bool GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds,
     if (err) *err = "GIF: a frame of another size";
     return false;
   }
-  const GifFramePixels frame =
-      chooseFramePixels(image.pixels, previous_, width_, height_, tableBits_);
-  if (!putGraphicsControl(delayCentiseconds, frame.transparent, err)) return false;
-  if (!putImage(frame, err)) return false;
+  if (!putFrame(chooseFramePixels(image.pixels, previous_, width_, height_, tableBits_),
+                delayCentiseconds, err)) {
+    return false;
+  }
   previous_ = image.pixels;
   return true;
+}
+
+bool GifFile::addFrames(const std::vector<render::IndexedImage>& images,
+                        const std::vector<int>& delaysCentiseconds, std::string* err) {
+  if (gif_ == nullptr) return fail(E_GIF_ERR_NOT_WRITEABLE, err);
+  for (const render::IndexedImage& image : images) {
+    if (image.width != width_ || image.height != height_) {
+      if (err) *err = "GIF: a frame of another size";
+      return false;
+    }
+  }
+  // Each frame's pixels depend only on it and the frame before, all known here.
+  std::vector<GifFramePixels> frames(images.size());
+  runInParallel(images.size(), [&](std::size_t i) {
+    const std::vector<std::uint8_t>& previous = i == 0 ? previous_ : images[i - 1].pixels;
+    frames[i] = chooseFramePixels(images[i].pixels, previous, width_, height_, tableBits_);
+  });
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (!putFrame(frames[i], delaysCentiseconds[i], err)) return false;
+  }
+  if (!images.empty()) previous_ = images.back().pixels;
+  return true;
+}
+
+bool GifFile::putFrame(const GifFramePixels& frame, int delayCentiseconds, std::string* err) {
+  return putGraphicsControl(delayCentiseconds, frame.transparent, err) && putImage(frame, err);
 }
 
 bool GifFile::finish(std::vector<std::uint8_t>* bytes, std::string* err) {

@@ -29,6 +29,9 @@ class GifFile {
 
   // The image must have the file's size and use indices of its palette.
   bool addFrame(const render::IndexedImage& image, int delayCentiseconds, std::string* err);
+  // The same for several frames in order, their pixels compressed side by side on threads.
+  bool addFrames(const std::vector<render::IndexedImage>& images,
+                 const std::vector<int>& delaysCentiseconds, std::string* err);
   // Ends the GIF and hands over its bytes.
   bool finish(std::vector<std::uint8_t>* bytes, std::string* err);
 
@@ -37,6 +40,7 @@ class GifFile {
   bool start(const std::vector<render::Rgb>& palette, std::string* err);
   bool putGraphicsControl(int delayCentiseconds, int transparent, std::string* err);
   bool putImage(const GifFramePixels& frame, std::string* err);
+  bool putFrame(const GifFramePixels& frame, int delayCentiseconds, std::string* err);
   bool fail(int gifError, std::string* err);
 
   std::vector<std::uint8_t> bytes_;

@@ -5,6 +5,7 @@
 extern "C" {
 #include <zopfli/blocksplitter.h>
 #include <zopfli/deflate.h>
+#include <zopfli/squeeze.h>
 }
 
 #include <algorithm>
@@ -24,7 +25,6 @@ namespace {
 // gives large images, so that it is still done within the intro's longest pause.
 constexpr int kPasses = 15;
 constexpr int kPassesLarge = 5;
-constexpr int kDynamicHuffman = 2;
 // At most this much is split into blocks at once: splitting weighs every place to cut,
 // in time that grows faster than the data. Zopfli itself splits a million bytes at a
 // time; twice that leaves every picture up to three times enlarged in one split, and
@@ -38,22 +38,23 @@ void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::vector<std::uint8_t> owned(unsigned char* bytes, std::size_t size) {
-  std::unique_ptr<unsigned char, decltype(&std::free)> hold(bytes, &std::free);
-  return std::vector<std::uint8_t>(bytes, bytes + size);
-}
-
-// Small data in one go, by zopfli itself.
-std::vector<std::uint8_t> deflateWhole(const std::vector<std::uint8_t>& data) {
+// Each block as zopfli itself parses one, the blocks side by side on threads of their own:
+// the same parse as zopfli's for the whole data, in the time of its largest block.
+std::vector<Lz77Store> parseEachBlock(const std::vector<std::uint8_t>& data,
+                                      const std::vector<BlockRange>& blocks) {
   ZopfliOptions options;
   ZopfliInitOptions(&options);
-  options.numiterations = kPasses;
-  unsigned char bitPointer = 0;
-  unsigned char* out = nullptr;
-  size_t size = 0;
-  ZopfliDeflatePart(&options, kDynamicHuffman, 1, data.data(), 0, data.size(), &bitPointer, &out,
-                    &size);
-  return owned(out, size);
+  std::vector<Lz77Store> parsed;
+  parsed.reserve(blocks.size());
+  for (std::size_t b = 0; b < blocks.size(); ++b) parsed.emplace_back(data.data());
+  runOnWorkers(blocks.size(), hardwareThreads(), [&](std::size_t b, std::size_t) {
+    ZopfliBlockState state;
+    ZopfliInitBlockState(&options, blocks[b].start, blocks[b].end, 1, &state);
+    ZopfliLZ77Optimal(&state, data.data(), blocks[b].start, blocks[b].end, kPasses,
+                      parsed[b].get());
+    ZopfliCleanBlockState(&state);
+  });
+  return parsed;
 }
 
 // Where zopfli would cut [start, end) into blocks, judged on a quick parse.
@@ -75,9 +76,10 @@ std::vector<BlockRange> blocksOf(const std::vector<std::uint8_t>& data, std::siz
   return blocks;
 }
 
-// Block ends as indices into the parse: the first split's, or where zopfli would cut the
-// finished parse if that costs less.
+// Block ends as indices into the parse: the first split's, or (when that made three blocks
+// or more) where zopfli would cut the finished parse if that costs less.
 std::vector<std::size_t> blockEnds(const Lz77Store& parse, const std::vector<std::size_t>& first) {
+  if (first.size() < 3) return first;
   auto cost = [&parse](const std::vector<std::size_t>& ends) {
     double bits = 0;
     std::size_t from = 0;
@@ -98,10 +100,11 @@ std::vector<std::size_t> blockEnds(const Lz77Store& parse, const std::vector<std
   return cost(second) < cost(first) ? second : first;
 }
 
-// Large data: split into blocks as zopfli would, each block parsed by all threads at
-// once, the blocks written by our own writer.
+// The data split into blocks as zopfli would, the blocks parsed (small data each as
+// zopfli would, large data with each block's search spread over all threads) and written
+// by our own writer.
 std::vector<std::uint8_t> deflateInParts(const std::vector<std::uint8_t>& data) {
-  const std::size_t parts = (data.size() + kSplitBytes - 1) / kSplitBytes;
+  const std::size_t parts = std::max<std::size_t>(1, (data.size() + kSplitBytes - 1) / kSplitBytes);
   std::vector<std::vector<BlockRange>> partBlocks(parts);
   runInParallel(parts, [&](std::size_t part) {
     partBlocks[part] = blocksOf(data, part * data.size() / parts, (part + 1) * data.size() / parts);
@@ -109,7 +112,9 @@ std::vector<std::uint8_t> deflateInParts(const std::vector<std::uint8_t>& data) 
   std::vector<BlockRange> blocks;
   for (const auto& part : partBlocks) blocks.insert(blocks.end(), part.begin(), part.end());
   std::vector<Lz77Store> parsed =
-      parseBlocks(data, blocks, data.size() > kSplitBytes ? kPassesLarge : kPasses);
+      data.size() <= kZopfliWholeBytes
+          ? parseEachBlock(data, blocks)
+          : parseBlocks(data, blocks, data.size() > kSplitBytes ? kPassesLarge : kPasses);
 
   BitWriter out;
   std::size_t block = 0;
@@ -134,8 +139,7 @@ std::vector<std::uint8_t> deflateInParts(const std::vector<std::uint8_t>& data) 
 
 std::vector<std::uint8_t> zopfliZlibStream(const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
-  const std::vector<std::uint8_t> deflate =
-      data.size() > kZopfliWholeBytes ? deflateInParts(data) : deflateWhole(data);
+  const std::vector<std::uint8_t> deflate = deflateInParts(data);
   out.insert(out.end(), deflate.begin(), deflate.end());
   putUint32(out, static_cast<std::uint32_t>(adler32(adler32(0L, nullptr, 0), data.data(),
                                                     static_cast<uInt>(data.size()))));

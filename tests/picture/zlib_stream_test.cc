@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <random>
+
+extern "C" {
+#include <zopfli/zlib_container.h>
+}
 
 #include "picture/deflate_parse.h"
 
@@ -75,6 +80,23 @@ TEST(ZlibStream, EveryKindOfDataInflatesToItselfAndBeatsZlibsBest) {
     if (c.data.size() > 1000) {
       EXPECT_LE(stream.size(), zlibBestSize(c.data)) << c.name;
     }
+  }
+}
+
+// Small data is parsed as zopfli parses it and written by our writer: the stream is no
+// larger than zopfli's own, with the passes zopflipng gives it.
+TEST(ZlibStream, SmallDataIsNoLargerThanZopflisOwn) {
+  for (const auto& data : {enlargedRows(160, 360), noise(20000)}) {
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = 15;
+    unsigned char* zopfli = nullptr;
+    size_t zopfliSize = 0;
+    ZopfliZlibCompress(&options, data.data(), data.size(), &zopfli, &zopfliSize);
+    std::free(zopfli);
+    const std::vector<std::uint8_t> stream = zopfliZlibStream(data);
+    EXPECT_EQ(inflated(stream, data.size()), data);
+    EXPECT_LE(stream.size(), zopfliSize) << data.size();
   }
 }
 
