@@ -13,8 +13,18 @@ namespace host {
 namespace {
 
 constexpr int kEncodingNiceness = 10;
+// Blocks from this size up are the system's own pages, given back as soon as they are
+// freed. By default the C library raises the bound to the largest block freed (up to
+// 32 MiB) and keeps as much free memory in each thread's heap, where malloc_trim does not
+// reach: the pictures' tens of megabytes would stay until the hand-over and make its exec
+// tear them down.
+constexpr int kOwnPagesFrom = 256 * 1024;
 
 }  // namespace
+
+PauseEncoder::PauseEncoder() {
+  ::mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+}
 
 PauseEncoder::~PauseEncoder() {
   {

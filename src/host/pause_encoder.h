@@ -14,7 +14,7 @@ namespace host {
 // then encoded when the run ends.
 class PauseEncoder {
  public:
-  PauseEncoder() = default;
+  PauseEncoder();
   // Waits for the job that runs; one still waiting is dropped.
   ~PauseEncoder();
   PauseEncoder(const PauseEncoder&) = delete;
