@@ -223,6 +223,29 @@ void followSteps(const std::uint8_t* data, Piece& piece, Workspace& w) {
   }
 }
 
+// Where to cut the block into `count` pieces: at the first literal of the parse within
+// kCutSearchBytes after each even share, else where the next literal or match starts.
+// Cuts only move forward and stay inside the block.
+std::vector<std::size_t> cutPlaces(const ZopfliLZ77Store& parse, BlockRange range,
+                                   std::size_t count) {
+  std::vector<std::size_t> cuts;
+  std::size_t entry = 0;
+  for (std::size_t p = 1; p < count; ++p) {
+    const std::size_t nominal = range.start + p * (range.end - range.start) / count;
+    while (entry < parse.size && parse.pos[entry] < nominal) ++entry;
+    std::size_t at = entry;
+    while (at < parse.size && parse.dists[at] != 0 && parse.pos[at] < nominal + kCutSearchBytes) {
+      ++at;
+    }
+    if (at == parse.size || parse.dists[at] != 0 || parse.pos[at] >= nominal + kCutSearchBytes) {
+      at = entry;
+    }
+    if (at == parse.size) break;
+    if (parse.pos[at] > (cuts.empty() ? range.start : cuts.back())) cuts.push_back(parse.pos[at]);
+  }
+  return cuts;
+}
+
 // One block over the passes: its pieces, the codes the next pass prices with, and the
 // cheapest parse so far.
 class BlockParse {
@@ -242,28 +265,12 @@ class BlockParse {
     stats_.price();
     const std::size_t size = range_.end - range_.start;
     const std::size_t count = std::max<std::size_t>(1, (size + kPieceBytes - 1) / kPieceBytes);
-    const ZopfliLZ77Store& parse = *greedy.get();
     std::size_t from = range_.start;
-    std::size_t entry = 0;
-    for (std::size_t p = 1; p <= count; ++p) {
-      std::size_t to = range_.end;
-      if (p < count) {
-        const std::size_t nominal = range_.start + p * size / count;
-        while (entry < parse.size && parse.pos[entry] < nominal) ++entry;
-        std::size_t literal = entry;
-        while (literal < parse.size && parse.dists[literal] != 0 &&
-               parse.pos[literal] < nominal + kCutSearchBytes) {
-          ++literal;
-        }
-        const bool found = literal < parse.size && parse.dists[literal] == 0 &&
-                           parse.pos[literal] < nominal + kCutSearchBytes;
-        to = entry < parse.size ? parse.pos[found ? literal : entry] : range_.end;
-        if (to <= from) continue;
-      }
-      pieces_.push_back(std::make_unique<Piece>(options, from, to, data));
-      from = to;
-      if (to == range_.end) break;
+    for (const std::size_t cut : cutPlaces(*greedy.get(), range_, count)) {
+      pieces_.push_back(std::make_unique<Piece>(options, from, cut, data));
+      from = cut;
     }
+    pieces_.push_back(std::make_unique<Piece>(options, from, range_.end, data));
   }
 
   std::vector<std::unique_ptr<Piece>>& pieces() { return pieces_; }
