@@ -43,11 +43,15 @@ PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
 # Picture options whose encoding the pauses of a real-clock run must hide.
 HANDOVER_RUNS = [
     ("--screenshot", ["--screenshot", "shot.png"]),
+    ("--screenshot --aspect", ["--screenshot", "shot.png", "--aspect"]),
     ("--gif --scale 4", ["--gif", "run.gif", "--scale", "4"]),
     ("all pictures --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
 ]
 HANDOVER_SLACK = 0.010
+# Runs of each, interleaved with runs without pictures, whose medians are compared: one
+# run against one is at the mercy of the machine's other work.
+HANDOVER_ROUNDS = 5
 
 # The terminal of each colour depth: what both the intro and the peer run on.
 DEPTHS = [
@@ -246,18 +250,29 @@ def main():
                   f"{real['timeCpu']:.2f} s)", "at most 1%", "-",
                   cpuShare <= 0.01)
 
-        # The encoding the pauses hide is what the same pictures add to an --instant run.
+        # The encoding the pauses hide is at least what the same pictures add to an --instant
+        # run, where the PNG is zlib's: zopfli's second or so comes on top (the benchmark
+        # smallestPngOfStill).
         plainInstant = mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder),
                                    "--instant")["seconds"]
+        print(f"real-clock runs with pictures and without, {HANDOVER_ROUNDS} rounds ...",
+              flush=True)
+        handovers = {label: [] for label, _ in [("none", [])] + HANDOVER_RUNS}
+        for _ in range(HANDOVER_ROUNDS):
+            for label, args in [("none", [])] + HANDOVER_RUNS:
+                run = mustSucceed(ptyRun([intro] + args, ["TERM=xterm-256color"], folder),
+                                  f"the real-clock run with {label}")
+                handovers[label].append(run["seconds"])
+        without = statistics.median(handovers["none"])
         for label, args in HANDOVER_RUNS:
-            print(f"real-clock run with {label} ...", flush=True)
-            withPictures = mustSucceed(ptyRun([intro] + args, ["TERM=xterm-256color"], folder),
-                                       f"the real-clock run with {label}")
             encoding = mustSucceed(ptyRun([intro, "--instant"] + args, DEPTHS[0][2], folder),
                                    f"--instant with {label}")["seconds"] - plainInstant
-            late = withPictures["seconds"] - real["seconds"]
-            table.add(f"hand-over, real clock, {label}",
-                      f"{1000 * late:+.1f} ms ({1000 * encoding:.0f} ms encoding hidden)",
+            late = statistics.median(handovers[label]) - without
+            worst = max(handovers[label]) - without
+            table.add(f"hand-over, real clock, {label} (median of {HANDOVER_ROUNDS})",
+                      f"{1000 * late:+.1f} ms, worst {1000 * worst:+.1f} ms "
+                      f"({1000 * encoding:.0f} ms of encoding under --instant hidden, "
+                      f"the PNG's zopfli not counted)",
                       f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
                       late <= HANDOVER_SLACK)
 
