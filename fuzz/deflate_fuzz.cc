@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(inflatesTo(picture::zopfliZlibStream(data), data, false), "zlib stream round trip");
 
   const std::vector<picture::BlockRange> blocks = blocksFrom(data);
-  const std::vector<picture::Lz77Store> parsed = picture::parseBlocks(data, blocks, 2, 2);
+  const std::vector<picture::Lz77Store> parsed = picture::parseBlocks(data, blocks, 1, 2);
   require(parsed.size() == blocks.size(), "a parse for each block");
   picture::BitWriter out;
   for (std::size_t b = 0; b < parsed.size(); ++b) {

@@ -19,10 +19,12 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DINTRO_FUZZ=ON -DINTRO_TES
 cmake --build "$build" --target fuzzers -j "$jobs"
 
 # The longest input a target is given: the intro text needs room for lines past the
-# longest text and for a table that overflows the text space.
+# longest text and for a table that overflows the text space; the deflate's search costs
+# every byte hundreds of checks, which the coverage count makes slow.
 maxLength() {
   case "$1" in
     intro_text_fuzz) echo 70000 ;;
+    deflate_fuzz) echo 1024 ;;
     *) echo 4096 ;;
   esac
 }

@@ -151,10 +151,11 @@ void warmUp(const std::uint8_t* data, const Piece& piece, ZopfliHash* hash) {
 // (1 for a literal), in `lengths`.
 void cheapestSteps(const std::uint8_t* data, Piece& piece, const Statistics& stats, Workspace& w) {
   const std::size_t size = piece.end - piece.start;
+  w.lengths.assign(size + 1, 0);
+  if (size == 0) return;  // an empty block: nothing to search, and no data to hash
   ZopfliHash* hash = &w.hash;
   warmUp(data, piece, hash);
   w.costs.assign(size + 1, kUnreached);
-  w.lengths.assign(size + 1, 0);
   w.costs[0] = 0;
   const double cheapest = stats.cheapestMatch();
   const double longestRunCost = stats.cost(kMaxMatch, 1);
@@ -202,9 +203,10 @@ void followSteps(const std::uint8_t* data, Piece& piece, Workspace& w) {
     w.path.push_back(w.lengths[at]);
   }
   std::reverse(w.path.begin(), w.path.end());
+  piece.store.clear();
+  if (w.path.empty()) return;
   ZopfliHash* hash = &w.hash;
   warmUp(data, piece, hash);
-  piece.store.clear();
   std::size_t pos = piece.start;
   for (const unsigned short length : w.path) {
     ZopfliUpdateHash(data, pos, piece.end, hash);
