@@ -20,8 +20,9 @@ namespace picture {
 namespace {
 
 // The data each thread searches at a time. Smaller pieces spread a block over more
-// threads but cut more matches short; at this size a 576 KB picture costs a few bytes.
-constexpr std::size_t kPieceBytes = 32 * 1024;
+// threads but cut more matches short: at 16 KiB enlarged screens came out up to 10 bytes
+// larger than at 64 KiB, which keeps 15 threads busy from a megabyte of data up.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr std::size_t kWindow = ZOPFLI_WINDOW_SIZE;
 constexpr std::size_t kWindowMask = ZOPFLI_WINDOW_MASK;
 constexpr std::size_t kMaxMatch = ZOPFLI_MAX_MATCH;
@@ -31,8 +32,9 @@ constexpr int kDynamicCodes = 2;
 constexpr float kUnreached = static_cast<float>(ZOPFLI_LARGE_FLOAT);
 // How far past a piece's nominal end its cut may move to fall on a literal.
 constexpr std::size_t kCutSearchBytes = 4096;
-// How far on each side of a cut its seam is parsed again.
-constexpr std::size_t kSeamBytes = 4096;
+// How far on each side of a cut its seam is parsed again: with 4 KiB some enlarged screens
+// still came out a few bytes larger than one piece a block gives.
+constexpr std::size_t kSeamBytes = 16 * 1024;
 // Once the cost stops falling (not before this pass), the counts are shaken.
 constexpr int kFirstPassToShake = 6;
 

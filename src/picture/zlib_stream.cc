@@ -21,10 +21,13 @@ namespace picture {
 namespace {
 
 // Zopfli's passes over the data: more find a little more, in time that grows with them.
-// Data larger than one split (a picture enlarged four times) gets fewer, as zopflipng
-// gives large images, so that it is still done within the intro's longest pause.
+// Large data gets fewer, as zopflipng gives large images fewer, so that it is still done
+// within the intro's longest pause: a screen enlarged three times and stretched (1.75 MB)
+// takes 1.6 s with 10 passes on 15 threads and 2 s with 15, for a few bytes.
 constexpr int kPasses = 15;
-constexpr int kPassesLarge = 5;
+constexpr std::size_t kManyPassesUpTo = 1000000;
+constexpr int kPassesLarge = 10;
+constexpr int kPassesHuge = 5;
 // At most this much is split into blocks at once: splitting weighs every place to cut,
 // in time that grows faster than the data. Zopfli itself splits a million bytes at a
 // time; twice that leaves every picture up to three times enlarged in one split, and
@@ -36,6 +39,11 @@ constexpr std::uint8_t kZlibHeader[2] = {0x78, 0xDA};
 void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+int passesFor(std::size_t size) {
+  if (size <= kManyPassesUpTo) return kPasses;
+  return size <= kSplitBytes ? kPassesLarge : kPassesHuge;
 }
 
 // Each block as zopfli itself parses one, the blocks side by side on threads of their own:
@@ -111,10 +119,9 @@ std::vector<std::uint8_t> deflateInParts(const std::vector<std::uint8_t>& data) 
   });
   std::vector<BlockRange> blocks;
   for (const auto& part : partBlocks) blocks.insert(blocks.end(), part.begin(), part.end());
-  std::vector<Lz77Store> parsed =
-      data.size() <= kZopfliWholeBytes
-          ? parseEachBlock(data, blocks)
-          : parseBlocks(data, blocks, data.size() > kSplitBytes ? kPassesLarge : kPasses);
+  std::vector<Lz77Store> parsed = data.size() <= kZopfliWholeBytes
+                                      ? parseEachBlock(data, blocks)
+                                      : parseBlocks(data, blocks, passesFor(data.size()));
 
   BitWriter out;
   std::size_t block = 0;
