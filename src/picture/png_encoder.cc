@@ -42,32 +42,46 @@ void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
   putUint32(out, static_cast<std::uint32_t>(crc));
 }
 
-// The rows packed `bitDepth` bits a pixel, leftmost pixel in the high bits, each after its
-// filter byte.
+// One row's pixels packed `bitDepth` bits each, leftmost pixel in the high bits.
+void packRow(const std::uint8_t* pixels, int width, int bitDepth, std::uint8_t* row) {
+  if (bitDepth == 8) {
+    std::copy_n(pixels, width, row);
+    return;
+  }
+  unsigned bits = 0;
+  int filled = 0;
+  for (int x = 0; x < width; ++x) {
+    bits = bits << bitDepth | pixels[x];
+    filled += bitDepth;
+    if (filled == 8) {
+      *row++ = static_cast<std::uint8_t>(bits);
+      bits = 0;
+      filled = 0;
+    }
+  }
+  if (filled != 0) *row = static_cast<std::uint8_t>(bits << (8 - filled));
+}
+
+// The rows packed `bitDepth` bits a pixel, each after its filter byte: none, or with
+// kFilterUp the difference to the row above where the row repeats it (a row of zeros).
 std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDepth,
                                     std::uint8_t filter) {
   const std::size_t stride = (static_cast<std::size_t>(image.width) * bitDepth + 7) / 8;
-  std::vector<std::uint8_t> packed(stride * static_cast<std::size_t>(image.height), 0);
-  const int perByte = 8 / bitDepth;
-  for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* row = &packed[static_cast<std::size_t>(y) * stride];
-    const std::uint8_t* pixels = &image.pixels[static_cast<std::size_t>(y) * image.width];
-    for (int x = 0; x < image.width; ++x) {
-      const int shift = 8 - bitDepth * (x % perByte + 1);
-      row[x / perByte] = static_cast<std::uint8_t>(row[x / perByte] | pixels[x] << shift);
+  const auto height = static_cast<std::size_t>(image.height);
+  std::vector<std::uint8_t> out((stride + 1) * height, 0);
+  // The row above as packed, before any filter took it to zeros.
+  std::vector<std::uint8_t> above(stride);
+  std::vector<std::uint8_t> packed(stride);
+  for (std::size_t y = 0; y < height; ++y) {
+    packRow(&image.pixels[y * static_cast<std::size_t>(image.width)], image.width, bitDepth,
+            packed.data());
+    std::uint8_t* row = &out[y * (stride + 1)];
+    if (filter == kFilterUp && y > 0 && packed == above) {
+      row[0] = kFilterUp;  // the difference to the row above: zeros, as the vector holds
+    } else {
+      std::copy(packed.begin(), packed.end(), row + 1);
     }
-  }
-  std::vector<std::uint8_t> out;
-  out.reserve(packed.size() + static_cast<std::size_t>(image.height));
-  for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
-    const std::uint8_t* row = &packed[y * stride];
-    const bool repeats = y > 0 && std::equal(row, row + stride, row - stride);
-    const std::uint8_t rowFilter = filter == kFilterUp && repeats ? kFilterUp : kFilterNone;
-    out.push_back(rowFilter);
-    for (std::size_t i = 0; i < stride; ++i) {
-      const std::uint8_t above = rowFilter == kFilterUp ? packed[(y - 1) * stride + i] : 0;
-      out.push_back(static_cast<std::uint8_t>(packed[y * stride + i] - above));
-    }
+    above.swap(packed);
   }
   return out;
 }
