@@ -335,22 +335,18 @@ class BlockParse {
     const ZopfliLZ77Store& parse = *best_.get();
     Lz77Store spliced(data);
     std::size_t entry = 0;
-    for (const auto& seam : seams_) {
-      Lz77Store before(data);
-      for (; entry < parse.size && parse.pos[entry] < seam->start; ++entry) {
+    auto keepUpTo = [&](std::size_t end) {
+      for (; entry < parse.size && parse.pos[entry] < end; ++entry) {
         ZopfliStoreLitLenDist(parse.litlens[entry], parse.dists[entry], parse.pos[entry],
-                              before.get());
+                              spliced.get());
       }
-      spliced.append(before);
+    };
+    for (const auto& seam : seams_) {
+      keepUpTo(seam->start);
       spliced.append(seam->store);
       while (entry < parse.size && parse.pos[entry] < seam->end) ++entry;
     }
-    Lz77Store after(data);
-    for (; entry < parse.size; ++entry) {
-      ZopfliStoreLitLenDist(parse.litlens[entry], parse.dists[entry], parse.pos[entry],
-                            after.get());
-    }
-    spliced.append(after);
+    keepUpTo(range_.end);
     const double cost = ZopfliCalculateBlockSize(spliced.get(), 0, spliced.size(), kDynamicCodes);
     if (cost < bestCost_) {
       best_.swap(spliced);
