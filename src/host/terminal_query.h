@@ -13,6 +13,8 @@ struct TerminalQuestions {
   bool kittyGraphics = false;  // kitty's graphics protocol: a query of a 1 x 1 image
   bool version = false;        // XTVERSION: the terminal's name and version
   bool cellSize = false;       // the size of a character cell in pixels
+  bool graphicsLimit = false;  // XTSMGRAPHICS: the largest sixel picture the terminal shows
+  bool synchronizedOutput = false;  // DECRQM 2026: whether updates can be drawn whole
 };
 
 // What a terminal answered.
@@ -21,6 +23,9 @@ struct TerminalReplies {
   std::string version;         // XTVERSION's text, such as "kitty(0.26.5)"; empty: none
   int cellWidth = 0;           // pixels; 0: not answered
   int cellHeight = 0;
+  int graphicsWidthLimit = 0;  // XTSMGRAPHICS's largest sixel picture, pixels; 0: no answer
+  int graphicsHeightLimit = 0;
+  bool synchronizedOutput = false;  // DECRQM 2026 answered as set or reset: the mode is known
   bool answered = false;              // the DA1 reply came
   std::vector<int> deviceAttributes;  // its parameters after the '?'
   bool operator==(const TerminalReplies&) const = default;
