@@ -7,6 +7,7 @@
 
 #include "host/host_disk.h"
 #include "host/posix_io.h"
+#include "pc/dos_name.h"
 
 namespace app {
 
@@ -44,7 +45,7 @@ std::optional<std::string> disketteFileRefusal(const host::OutputFile& file) {
     if (target && found && target == identityAt(here.get(), *found)) {
       return file.name() + ": is " + said + ", which the intro reads";
     }
-    if (inThisFolder && host::sameNameButCase(file.fileName(), diskette.name)) {
+    if (inThisFolder && pc::sameDosName(file.fileName(), diskette.name)) {
       return file.name() + ": the intro would take it for " + said;
     }
   }
