@@ -17,8 +17,8 @@ namespace app {
 namespace {
 
 // The stand-in's screen; a smaller window is asked to grow to it.
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = pc::kRows;
+constexpr int kScreenColumns = pc::kColumns;
 // How long a terminal may take to answer the query burst; one that answers nothing costs
 // this once.
 constexpr int kQueryTimeoutMs = 200;

@@ -105,8 +105,8 @@ void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
                        std::to_string(kTextColumns) + " columns: the last " +
                        std::to_string(length - kTextColumns) + " run over its right edge";
     if (length > kRowColumns) {
-      what +=
-          ", and after column 80 the console wraps them onto row " + std::to_string(placed.row + 1);
+      what += ", and after column " + std::to_string(pc::kColumns) +
+              " the console wraps them onto row " + std::to_string(placed.row + 1);
     }
     report.findings.push_back({placed.line, 0, what});
   }

@@ -12,15 +12,16 @@
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
 #include "host/terminal_codes.h"
+#include "pc/video_adapter.h"
 
 namespace host {
 
 // The text rows the stand-in's screen covers as cells.
-inline constexpr int kCellScreenRows = 25;
+inline constexpr int kCellScreenRows = pc::kRows;
 
 struct WindowSize {
-  int rows = 25;
-  int columns = 80;
+  int rows = pc::kRows;
+  int columns = pc::kColumns;
 };
 
 // The line for standard error when `window` is smaller than the `screen` it showed: which
