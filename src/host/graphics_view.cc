@@ -123,7 +123,6 @@ std::string GraphicsView::sixelRows(const render::IndexedImage& image, int top, 
 
 void GraphicsView::write(const std::string& bytes) {
   if (bytes.empty()) return;
-  bytes_ += static_cast<long long>(bytes.size());
   sink_.write(bytes);
 }
 

@@ -33,8 +33,7 @@ class GraphicsView : public console::RunObserver {
   void finish(const pc::VideoAdapter& video);
   // The first text row below the picture (from 0): where the next program writes.
   int rowBelowPicture() const;
-  // The bytes written so far, and the first failure to encode a picture, if any.
-  long long bytesWritten() const { return bytes_; }
+  // The first failure to encode a picture, if any.
   const std::string& failure() const { return failure_; }
 
  private:
@@ -50,7 +49,6 @@ class GraphicsView : public console::RunObserver {
   bool cleared_ = false;
   std::optional<render::ScreenFrame> shownFrame_;
   std::optional<render::IndexedImage> shownPicture_;
-  long long bytes_ = 0;
   std::string failure_;
 };
 
