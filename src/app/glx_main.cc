@@ -20,14 +20,14 @@
 #include "app/glx_options.h"
 #include "app/text_command.h"
 #include "console/dos_files.h"
+#include "console/glx_file_check.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
-#include "console/program_file_check.h"
 #include "console/runtime_error.h"
 #include "host/exec_loader.h"
 #include "host/host_disk.h"
 #include "host/output_file.h"
-#include "host/program_check.h"
+#include "host/start_check.h"
 #include "host/stream_file.h"
 
 namespace {
@@ -108,16 +108,16 @@ class PackedFile : public pc::DiskFile {
 
 // The first check the intro would fail on the packed file, on a stand-in PC with a
 // coprocessor; nothing when it would start the payload.
-std::optional<console::ProgramFileCheck> packedFileFailure(const PackOptions& options,
-                                                           const console::GlxHeader& header) {
+std::optional<console::GlxFileCheck> packedFileFailure(const PackOptions& options,
+                                                       const console::GlxHeader& header) {
   pc::DiskError error = pc::DiskError::None;
   auto payload = host::openHostFile(options.payload, error);
   if (!payload) console::raise(console::errorNumberFor(error), options.payload);
   PackedFile packed(header, std::move(payload));
   host::ExecLoader loader;
-  const auto checked = console::checkProgramFile(packed, options.payload, loader, true,
-                                                 console::CheckScope::UpToFirstFailure);
-  if (const console::ProgramFileCheck* failed = checked.firstFailure()) return *failed;
+  const auto checked = console::checkGlxFile(packed, options.payload, loader, true,
+                                             console::CheckScope::UpToFirstFailure);
+  if (const console::GlxFileCheck* failed = checked.firstFailure()) return *failed;
   return std::nullopt;
 }
 
@@ -178,7 +178,7 @@ void printHeader(const console::GlxHeader& header) {
   std::printf("flags:              %s  %s\n", hex(header.flags, 4).c_str(), flags.c_str());
 }
 
-void printPayload(const console::ProgramFileChecks& checked) {
+void printPayload(const console::GlxFileChecks& checked) {
   const console::GlxHeader& header = checked.header;
   if (!checked.payloadRead) {
     std::printf("payload length:     %u  not read\n", header.payloadLength);
@@ -194,7 +194,7 @@ void printPayload(const console::ProgramFileChecks& checked) {
 }
 
 // Every check made, in the order the intro makes them.
-void printChecks(const console::ProgramFileChecks& checked) {
+void printChecks(const console::GlxFileChecks& checked) {
   std::printf("checks, in the intro's order:\n");
   for (const auto& check : checked.checks) {
     if (check.passed()) {
@@ -234,7 +234,7 @@ int info(const std::string& name) {
   try {
     host::ExecLoader loader;
     const auto checked =
-        console::checkProgramFile(*file, path, loader, true, console::CheckScope::Every);
+        console::checkGlxFile(*file, path, loader, true, console::CheckScope::Every);
     if (checked.headerBytes < console::kGlxHeaderSize) {
       std::printf("header:             %zu of %zu bytes\n", checked.headerBytes,
                   console::kGlxHeaderSize);
@@ -243,7 +243,7 @@ int info(const std::string& name) {
       printPayload(checked);
     }
     printChecks(checked);
-    if (const console::ProgramFileCheck* failed = checked.firstFailure()) {
+    if (const console::GlxFileCheck* failed = checked.firstFailure()) {
       return invalid(failed->number, failed->reason);
     }
     if (checked.header.needsCoprocessor()) {
