@@ -4,6 +4,9 @@
 Usage: run_bench.py [BUILD_DIR] [--pictures]   (default: build; --pictures: only the
 picture sizes)
 
+A whole run also writes the table as docs/performance.md (PERFORMANCE_PAGE names another
+file), so that the figures the documents show are always those of a run, never copied.
+
 Every figure comes from a run made here and now, with public tools: the Google benchmark
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
@@ -12,8 +15,10 @@ pictures are measured beside optipng -o7, zopflipng -y and gifsicle -O3 (picture
 Exit status 1 when a figure misses its target.
 """
 
+import datetime
 import json
 import os
+import platform
 import re
 import shutil
 import statistics
@@ -211,6 +216,52 @@ class Table:
         for row in self.rows:
             print(line.format(*row))
 
+    def markdown(self):
+        cell = lambda text: text.replace("|", "\\|")
+        lines = ["| figure | measured | target | peer | verdict |", "|---|---|---|---|---|"]
+        lines += ["| " + " | ".join(cell(c) for c in row) + " |" for row in self.rows]
+        return "\n".join(lines) + "\n"
+
+
+def processorName():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.machine()
+
+
+def writePage(table, views, webMeasured):
+    """The performance page: the table of this run, and what it was measured on."""
+    page = os.environ.get("PERFORMANCE_PAGE", os.path.join(SOURCE, "docs", "performance.md"))
+    load = os.getloadavg()[0]
+    text = [
+        "# Performance",
+        "",
+        "Written by `make bench` (`bench/run_bench.py`) from the run of "
+        f"{datetime.date.today().isoformat()} on {processorName()}, {os.cpu_count()} threads, "
+        f"load average {load:.1f} at the end. Each figure stands beside its target and, where "
+        "there is one, beside the ncurses peer (`bench/ncurses_peer.cc`: the same intro "
+        "through ncurses, one `refresh()` after each console call) on a pseudo-terminal of "
+        "the same type. Wall times come from the pseudo-terminal runner "
+        "(`bench/pty_run.py`), CPU seconds and peak memory from `/usr/bin/time -v`, picture "
+        "sizes beside `optipng -o7`, `zopflipng -y` and `gifsicle -O3` "
+        "(`bench/picture_sizes.py`).",
+        "",
+        table.markdown(),
+        "Terminal view into a buffer, whole intro (Google benchmark): " + views + ".",
+        "",
+    ]
+    if not webMeasured:
+        text += ["The web page was not built in this build folder (`make web`), so its "
+                 "figures are not in this run.", ""]
+    with open(page, "w") as f:
+        f.write("\n".join(text))
+    print(f"\nwrote {page}")
+
 
 def pictureTable(build):
     table = Table()
@@ -345,15 +396,17 @@ def main():
             table.add(*row)
 
     print("web page in headless Chromium (about 12 s) ...", flush=True)
-    for row in web_bench.rows(build):
+    webRows = web_bench.rows(build)
+    for row in webRows:
         table.add(*row)
 
     print()
     table.print()
     views = [(n, b) for n, b in benchmarks.items() if n.startswith("wholeIntroTerminalView/")]
-    print("\nterminal view into a buffer, whole intro: " +
-          ", ".join(f"{n.split('/')[1]} {b['bytes']:.0f} bytes in {b['writes']:.0f} writes, "
-                    f"{b['real_time']:.0f} us" for n, b in views))
+    viewLine = ", ".join(f"{n.split('/')[1]} {b['bytes']:.0f} bytes in {b['writes']:.0f} "
+                         f"writes, {b['real_time']:.0f} us" for n, b in views)
+    print("\nterminal view into a buffer, whole intro: " + viewLine)
+    writePage(table, viewLine, bool(webRows))
     return 1 if table.missed else 0
 
 
