@@ -36,7 +36,8 @@ set(poster_dir ${CMAKE_CURRENT_BINARY_DIR}/web_page)
 add_custom_command(
   OUTPUT ${poster_dir}/poster.txt ${poster_dir}/words.html
   COMMAND ${CMAKE_COMMAND} -E make_directory ${poster_dir}
-  COMMAND ${INTRO_POSTER_NODE} $<TARGET_FILE:page_poster> ${poster_dir}/poster.txt
+  # node 20 fetches the wasm file as a URL unless told not to.
+  COMMAND ${INTRO_POSTER_NODE} --no-experimental-fetch $<TARGET_FILE:page_poster> ${poster_dir}/poster.txt
           ${poster_dir}/words.html
   DEPENDS page_poster
   COMMENT "Drawing the page's picture for readers without JavaScript"

@@ -101,6 +101,9 @@ EMSCRIPTEN_KEEPALIVE int introStillCount() {
 EMSCRIPTEN_KEEPALIVE int introStillTick(int i) {
   return static_cast<int>(screenAt(i).startTick);
 }
+EMSCRIPTEN_KEEPALIVE int introStillEndTick(int i) {
+  return static_cast<int>(screenAt(i).endTick);
+}
 EMSCRIPTEN_KEEPALIVE int introEndTick() {
   return static_cast<int>(page().run.end.startTick);
 }
