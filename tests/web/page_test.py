@@ -855,6 +855,18 @@ class PageTest(unittest.TestCase):
         self.assertLessEqual(self.browser.evaluate("%s.core.memoryBytes()" % player), small * 2)
         self.assertEqual(self.play("vga")["detail"]["bytes"], list(block))
 
+        # A text the core can take in but not copy again stops with the run-time's own
+        # out-of-memory error, said on the page, and the next play still works.
+        missing = self.native.run("vga", None)[3]
+        huge = self.browser.evaluate(
+            "(() => { const t = new Uint8Array(1.2 * 1024 ** 3); t.fill(65);"
+            " return intro.play({text: t, instant: true}); })().then(() => 'played', e => e)")
+        self.assertEqual(huge, {"number": 7, "line": missing.replace("Error 53", "Error 7")})
+        self.assertIn("Out of memory", self.browser.evaluate("document.getElementById('error').textContent"))
+        self.browser.evaluate("%s.coreLoading.then(() => 0)" % player)
+        self.assertLessEqual(self.browser.evaluate("%s.core.memoryBytes()" % player), small * 2)
+        self.assertEqual(self.play("vga")["detail"]["bytes"], list(block))
+
 
 def main():
     check, build, source = sys.argv[1:4]
