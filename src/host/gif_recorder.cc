@@ -1,22 +1,12 @@
 #include "host/gif_recorder.h"
 
-#include <cmath>
-
-#include "pc/tick_clock.h"
 #include "picture/gif_animation.h"
+#include "picture/gif_delay.h"
 
 namespace host {
 
-namespace {
-
-long centisecondsAt(long tick) {
-  return std::lround(static_cast<double>(tick) * pc::kSecondsPerTick * 100.0);
-}
-
-}  // namespace
-
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
-  return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
+  return picture::gifDelayCentiseconds(startTick, endTick);
 }
 
 GifRecorder::GifRecorder(OutputFile& out, render::PictureStyle style, bool encodeInPauses)

@@ -236,7 +236,7 @@ TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove
       EXPECT_TRUE(out.ends_with("\x1b[?25h")) << testing::PrintToString(tail);
     } else {
       EXPECT_EQ(out.find('\x1b'), std::string::npos);
-      EXPECT_TRUE(out.ends_with("overtreders vervolgen!\r\n" + line + "\r\n"))
+      EXPECT_TRUE(out.ends_with("No Viruses Found\r\n" + line + "\r\n"))
           << testing::PrintToString(tail);
     }
   }
