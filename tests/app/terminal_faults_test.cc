@@ -551,6 +551,8 @@ INSTANTIATE_TEST_SUITE_P(
         // addresses (the hand-over's cursor at row 20, column 1: 19 + 32 is '3'); it can
         // neither hide the cursor nor turn autowrap off, and has no automatic margins.
         OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        // The same in a UTF-8 locale: a VT52 shows no byte above 127 whatever the locale.
+        OwnStringsCase{"Vt52InUtf8", {"TERM=vt52"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
         // odd: cursor hidden and autowrap off first, the clear, its addressing, colours and
         // line-drawing set, then at the hand-over its reset, the set left, autowrap on.
         OwnStringsCase{
@@ -595,7 +597,9 @@ TEST(TerminalName, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotB
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
     const std::string& out = intro.output();
-    if (!c.env.empty()) EXPECT_FALSE(has(out, "\x1b[c"));  // nothing left to ask
+    if (!c.env.empty()) {
+      EXPECT_FALSE(has(out, "\x1b[c"));  // nothing left to ask
+    }
     const std::set<int> params = sgrParams(out.substr(out.rfind("\x1b[2J")));
     const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
       return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
