@@ -89,18 +89,22 @@ void TerminalOutput::listen() {
   if (!conversation_) return;
   if (conversation_->listening() && conversation_->takeWhatCame()) {
     facts_.replies = conversation_->replies();
+    news_ = true;
   }
   if (clock_ && !conversation_->listening()) clock_->wakeOnInput(-1);
-  takeUp(stillWatch_.still);
+  if (news_) takeUp(stillWatch_.still);
 }
 
 // Whatever is still owed gets its last chance; then nothing more is read. `takeUp`: the
 // screen shown is the last still, and what the answers say is drawn on it.
 void TerminalOutput::endConversation(bool takeUpNow) {
   if (!conversation_) return;
-  if (conversation_->lastChance()) facts_.replies = conversation_->replies();
+  if (conversation_->lastChance()) {
+    facts_.replies = conversation_->replies();
+    news_ = true;
+  }
   if (clock_) clock_->wakeOnInput(-1);
-  if (takeUpNow) takeUp(true);
+  if (takeUpNow && news_) takeUp(true);
   if (const std::size_t lost = conversation_->lostKeyBytes(); lost > 0) {
     notices_ += "intro: " + std::to_string(lost) +
                 " bytes typed while the terminal was asked what it is could not be kept for "
@@ -112,16 +116,21 @@ void TerminalOutput::endConversation(bool takeUpNow) {
 // The profile the facts make now. A picture is taken up only on a still, so the window
 // never shows half a screen's change; other news (the colours) at once, with a repaint.
 void TerminalOutput::takeUp(bool still) {
-  if (!runtime_ || picture_) return;
-  const host::TerminalProfile next = host::profileOf(facts_, request_);
+  if (!runtime_ || picture_) {
+    news_ = false;
+    return;
+  }
+  host::TerminalProfile next = host::profileOf(facts_, request_);
   if (next.graphics != host::GraphicsMode::Cells) {
-    if (!still) return;
-    profile_ = next;
+    if (!still) return;  // news_ stays: taken up at the next still
+    news_ = false;
+    profile_ = std::move(next);
     attachPicture();
     return;
   }
+  news_ = false;
   const bool looksOtherwise = next.depth != profile_.depth;
-  profile_ = next;
+  profile_ = std::move(next);
   if (looksOtherwise && view_) {
     runtime_->context.detach(&*view_);
     view_.reset();

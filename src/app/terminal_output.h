@@ -99,6 +99,8 @@ class TerminalOutput : public console::ViewEventSource {
   host::PictureRequest request_;
   host::TerminalProfile profile_;
   std::optional<host::TerminalConversation> conversation_;
+  // Replies came that the profile has not taken up yet.
+  bool news_ = false;
   host::RealClock* clock_ = nullptr;
   console::Runtime* runtime_ = nullptr;
   const pc::VideoAdapter* video_ = nullptr;

@@ -39,7 +39,7 @@ constexpr int kInputQueueBytes = 4095;
 // yet gets until this long after the burst, which a terminal on this machine answers well
 // within, even a busy one; one that has begun answering is alive and answers in order, so
 // the rest gets up to this long more (a round trip of a slow link).
-constexpr auto kSilentTerminalAllowance = std::chrono::milliseconds(30);
+constexpr auto kSilentTerminalAllowance = std::chrono::milliseconds(20);
 constexpr auto kAnsweringTerminalAllowance = std::chrono::milliseconds(1000);
 
 bool isCsiFinal(char c) {

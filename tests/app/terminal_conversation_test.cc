@@ -164,3 +164,29 @@ TEST(SilentTerminal, GetsTheFirstFrameRightAfterTheBurstAsWithCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest window a kernel holds, 65535 columns, and a terminal that answers a cell of
+// a million pixels square: the reply is no answer, nothing overflows (the sanitizer build
+// runs this too), and the intro says why it drew text and hands over.
+TEST(AbsurdTerminal, AMillionPixelCellInTheWidestWindowHandsOverAsText) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = 25;
+  options.columns = 65535;
+  options.extraEnv = {"TERM=xterm-kitty"};
+  PtyProcess intro({kIntro, "--graphics", "kitty"}, diskette.dir(), options);
+  ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+  intro.type("\x1b[6;1000000;1000000t\x1b[?2;0;1000000;1000000S\x1b[?62;c");
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_FALSE(has(intro.output(), kKittyPicture));
+  EXPECT_EQ(intro.errorOutput(),
+            "intro: drawn as text, not as a picture (kitty): the terminal does not tell its size "
+            "in pixels\n");
+}
+
+}  // namespace
