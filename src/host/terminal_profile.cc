@@ -6,8 +6,7 @@ namespace host {
 
 namespace {
 
-std::optional<std::string> variable(const char* name) {
-  const char* value = std::getenv(name);
+std::optional<std::string> valueOf(const char* value) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
@@ -59,10 +58,10 @@ GraphicsMode graphicsFor(const TerminalFacts& facts, const PictureRequest& reque
 
 TerminalEnvironment readTerminalEnvironment(std::optional<Charset> asked) {
   TerminalEnvironment env;
-  env.term = variable("TERM");
-  env.noColour = variable("NO_COLOR");
-  env.colourTerm = variable("COLORTERM");
-  env.insideScreen = variable("STY").has_value();
+  env.term = valueOf(std::getenv("TERM"));
+  env.noColour = valueOf(std::getenv("NO_COLOR"));
+  env.colourTerm = valueOf(std::getenv("COLORTERM"));
+  env.insideScreen = std::getenv("STY") != nullptr;
   env.charset = asked.value_or(localeCharset());
   return env;
 }
