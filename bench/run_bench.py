@@ -70,7 +70,9 @@ DEPTHS = [
 # answering the query burst as kitty or as xterm as a VT340 does.
 PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
 PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
-QUERY_WAIT = 0.200
+# A paste during the start, and the CPU time it may cost.
+PASTE_BYTES = 200 * 1024
+PASTE_CPU = 0.010
 
 
 # The stills drawn on the real clock must start within a tick of their place on the
@@ -352,12 +354,29 @@ def main():
                       share <= 0.01)
             table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
                       f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+        # A terminal that answers nothing costs nothing: the run keeps its ticks, and
+        # --instant its speed.
         silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
                                     ["--answer", "none"]), "the run on a silent terminal")
-        added = silent["seconds"] - real["seconds"]
-        table.add("query burst: time added where the terminal answers nothing",
-                  f"{1000 * added:.0f} ms", f"at most {1000 * QUERY_WAIT:.0f} ms", "-",
-                  added <= QUERY_WAIT)
+        ratio = silent["seconds"] / expected
+        table.add(f"real-clock run on a silent terminal / {INTRO_TICKS} ticks",
+                  f"{ratio:.4f} ({silent['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                  0.99 <= ratio <= 1.005)
+        silentInstant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=xterm-256color"], folder,
+                                            ["--answer", "none"]), "--instant, silent")["seconds"]
+                         for _ in range(INSTANT_RUNS)]
+        table.add(f"--instant on a silent terminal, median of {INSTANT_RUNS} (slowest)",
+                  f"{1000 * statistics.median(silentInstant):.1f} ms "
+                  f"({1000 * max(silentInstant):.1f} ms)", "under 50 ms", "-",
+                  max(silentInstant) < 0.050)
+        # A paste during the start, before the terminal's answers: what reading and sorting
+        # it costs over the same run without it.
+        pasted = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                    ["--paste", str(PASTE_BYTES)]), "the run with a paste")
+        added = pasted["cpu"] - real["cpu"]
+        table.add(f"CPU time of a {PASTE_BYTES // 1024} KiB paste during the start",
+                  f"{1000 * added:.1f} ms", f"at most {1000 * PASTE_CPU:.0f} ms", "-",
+                  added <= PASTE_CPU)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
                    for _ in range(INSTANT_RUNS)]

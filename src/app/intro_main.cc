@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   terminal.attach(runtime);
+  if (!options.instant) terminal.listenInPauses(realClock);
   intro::Intro state(runtime, inheritedBlock());
 
   Views views{machine, *pictures, terminal};

@@ -54,18 +54,6 @@ std::string_view graphicsModeName(GraphicsMode mode) {
   return "cells";
 }
 
-std::optional<TerminalQuestions> questionsFor(GraphicsMode mode, bool knowsPixelSize) {
-  switch (mode) {
-    case GraphicsMode::Auto:
-      return TerminalQuestions{true, true, !knowsPixelSize};
-    case GraphicsMode::Cells:
-      return std::nullopt;
-    default:
-      if (knowsPixelSize) return std::nullopt;
-      return TerminalQuestions{false, false, true};
-  }
-}
-
 GraphicsMode chooseGraphics(const TerminalReplies& replies, std::string_view term) {
   const std::string version = pc::lowerCase(replies.version);
   const std::string type = pc::lowerCase(term);

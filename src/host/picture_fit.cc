@@ -2,7 +2,23 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace host {
+
+namespace {
+
+// A product of a terminal's numbers (a cell's pixels times the columns), each of which may
+// be as large as a reply or the kernel allows: worked out wide, and held at INT_MAX, which
+// no picture reaches.
+int pixelsOf(int cells, int cellPixels) {
+  const std::int64_t pixels = static_cast<std::int64_t>(cells) * cellPixels;
+  return static_cast<int>(std::min<std::int64_t>(pixels, INT_MAX));
+}
+
+}  // namespace
 
 PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int replyCellWidth,
                             int replyCellHeight) {
@@ -17,8 +33,8 @@ PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int
     g.cellWidth = xPixels / columns;
     g.cellHeight = yPixels / rows;
   }
-  g.width = g.cellWidth * columns;
-  g.height = g.cellHeight * rows;
+  g.width = pixelsOf(columns, g.cellWidth);
+  g.height = pixelsOf(rows, g.cellHeight);
   return g;
 }
 
@@ -30,7 +46,9 @@ PixelGeometry windowGeometry(int fd, int replyCellWidth, int replyCellHeight) {
 }
 
 int rowsCovered(int height, const PixelGeometry& window) {
-  return window.cellHeight > 0 ? (height + window.cellHeight - 1) / window.cellHeight : 0;
+  if (window.cellHeight <= 0) return 0;
+  return static_cast<int>((static_cast<std::int64_t>(height) + window.cellHeight - 1) /
+                          window.cellHeight);
 }
 
 bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, std::string* why) {
@@ -38,14 +56,12 @@ bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, s
     *why = "the terminal does not tell its size in pixels";
     return false;
   }
-  if (size.width <= window.width && rowsCovered(size.height, window) + 1 <= window.rows) {
-    return true;
-  }
+  const int rows = rowsCovered(size.height, window);
+  if (size.width <= window.width && rows < window.rows) return true;
   *why = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
          ") needs a window of at least " + std::to_string(size.width) + " x " +
-         std::to_string((rowsCovered(size.height, window) + 1) * window.cellHeight) +
-         " pixels, this one is " + std::to_string(window.width) + " x " +
-         std::to_string(window.height);
+         std::to_string(pixelsOf(rows + 1, window.cellHeight)) + " pixels, this one is " +
+         std::to_string(window.width) + " x " + std::to_string(window.height);
   return false;
 }
 

@@ -1,6 +1,5 @@
 #include "host/terminal_session.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/picture_fit.h"
 #include "host/posix_io.h"
 #include "host/terminal_codes.h"
 
@@ -242,11 +242,9 @@ void TerminalSession::setScreenRows(int rows) {
 }
 
 WindowSize TerminalSession::windowSize() const {
-  winsize size{};
-  if (::ioctl(sink_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return WindowSize{};
-  }
-  return WindowSize{size.ws_row, size.ws_col};
+  const PixelGeometry window = windowGeometry(sink_.fd());
+  if (window.rows == 0 || window.columns == 0) return WindowSize{};
+  return WindowSize{window.rows, window.columns};
 }
 
 std::string unshownPartNote(WindowSize window, WindowSize screen) {
@@ -266,6 +264,11 @@ std::string unshownPartNote(WindowSize window, WindowSize screen) {
 void TerminalSession::showsScreen(WindowSize screen) {
   screen_ = screen;
   publishNote(unshownPartNote(windowSize(), screen));
+}
+
+void TerminalSession::showsPicture() {
+  screen_.reset();
+  publishNote({});
 }
 
 std::string TerminalSession::windowNote() const {

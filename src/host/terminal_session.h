@@ -60,6 +60,8 @@ class TerminalSession : public console::ViewEventSource {
   // hand-over, a fatal error, a deadly signal) and the window is still smaller, standard
   // error says what it did not show.
   void showsScreen(WindowSize screen);
+  // The window shows a picture instead, which says for itself what does not fit.
+  void showsPicture();
   // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
   // program was continued (the terminal may show anything now). A resize repaints all of
   // the window too, so a continue queued with it is taken with it.

@@ -55,6 +55,11 @@ TerminfoStrings terminfoStrings() {
   return s;
 }
 
+// An extended flag (XT, Tc, RGB): set only when the entry names it.
+bool flagCapability(const char* name) {
+  return tigetflag(name) > 0;
+}
+
 }  // namespace
 
 std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err) {
@@ -77,6 +82,8 @@ std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* er
   type.lineDrawingPairs = stringCapability("acsc");
   type.enterLineDrawing = stringCapability("smacs");
   type.exitLineDrawing = stringCapability("rmacs");
+  type.xtermExtensions = flagCapability("XT");
+  type.directColour = flagCapability("Tc") || flagCapability("RGB");
   del_curterm(cur_term);
   return type;
 }

@@ -24,6 +24,7 @@ using testing_support::PtyProcess;
 constexpr double kRunLimitSeconds = 30;
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kClear = "\x1b[2J";
+constexpr const char* kBurst = "\x1b[16t\x1b[?2026$p\x1b[c";
 // 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
 constexpr const char* kRowBelowPicture = "\x1b[23H";
 
@@ -36,7 +37,8 @@ int count(const std::string& text, const std::string& part, std::size_t from = 0
 }
 
 // The intro forced to kitty on a 100 x 40 pty whose kernel window size has no pixels: it
-// asks the cell size, and this side answers as kitty with 10 x 19 pixel cells.
+// asks the cell size (and whether updates can be drawn whole) and draws cells meanwhile,
+// and this side answers as kitty with 10 x 19 pixel cells.
 class KittyPty {
  public:
   explicit KittyPty(const Diskette& diskette, std::vector<std::string> args = {}) {
@@ -46,9 +48,8 @@ class KittyPty {
     std::vector<std::string> argv{kIntro, "--graphics", "kitty"};
     argv.insert(argv.end(), args.begin(), args.end());
     intro.emplace(argv, diskette.dir(), options);
-    EXPECT_TRUE(
-        intro->runUntil([&] { return intro->output().find("\x1b[16t\x1b[c") != std::string::npos; },
-                        kRunLimitSeconds));
+    EXPECT_TRUE(intro->runUntil([&] { return intro->output().find(kBurst) != std::string::npos; },
+                                kRunLimitSeconds));
     intro->type("\x1b[6;19;10t\x1b[?62;c");
   }
   bool waitForPictures(int n, std::size_t from = 0) {

@@ -48,11 +48,14 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
 }
 
 // The questions of the query burst, written once at the start: kitty's graphics query,
-// XTVERSION, the cell size and DA1.
+// XTVERSION, the cell size, XTSMGRAPHICS's largest sixel picture, DECRQM of synchronized
+// output, DA2 and DA1.
 std::size_t querySequenceLength(std::string_view bytes, std::size_t at) {
   for (const std::string_view query :
        {std::string_view("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
-        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"), std::string_view("\x1b[c")}) {
+        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"),
+        std::string_view("\x1b[?2;1;0S"), std::string_view("\x1b[?2026$p"),
+        std::string_view("\x1b[>c"), std::string_view("\x1b[c")}) {
     if (bytes.substr(at, query.size()) == query) return query.size();
   }
   return 0;
