@@ -137,6 +137,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
     return std::nullopt;
   }
   options.check = app.count("--check") > 0;
+  options.scaleGiven = app.count("--scale") > 0;
   if (options.check && app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
     std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
     *exitStatus = kUsageError;

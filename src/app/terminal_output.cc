@@ -128,13 +128,19 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
                                       ? host::chooseGraphics(replies, term ? term : "")
                                       : requested;
   if (mode == host::GraphicsMode::Cells) return;
-  std::string why;
-  pictureSize_ = render::pictureSize(displayClass, style_);
-  if (!host::pictureFits(pictureSize_, window_, &why)) {
+  render::PictureStyle unscaled = style_;
+  unscaled.scale = 1;
+  const host::ScaleChoice choice =
+      host::choosePictureScale(render::pictureSize(displayClass, unscaled), style_.scale, window_,
+                               host::pictureLimitFor(mode, replies));
+  if (choice.scale == 0) {
     notices_ += "intro: drawn as text, not as a picture (" +
-                std::string(host::graphicsModeName(mode)) + "): " + why + "\n";
+                std::string(host::graphicsModeName(mode)) + "): " + choice.note + "\n";
     return;
   }
+  if (!choice.note.empty()) notices_ += "intro: " + choice.note + "\n";
+  style_.scale = choice.scale;
+  pictureSize_ = render::pictureSize(displayClass, style_);
   graphics_ = mode;
 }
 
@@ -209,8 +215,19 @@ void TerminalOutput::attach(console::Runtime& runtime) {
   view_->paintAll(video);
 }
 
+// A resize still settling is seen to now: the run ends with the window's own screen.
+void TerminalOutput::takeLastEvents() {
+  if (!draws_) return;
+  session_->settleResizes();
+  while (const auto event = session_->nextEvent()) {
+    if (view_) view_->viewEvent(*video_, *event);
+    if (picture_) picture_->viewEvent(*video_, *event);
+  }
+}
+
 bool TerminalOutput::handOver(std::string* err) {
   if (!session_) return true;
+  takeLastEvents();
   bool given = true;
   if (picture_) {
     // The next program writes on the first text row below the picture.
@@ -233,6 +250,7 @@ bool TerminalOutput::resume(std::string* err) {
 
 bool TerminalOutput::restore(std::string* err) {
   if (!session_) return true;
+  takeLastEvents();
   drawLastPicture();
   const bool given = session_->restore(err);
   reportNotices();

@@ -32,7 +32,9 @@ class TerminalOutput {
   // standard output, whatever it is. `graphics` is how a terminal that draws the screen
   // shows it: as cells, as the adapter's picture drawn in `style` in one of the image
   // protocols, or (auto) as the terminal's answers to one query burst say, when standard
-  // input and output are that terminal. The monochrome classes are drawn in the colours of
+  // input and output are that terminal. The picture is drawn at `style`'s scale where the
+  // window and the terminal hold it, otherwise (and for a scale of 0) at the largest that
+  // they hold. The monochrome classes are drawn in the colours of
   // `style`'s monitor on a terminal with colours.
   explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
                           bool plain = false,
@@ -64,6 +66,7 @@ class TerminalOutput {
   void askName();
   void chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass);
   void attachPicture(console::Runtime& runtime);
+  void takeLastEvents();
   void drawLastPicture();
   void reportNotices();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "host/posix_io.h"
@@ -37,8 +38,19 @@ struct SignalState {
   volatile sig_atomic_t note = 0;
 };
 SignalState signalState;
-volatile sig_atomic_t resized = 0;
+// Counts SIGWINCH, so that a resize is seen as new however many came before it.
+volatile sig_atomic_t resizes = 0;
 volatile sig_atomic_t continued = 0;
+
+// A window being dragged sends a resize every few milliseconds: its repaint waits until
+// the size has stood this long, so a storm of them costs one repaint.
+constexpr long long kResizeSettleNs = 50'000'000;
+
+long long monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 template <std::size_t N>
 std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
@@ -132,7 +144,7 @@ extern "C" void onContinue(int) {
 }
 
 extern "C" void onResize(int) {
-  resized = 1;
+  resizes = resizes + 1;
 }
 
 void setHandler(int signal, void (*handler)(int), struct sigaction* old) {
@@ -220,6 +232,8 @@ bool TerminalSession::begin(std::string* err) {
              : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes(codes_)) : 0;
   continued = 0;
+  seenResizes_ = resizes;
+  resizePending_ = false;
   publishNote({});
   installSignals();
   state_ = State::Running;
@@ -285,9 +299,23 @@ void TerminalSession::writeWindowNote(bool belowTheWindow) {
   writeAll(STDERR_FILENO, note, &ignored);
 }
 
+void TerminalSession::noteResizes() {
+  const int count = resizes;
+  if (count == seenResizes_) return;
+  seenResizes_ = count;
+  resizePending_ = true;
+  lastResizeNs_ = monotonicNs();
+}
+
+void TerminalSession::settleResizes() {
+  noteResizes();
+  lastResizeNs_ -= kResizeSettleNs;
+}
+
 std::optional<console::ViewEvent> TerminalSession::nextEvent() {
-  if (resized != 0) {
-    resized = 0;
+  noteResizes();
+  if (resizePending_ && monotonicNs() - lastResizeNs_ >= kResizeSettleNs) {
+    resizePending_ = false;
     continued = 0;
     const WindowSize size = windowSize();
     if (screen_) publishNote(unshownPartNote(size, *screen_));

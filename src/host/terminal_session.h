@@ -59,10 +59,14 @@ class TerminalSession : public console::ViewEventSource {
   // hand-over, a fatal error, a deadly signal) and the window is still smaller, standard
   // error says what it did not show.
   void showsScreen(WindowSize screen);
-  // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
+  // The window's new size once it has stood for 50 ms after it changed (SIGWINCH: a storm
+  // of them while a window is dragged gives one event), otherwise a repaint once the
   // program was continued (the terminal may show anything now). A resize repaints all of
   // the window too, so a continue queued with it is taken with it.
   std::optional<console::ViewEvent> nextEvent() override;
+  // The run ends: a resize still standing its 50 ms is the next event at once, so the
+  // last screen is drawn for the window as it is.
+  void settleResizes();
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
   // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
@@ -88,6 +92,7 @@ class TerminalSession : public console::ViewEventSource {
   void write(std::string_view bytes);
   std::string windowNote() const;
   void writeWindowNote(bool belowTheWindow);
+  void noteResizes();
   void installSignals();
   void uninstallSignals();
 
@@ -103,6 +108,9 @@ class TerminalSession : public console::ViewEventSource {
   bool signalsInstalled_ = false;
   State state_ = State::Idle;
   std::optional<WindowSize> screen_;
+  int seenResizes_ = 0;
+  bool resizePending_ = false;
+  long long lastResizeNs_ = 0;
   // The actions found at start, by signal number.
   std::array<struct sigaction, NSIG> oldActions_{};
 };

@@ -22,7 +22,9 @@ using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
 constexpr double kRunLimitSeconds = 30;
+// A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
+constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
 constexpr const char* kClear = "\x1b[2J";
 // 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
 constexpr const char* kRowBelowPicture = "\x1b[23H";
@@ -54,6 +56,13 @@ class KittyPty {
   bool waitForPictures(int n, std::size_t from = 0) {
     return intro->runUntil([&] { return count(intro->output(), kPicture, from) >= n; },
                            kRunLimitSeconds);
+  }
+  // Whole pictures or parts of them.
+  bool waitForDrawings(int n) {
+    return intro->runUntil([&] { return drawings(intro->output()) >= n; }, kRunLimitSeconds);
+  }
+  static int drawings(const std::string& out) {
+    return count(out, kPicture) + count(out, kPicturePart);
   }
   std::optional<PtyProcess> intro;
 };
@@ -98,7 +107,7 @@ TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
   const Diskette diskette;
   KittyPty pty(diskette);
   PtyProcess& intro = *pty.intro;
-  ASSERT_TRUE(pty.waitForPictures(2));
+  ASSERT_TRUE(pty.waitForDrawings(2));
   const std::size_t beforeSignal = intro.output().size();
   intro.sendSignal(SIGTERM);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
@@ -120,7 +129,7 @@ TEST(PictureTerminal, TheRecordingStaysCells) {
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-  EXPECT_GE(count(intro.output(), kPicture), 2);
+  EXPECT_GE(KittyPty::drawings(intro.output()), 2);
   std::ifstream cast(diskette.path("run.cast"));
   std::stringstream text;
   text << cast.rdbuf();
