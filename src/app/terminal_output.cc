@@ -95,6 +95,7 @@ void TerminalOutput::askName() {
                 "next program\n";
   }
   terminalName_ = replies.version;
+  synchronized_ = replies.synchronizedOutput;
 }
 
 // Asks the terminal only what the requested protocol needs, then keeps the picture only
@@ -117,6 +118,7 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
                   "kept for the next program\n";
     }
     terminalName_ = replies.version;
+    synchronized_ = replies.synchronizedOutput;
     replyCellWidth_ = replies.cellWidth;
     replyCellHeight_ = replies.cellHeight;
     if (!window_.known()) {
@@ -147,6 +149,7 @@ void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayCla
 void TerminalOutput::attachPicture(console::Runtime& runtime) {
   picture_.emplace(session_->output(), graphics_, style_, window_, STDOUT_FILENO, replyCellWidth_,
                    replyCellHeight_);
+  picture_->setSynchronized(synchronized_);
   // Every way out, an ending signal too, leaves the cursor below the picture.
   session_->setScreenRows(host::rowsCovered(pictureSize_.height, window_));
   runtime.attach(&*picture_);
@@ -209,13 +212,15 @@ void TerminalOutput::attach(console::Runtime& runtime) {
       .glyphs = glyphs_,
       .styles = {.depth = depth_, .boldBrightens = boldBrightens_, .phosphor = style_.monitor}};
   view_.emplace(session_->output(), look, size.rows, size.columns);
+  view_->setSynchronized(synchronized_);
   runtime.attach(&*view_);
   runtime.takeEventsFrom(session_.get());
   session_->showsScreen({kScreenRows, kScreenColumns});
   view_->paintAll(video);
 }
 
-// A resize still settling is seen to now: the run ends with the window's own screen.
+// A resize still settling is seen to now, and an update begun is shown: the run ends with
+// the window's own screen.
 void TerminalOutput::takeLastEvents() {
   if (!draws_) return;
   session_->settleResizes();
@@ -223,6 +228,7 @@ void TerminalOutput::takeLastEvents() {
     if (view_) view_->viewEvent(*video_, *event);
     if (picture_) picture_->viewEvent(*video_, *event);
   }
+  if (view_) view_->endUpdate();
 }
 
 bool TerminalOutput::handOver(std::string* err) {

@@ -87,6 +87,7 @@ class TerminalOutput {
   int replyCellWidth_ = 0;
   int replyCellHeight_ = 0;
   std::string terminalName_;
+  bool synchronized_ = false;  // the terminal draws updates whole (mode 2026)
   std::optional<host::WindowPicture> picture_;
   // Said on standard error once the terminal is given back.
   std::string notices_;

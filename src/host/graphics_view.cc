@@ -15,9 +15,6 @@ namespace {
 constexpr int kKittyImageId = 1;
 // Every terminal that draws pixels takes the ANSI forms.
 constexpr std::string_view kClearScreen = "\x1b[2J";
-// Synchronized output (mode 2026): the terminal shows what came between them at once.
-constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
-constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 // Runs of changed rows closer than this go as one rectangle: each costs a PNG's and an
 // escape sequence's hundred bytes or so, about what eight unchanged rows of a part cost.
 constexpr int kJoinRows = 8;
@@ -157,7 +154,7 @@ void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
     out += pngPicture(picture);
   }
   if (synchronized_ && !out.empty()) {
-    out = std::string(kBeginUpdate) + out + std::string(kEndUpdate);
+    out = std::string(codes::kBeginUpdate) + out + std::string(codes::kEndUpdate);
   }
   write(out);
   shownFrame_ = frame;
