@@ -235,12 +235,12 @@ bool TerminalOutput::handOver(std::string* err) {
   if (!session_) return true;
   takeLastEvents();
   bool given = true;
+  // The next program writes on the first text row below the picture or the cells.
   if (picture_) {
-    // The next program writes on the first text row below the picture.
     drawLastPicture();
-    given = session_->handOver(picture_->rowBelowPicture() + 1, 1, err);
+    given = session_->handOver(picture_->rowBelowPicture(), err);
   } else {
-    given = session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
+    given = session_->handOver(kScreenRows, err);
   }
   reportNotices();
   return given;

@@ -178,24 +178,23 @@ std::vector<Handler> handlers() {
 
 }  // namespace
 
-std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
-                                           std::string_view exitLineDrawing,
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the next lines start under the screen.
+std::string TerminalSession::handOverBytes(int rows, std::string_view exitLineDrawing,
                                            const TerminalCodes& codes) {
   return std::string(codes.resetStyle()) + std::string(exitLineDrawing) +
-         std::string(codes.autowrapOn()) + codes.cursorTo(cursorRow - 1, cursorCol - 1);
+         std::string(codes.autowrapOn()) + codes.cursorTo(std::max(rows, 1) - 1, 0) + "\r\n";
 }
 
-// The cursor goes to the line below the screen's `rows` (a window of that many rows or
-// fewer scrolls up one line for it), so that the shell's lines start under the screen.
+// The same place as the hand-over, for the shell's lines, with the cursor shown.
 std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows,
                                           const TerminalCodes& codes) {
-  std::string bytes(codes.resetStyle());
-  bytes += exitLineDrawing;
-  bytes += codes.autowrapOn();
-  bytes += codes.cursorTo(std::max(rows, 1) - 1, 0);
-  bytes += "\r\n";
-  bytes += codes.showCursor();
-  return bytes;
+  return handOverBytes(rows, exitLineDrawing, codes) + std::string(codes.showCursor());
+}
+
+std::string TerminalSession::ownScreenEndBytes(int rows, const TerminalCodes& codes) {
+  return std::string(codes.resetStyle()) + std::string(codes.autowrapOn()) +
+         codes.cursorTo(std::max(rows, 1) - 1, 0) + std::string(codes.showCursor());
 }
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
@@ -328,11 +327,11 @@ std::optional<console::ViewEvent> TerminalSession::nextEvent() {
   return std::nullopt;
 }
 
-bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
+bool TerminalSession::handOver(int rows, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
   writeWindowNote(true);
-  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_, codes_));
+  write(handOverBytes(rows, exitLineDrawing_, codes_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;

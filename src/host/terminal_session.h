@@ -69,15 +69,20 @@ class TerminalSession : public console::ViewEventSource {
   void settleResizes();
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
-  // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
-  bool handOver(int cursorRow, int cursorCol, std::string* err);
-  // The bytes of handOver and of restore, for a terminal of the view's own (a recording),
-  // in `codes`. The screen covers `rows` text rows (25 as cells); restore leaves the cursor
-  // below them.
-  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing,
+  // at the start of the first row below the screen's `rows` text rows (25 as cells; a
+  // window of that many rows or fewer scrolls up one line for it), where the next program
+  // writes, and still hidden; the screen stays as drawn.
+  bool handOver(int rows, std::string* err);
+  // The bytes of handOver and of restore, in `codes`.
+  static std::string handOverBytes(int rows, std::string_view exitLineDrawing,
                                    const TerminalCodes& codes = TerminalCodes::ansi());
   static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows,
                                   const TerminalCodes& codes = TerminalCodes::ansi());
+  // The end of a terminal of the view's own, as large as the screen (a recording): colours
+  // reset, autowrap on and the cursor shown at the start of the screen's last row, with no
+  // line feed, so that a player's screen of the same size keeps every row.
+  static std::string ownScreenEndBytes(int rows = kCellScreenRows,
+                                       const TerminalCodes& codes = TerminalCodes::ansi());
 
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);

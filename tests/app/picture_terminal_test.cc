@@ -26,8 +26,10 @@ constexpr double kRunLimitSeconds = 30;
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
 constexpr const char* kClear = "\x1b[2J";
-// 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
-constexpr const char* kRowBelowPicture = "\x1b[23H";
+// 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1): the
+// hand-over goes to the last of them and a new line under it (the pty adds a carriage
+// return to the line feed).
+constexpr const char* kRowBelowPicture = "\x1b[22H\r\r\n";
 
 int count(const std::string& text, const std::string& part, std::size_t from = 0) {
   int n = 0;

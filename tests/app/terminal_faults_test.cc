@@ -548,9 +548,11 @@ INSTANTIATE_TEST_SUITE_P(
     TermAndLocale, TerminalsOwnStrings,
     testing::Values(
         // vt52: ESC H ESC J clears, ESC F and ESC G shift the line-drawing set, ESC Y row col
-        // addresses (the hand-over's cursor at row 20, column 1: 19 + 32 is '3'); it can
-        // neither hide the cursor nor turn autowrap off, and has no automatic margins.
-        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        // addresses (the hand-over's cursor to row 25, column 1: 24 + 32 is '8', then the
+        // line below); it can neither hide the cursor nor turn autowrap off, and has no
+        // automatic margins.
+        OwnStringsCase{
+            "Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y8 \r"}},
         // odd: cursor hidden and autowrap off first, the clear, its addressing, colours and
         // line-drawing set, then at the hand-over its reset, the set left, autowrap on.
         OwnStringsCase{

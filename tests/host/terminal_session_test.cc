@@ -87,10 +87,12 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
   ASSERT_EQ(::write(master, "abc\n", 4), 4);  // keys typed during the intro
   EXPECT_EQ(screenBytes(), "");               // not echoed
 
-  ASSERT_TRUE(session.handOver(20, 1, &err)) << err;
+  ASSERT_TRUE(session.handOver(25, &err)) << err;
   EXPECT_EQ(localFlags(), original.c_lflag);
   const std::string handOver = screenBytes();
-  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[20H");  // nothing cleared, cursor stays hidden
+  // Nothing cleared, the cursor on the line below the screen and still hidden (the pty adds
+  // a carriage return to the line feed).
+  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[25H\r\r\n");
 
   char typed[8] = {};
   pollfd ready{slave, POLLIN, 0};
@@ -105,10 +107,10 @@ TEST_F(TerminalSessionTest, RestoresAfterAFatalErrorWithTheCursorShownBelowTheSc
     std::string err;
     ASSERT_TRUE(session.begin(&err)) << err;
     screenBytes();
-    ASSERT_TRUE(session.handOver(20, 3, &err)) << err;
+    ASSERT_TRUE(session.handOver(22, &err)) << err;
     ASSERT_TRUE(session.resume(&err)) << err;  // the next program did not start
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[20;3H\x1b[?25l\x1b[?7l");
+    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[22H\r\r\n\x1b[?25l\x1b[?7l");
 
     ASSERT_TRUE(session.restore(&err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
@@ -202,7 +204,7 @@ TEST_F(TerminalSessionTest, ATerminalThatIsNotDrawnOnGetsNoBytesButItsSettingsSt
     std::string err;
     ASSERT_TRUE(session.begin(&err)) << err;
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    ASSERT_TRUE(session.handOver(1, 1, &err)) << err;
+    ASSERT_TRUE(session.handOver(25, &err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
     ASSERT_TRUE(session.resume(&err)) << err;
   }
@@ -215,8 +217,8 @@ TEST_F(TerminalSessionTest, EveryWayOutLeavesTheLineDrawingSet) {
   std::string err;
   ASSERT_TRUE(session.begin(&err)) << err;
   screenBytes();
-  ASSERT_TRUE(session.handOver(2, 1, &err)) << err;
-  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[2H");
+  ASSERT_TRUE(session.handOver(2, &err)) << err;
+  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[2H\r\r\n");
   ASSERT_TRUE(session.resume(&err)) << err;
   screenBytes();
   ASSERT_TRUE(session.restore(&err)) << err;
