@@ -2,11 +2,13 @@
 """Runs one command on a fresh 80 x 25 pseudo-terminal and reports what it wrote there.
 
 Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pixels WxH]
-                 [--answer vt|kitty|sixel|none] -- COMMAND [ARG]...
+                 [--answer vt|kitty|sixel|none] [--resize-storm N] -- COMMAND [ARG]...
 
 The terminal answers the questions a program asks it as the kind `--answer` names does
 (default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
-`--pixels` fills in the window's size in pixels.
+`--pixels` fills in the window's size in pixels. `--resize-storm N` drags the window: once
+the command has written something, N resizes of a row or a column, one every 16 ms (a
+window manager's frame), ending at the size the run started with.
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
 closed it, the wall seconds from just before the fork to the command's exit, its exit
@@ -20,6 +22,7 @@ import fcntl
 import json
 import os
 import pty
+import select
 import struct
 import sys
 import termios
@@ -51,6 +54,7 @@ def parseArgs():
     parser.add_argument("--size", default="%dx%d" % (ROWS, COLUMNS))
     parser.add_argument("--pixels", default="0x0")
     parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
+    parser.add_argument("--resize-storm", type=int, default=0)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.command and args.command[0] == "--":
@@ -89,6 +93,36 @@ def answer(master, received, since, answers):
         at = i + len(question)
 
 
+STORM_INTERVAL = 0.016
+
+
+class Storm:
+    """The resizes of a window being dragged, sent from the master side."""
+
+    def __init__(self, master, count, size, pixels):
+        self.master = master
+        self.left = count
+        self.rows, self.columns = size
+        self.pixels = pixels
+        self.due = None
+
+    def timeout(self):
+        return None if self.due is None or self.left == 0 else max(0.0, self.due - time.monotonic())
+
+    def begin(self):
+        if self.due is None and self.left > 0:
+            self.due = time.monotonic()
+
+    def send(self):
+        if self.due is None or self.left == 0 or time.monotonic() < self.due:
+            return
+        self.left -= 1
+        grow = self.left % 2  # odd steps a row and a column larger, the last one as it began
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", self.rows + grow, self.columns + grow, *self.pixels))
+        self.due += STORM_INTERVAL
+
+
 def main():
     args = parseArgs()
     env = childEnvironment(args.env)
@@ -105,7 +139,13 @@ def main():
     arrivals = []
     answers = ANSWERS[args.answer]
     answered = 0  # how far the questions were looked for
+    storm = Storm(master, args.resize_storm, [int(n) for n in args.size.split("x")],
+                  [int(n) for n in args.pixels.split("x")])
     while True:
+        ready, _, _ = select.select([master], [], [], storm.timeout())
+        storm.send()
+        if not ready:
+            continue
         try:
             chunk = os.read(master, 65536)
         except OSError:  # EIO: the last writer has closed the terminal
@@ -113,6 +153,7 @@ def main():
         if not chunk:
             break
         received += chunk
+        storm.begin()
         arrivals.append((time.monotonic() - start, len(received)))
         answered = answer(master, received, answered, answers)
     _, status, usage = os.wait4(pid, 0)
