@@ -178,18 +178,17 @@ std::vector<Handler> handlers() {
 
 }  // namespace
 
-// The cursor goes to the line below the screen's `rows` (a window of that many rows or
-// fewer scrolls up one line for it), so that the next lines start under the screen.
-std::string TerminalSession::handOverBytes(int rows, std::string_view exitLineDrawing,
+std::string TerminalSession::handOverBytes(int cursorRow, std::string_view exitLineDrawing,
                                            const TerminalCodes& codes) {
   return std::string(codes.resetStyle()) + std::string(exitLineDrawing) +
-         std::string(codes.autowrapOn()) + codes.cursorTo(std::max(rows, 1) - 1, 0) + "\r\n";
+         std::string(codes.autowrapOn()) + codes.cursorTo(std::max(cursorRow, 1) - 1, 0);
 }
 
-// The same place as the hand-over, for the shell's lines, with the cursor shown.
+// The cursor goes to the line below the screen's `rows` (a window of that many rows or
+// fewer scrolls up one line for it), so that the shell's lines start under the screen.
 std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows,
                                           const TerminalCodes& codes) {
-  return handOverBytes(rows, exitLineDrawing, codes) + std::string(codes.showCursor());
+  return handOverBytes(rows, exitLineDrawing, codes) + "\r\n" + std::string(codes.showCursor());
 }
 
 std::string TerminalSession::ownScreenEndBytes(int rows, const TerminalCodes& codes) {
@@ -327,11 +326,13 @@ std::optional<console::ViewEvent> TerminalSession::nextEvent() {
   return std::nullopt;
 }
 
+// Never a line feed: a window with no row below the screen keeps all of it.
 bool TerminalSession::handOver(int rows, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
   writeWindowNote(true);
-  write(handOverBytes(rows, exitLineDrawing_, codes_));
+  write(
+      handOverBytes(std::min(rows + 1, std::max(windowSize().rows, 1)), exitLineDrawing_, codes_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;

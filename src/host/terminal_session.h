@@ -69,12 +69,12 @@ class TerminalSession : public console::ViewEventSource {
   void settleResizes();
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
-  // at the start of the first row below the screen's `rows` text rows (25 as cells; a
-  // window of that many rows or fewer scrolls up one line for it), where the next program
-  // writes, and still hidden; the screen stays as drawn.
+  // at the start of the first row below the screen's `rows` text rows (25 as cells), where
+  // the next program writes, and still hidden; the screen stays as drawn. A window with no
+  // row below them gets the cursor on their last row: nothing scrolls.
   bool handOver(int rows, std::string* err);
-  // The bytes of handOver and of restore, in `codes`.
-  static std::string handOverBytes(int rows, std::string_view exitLineDrawing,
+  // The bytes of handOver, the cursor to `cursorRow` (from 1), and of restore, in `codes`.
+  static std::string handOverBytes(int cursorRow, std::string_view exitLineDrawing,
                                    const TerminalCodes& codes = TerminalCodes::ansi());
   static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows,
                                   const TerminalCodes& codes = TerminalCodes::ansi());

@@ -26,10 +26,8 @@ constexpr double kRunLimitSeconds = 30;
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
 constexpr const char* kClear = "\x1b[2J";
-// 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1): the
-// hand-over goes to the last of them and a new line under it (the pty adds a carriage
-// return to the line feed).
-constexpr const char* kRowBelowPicture = "\x1b[22H\r\r\n";
+// 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
+constexpr const char* kRowBelowPicture = "\x1b[23H";
 
 int count(const std::string& text, const std::string& part, std::size_t from = 0) {
   int n = 0;
@@ -148,7 +146,7 @@ TEST(PictureTerminal, ABigWindowGetsTheLargestScaleThatFits) {
   const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
-  EXPECT_NE(pty.intro->output().find("\x1b[?7h\x1b[40H\r\r\n"), std::string::npos);
+  EXPECT_NE(pty.intro->output().find("\x1b[?7h\x1b[41H"), std::string::npos);
   EXPECT_EQ(pty.intro->errorOutput(), "");
 }
 

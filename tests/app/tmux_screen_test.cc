@@ -331,8 +331,7 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 // mda on a colour terminal looks like its monitor: the amber phosphor's normal AA7500 and
 // bright FFB000 on black, every cell in those colours, none in the terminal's defaults.
 TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
-  // A row below the screen, where the hand-over leaves the cursor without scrolling.
-  start("--instant --display mda --monitor amber", kColumns, kRows + 1);
+  start("--instant --display mda --monitor amber", kColumns, kRows);
   ASSERT_TRUE(waitForHandOver(30));
   std::string problems;
   const Screen shown = capturedInColour(kRows, kColumns, problems);

@@ -90,9 +90,9 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
   ASSERT_TRUE(session.handOver(25, &err)) << err;
   EXPECT_EQ(localFlags(), original.c_lflag);
   const std::string handOver = screenBytes();
-  // Nothing cleared, the cursor on the line below the screen and still hidden (the pty adds
-  // a carriage return to the line feed).
-  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[25H\r\r\n");
+  // Nothing cleared, the cursor still hidden and, as the 25-row window has no row below the
+  // screen, on its last row: nothing scrolls.
+  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[25H");
 
   char typed[8] = {};
   pollfd ready{slave, POLLIN, 0};
@@ -110,7 +110,7 @@ TEST_F(TerminalSessionTest, RestoresAfterAFatalErrorWithTheCursorShownBelowTheSc
     ASSERT_TRUE(session.handOver(22, &err)) << err;
     ASSERT_TRUE(session.resume(&err)) << err;  // the next program did not start
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[22H\r\r\n\x1b[?25l\x1b[?7l");
+    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[23H\x1b[?25l\x1b[?7l");
 
     ASSERT_TRUE(session.restore(&err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
@@ -218,7 +218,7 @@ TEST_F(TerminalSessionTest, EveryWayOutLeavesTheLineDrawingSet) {
   ASSERT_TRUE(session.begin(&err)) << err;
   screenBytes();
   ASSERT_TRUE(session.handOver(2, &err)) << err;
-  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[2H\r\r\n");
+  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[3H");
   ASSERT_TRUE(session.resume(&err)) << err;
   screenBytes();
   ASSERT_TRUE(session.restore(&err)) << err;
