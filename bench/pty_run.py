@@ -2,13 +2,16 @@
 """Runs one command on a fresh 80 x 25 pseudo-terminal and reports what it wrote there.
 
 Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pixels WxH]
-                 [--answer vt|kitty|sixel|none] [--paste BYTES] -- COMMAND [ARG]...
+                 [--answer vt|kitty|sixel|none] [--paste BYTES] [--resize-storm N]
+                 -- COMMAND [ARG]...
 
 The terminal answers the questions a program asks it as the kind `--answer` names does
 (default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
 `--pixels` fills in the window's size in pixels. `--paste` pastes that many bytes (lines of
 text) as soon as the first question comes, before any answer, as a user pasting during the
-start would.
+start would. `--resize-storm N` drags the window: once the command has written something,
+N resizes of a row or a column, one every 16 ms (a window manager's frame), ending at the
+size the run started with.
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
 closed it, the wall seconds from just before the fork to the command's exit, its exit
@@ -55,6 +58,7 @@ def parseArgs():
     parser.add_argument("--pixels", default="0x0")
     parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
     parser.add_argument("--paste", type=int, default=0)
+    parser.add_argument("--resize-storm", type=int, default=0)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.command and args.command[0] == "--":
@@ -110,6 +114,36 @@ def offer(master, pending):
         return pending
 
 
+STORM_INTERVAL = 0.016
+
+
+class Storm:
+    """The resizes of a window being dragged, sent from the master side."""
+
+    def __init__(self, master, count, size, pixels):
+        self.master = master
+        self.left = count
+        self.rows, self.columns = size
+        self.pixels = pixels
+        self.due = None
+
+    def timeout(self):
+        return None if self.due is None or self.left == 0 else max(0.0, self.due - time.monotonic())
+
+    def begin(self):
+        if self.due is None and self.left > 0:
+            self.due = time.monotonic()
+
+    def send(self):
+        if self.due is None or self.left == 0 or time.monotonic() < self.due:
+            return
+        self.left -= 1
+        grow = self.left % 2  # odd steps a row and a column larger, the last one as it began
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", self.rows + grow, self.columns + grow, *self.pixels))
+        self.due += STORM_INTERVAL
+
+
 def main():
     args = parseArgs()
     env = childEnvironment(args.env)
@@ -129,10 +163,13 @@ def main():
     paste = pasteOf(args.paste)
     pasting = b""  # what is left of the paste to write
     held = b""  # the answers, held back until the paste is written
+    storm = Storm(master, args.resize_storm, [int(n) for n in args.size.split("x")],
+                  [int(n) for n in args.pixels.split("x")])
     os.set_blocking(master, False)
     while True:
         writing = [master] if pasting or held else []
-        readable, _, _ = select.select([master], writing, [])
+        readable, _, _ = select.select([master], writing, [], storm.timeout())
+        storm.send()
         if not readable:
             pasting = offer(master, pasting)
             if not pasting:
@@ -147,6 +184,7 @@ def main():
         if not chunk:
             break
         received += chunk
+        storm.begin()
         arrivals.append((time.monotonic() - start, len(received)))
         if paste and DA1 in received:
             pasting, paste = paste, b""

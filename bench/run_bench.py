@@ -69,16 +69,22 @@ DEPTHS = [
 # The pictures in the terminal: a 100 x 40 window of 10 x 19 pixel cells, the terminal
 # answering the query burst as kitty or as xterm as a VT340 does.
 PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
-PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
+PICTURE_TARGETS = [("kitty", 30 * 1000), ("sixel", 600 * 1000)]
 # A paste during the start, and the CPU time it may cost.
 PASTE_BYTES = 200 * 1024
 PASTE_CPU = 0.010
+# A five-second window drag while the pictures are drawn: the hand-over within 50 ms of the
+# run without it, the bytes within twice.
+STORM_RESIZES = 300
+STORM_DELAY = 0.050
+STORM_BYTES = 2.0
 
 
 # The stills drawn on the real clock must start within a tick of their place on the
 # program's clock.
 STILL_LATENESS = SECONDS_PER_TICK
 KITTY_PICTURE_START = b"\x1b_Ga=T"
+KITTY_PART_START = b"\x1b_Ga=f"
 
 
 def gifStillStarts(intro, folder):
@@ -97,16 +103,20 @@ def gifStillStarts(intro, folder):
 
 
 def pictureArrivals(saved, times):
-    """When each kitty picture began to arrive, in seconds from the first."""
+    """When each kitty still (the whole picture, or the parts of one written into it)
+    began to arrive, in seconds from the first."""
     with open(saved, "rb") as f:
         data = f.read()
     with open(times) as f:
         arrivals = json.load(f)
+    starts = sorted(m.start() for m in re.finditer(
+        re.escape(KITTY_PICTURE_START) + b"|" + re.escape(KITTY_PART_START), data))
     seconds = []
-    at = data.find(KITTY_PICTURE_START)
-    while at >= 0:
-        seconds.append(next(t for t, size in arrivals if size > at))
-        at = data.find(KITTY_PICTURE_START, at + 1)
+    for at in starts:
+        second = next(t for t, size in arrivals if size > at)
+        # The parts of one still come in one write.
+        if not seconds or second != seconds[-1]:
+            seconds.append(second)
     return [s - seconds[0] for s in seconds] if seconds else []
 
 
@@ -354,6 +364,17 @@ def main():
                       share <= 0.01)
             table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
                       f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+            print(f"real-clock run drawn as {kind} pictures, {STORM_RESIZES} resizes ...",
+                  flush=True)
+            storm = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                       PICTURE_WINDOW + ["--answer", kind, "--resize-storm",
+                                                         str(STORM_RESIZES)]), kind + " storm")
+            delay = storm["seconds"] - run["seconds"]
+            grown = storm["bytes"] / run["bytes"]
+            table.add(f"{kind} pictures, {STORM_RESIZES} resizes: hand-over later; bytes",
+                      f"{1000 * delay:+.1f} ms; {grown:.2f} times ({storm['bytes']})",
+                      f"within {1000 * STORM_DELAY:.0f} ms; at most {STORM_BYTES:.0f} times",
+                      "-", delay <= STORM_DELAY and grown <= STORM_BYTES)
         # A terminal that answers nothing costs nothing: the run keeps its ticks, and
         # --instant its speed.
         silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,

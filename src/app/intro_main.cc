@@ -147,8 +147,11 @@ int main(int argc, char** argv) {
                  "goes too: give the picture a file name\n";
     return kUsageError;
   }
+  // Without --scale the terminal's picture is as large as the window holds.
+  render::PictureStyle terminalStyle = options.pictures.style;
+  if (!options.scaleGiven) terminalStyle.scale = 0;
   app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
-                               options.graphics, options.pictures.style, options.display);
+                               options.graphics, terminalStyle, options.display);
   if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

@@ -35,8 +35,9 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   // plain digits count: CLI11's own number parsing also takes "0x2" and "1e0".
   app.add_option_function<std::string>(
          "--scale", [&style](const std::string& digits) { style.scale = std::stoi(digits); },
-         "Enlarge pictures N times (1 to 4, default 1) by\n"
-         "whole pixels, after --aspect")
+         "Enlarge pictures N times (1 to 4, default 1; in\n"
+         "the terminal the largest that fits) by whole\n"
+         "pixels, after --aspect")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             const bool digit = text.size() == 1 && text[0] >= '1' &&
@@ -137,6 +138,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
     return std::nullopt;
   }
   options.check = app.count("--check") > 0;
+  options.scaleGiven = app.count("--scale") > 0;
   if (options.check && app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
     std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
     *exitStatus = kUsageError;

@@ -45,8 +45,11 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
   const std::optional<std::string>& term = facts_.environment.term;
   facts_.type = host::lookUpTerminalType(term ? term->c_str() : nullptr, &facts_.typeProblem);
   facts_.window = host::readKernelWindow(STDOUT_FILENO);
+  render::PictureStyle unscaled = style_;
+  unscaled.scale = 1;
   request_ = {.mode = plain ? host::GraphicsMode::Cells : graphics,
-              .picture = render::pictureSize(displayClass, style_)};
+              .picture = render::pictureSize(displayClass, unscaled),
+              .scale = style_.scale};
   profile_ = host::profileOf(facts_, request_);
   draws_ = !plain && profile_.drawsScreen;
   if (!draws_) showPlainLines(wanted);
@@ -131,6 +134,7 @@ void TerminalOutput::takeUp(bool still) {
   news_ = false;
   const bool looksOtherwise = next.depth != profile_.depth;
   profile_ = std::move(next);
+  if (view_) view_->setSynchronized(profile_.synchronizedOutput);
   if (looksOtherwise && view_) {
     runtime_->context.detach(&*view_);
     view_.reset();
@@ -145,10 +149,12 @@ void TerminalOutput::attachPicture() {
   }
   session_->showsPicture();
   const host::PixelGeometry& window = profile_.window;
+  style_.scale = profile_.pictureScale;
   picture_.emplace(session_->output(), profile_.graphics, style_, window, STDOUT_FILENO,
                    facts_.replies.cellWidth, facts_.replies.cellHeight);
+  picture_->setSynchronized(profile_.synchronizedOutput);
   // Every way out, an ending signal too, leaves the cursor below the picture.
-  session_->setScreenRows(host::rowsCovered(request_.picture.height, window));
+  session_->setScreenRows(host::rowsCovered(profile_.picture.height, window));
   runtime_->attach(&*picture_);
   picture_->paintAll(*video_);
   // Taken up in a still: it is drawn now, not at the next one.
@@ -163,6 +169,7 @@ void TerminalOutput::attachCells() {
                                            .boldBrightens = profile_.boldBrightens,
                                            .phosphor = style_.monitor}};
   view_.emplace(session_->output(), look, size.rows, size.columns);
+  view_->setSynchronized(profile_.synchronizedOutput);
   runtime_->attach(&*view_);
   session_->showsScreen({kScreenRows, kScreenColumns});
   view_->paintAll(*video_);
@@ -232,16 +239,29 @@ std::optional<console::ViewEvent> TerminalOutput::nextEvent() {
   return session_->nextEvent();
 }
 
+// A resize still settling is seen to now, and an update begun is shown: the run ends with
+// the window's own screen.
+void TerminalOutput::takeLastEvents() {
+  if (!draws_) return;
+  session_->settleResizes();
+  while (const auto event = session_->nextEvent()) {
+    if (view_) view_->viewEvent(*video_, *event);
+    if (picture_) picture_->viewEvent(*video_, *event);
+  }
+  if (view_) view_->endUpdate();
+}
+
 bool TerminalOutput::handOver(std::string* err) {
   if (!session_) return true;
   endConversation(draws_ && video_ != nullptr);
+  takeLastEvents();
   bool given = true;
+  // The next program writes on the first text row below the picture or the cells.
   if (picture_) {
-    // The next program writes on the first text row below the picture.
     drawLastPicture();
-    given = session_->handOver(picture_->rowBelowPicture() + 1, 1, err);
+    given = session_->handOver(picture_->rowBelowPicture(), err);
   } else {
-    given = session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
+    given = session_->handOver(kScreenRows, err);
   }
   reportNotices();
   return given;
@@ -258,6 +278,7 @@ bool TerminalOutput::resume(std::string* err) {
 bool TerminalOutput::restore(std::string* err) {
   if (!session_) return true;
   endConversation(false);
+  takeLastEvents();
   drawLastPicture();
   const bool given = session_->restore(err);
   reportNotices();

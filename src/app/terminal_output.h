@@ -37,8 +37,10 @@ class TerminalOutput : public console::ViewEventSource {
   // input and output are that terminal. The burst is sent here and nothing waits for it:
   // the screen is drawn at once, as cells until the answers say otherwise (or in the
   // protocol asked for, where the window's pixels are known), and the answers are taken up
-  // whenever they come, at the next still. The monochrome classes are drawn in the colours
-  // of `style`'s monitor on a terminal with colours.
+  // whenever they come, at the next still. The picture is drawn at `style`'s scale where the
+  // window and the terminal hold it, otherwise (and for a scale of 0) at the largest that
+  // they hold. The monochrome classes are drawn in the colours of `style`'s monitor on a
+  // terminal with colours.
   explicit TerminalOutput(bool allowed, std::optional<host::Charset> charset = std::nullopt,
                           bool plain = false,
                           host::GraphicsMode graphics = host::GraphicsMode::Cells,
@@ -90,6 +92,7 @@ class TerminalOutput : public console::ViewEventSource {
   void takeUp(bool still);
   void attachCells();
   void attachPicture();
+  void takeLastEvents();
   void drawLastPicture();
   void reportNotices();
 

@@ -3,22 +3,8 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 
 namespace host {
-
-namespace {
-
-// A product of a terminal's numbers (a cell's pixels times the columns), each of which may
-// be as large as a reply or the kernel allows: worked out wide, and held at INT_MAX, which
-// no picture reaches.
-int pixelsOf(int cells, int cellPixels) {
-  const std::int64_t pixels = static_cast<std::int64_t>(cells) * cellPixels;
-  return static_cast<int>(std::min<std::int64_t>(pixels, INT_MAX));
-}
-
-}  // namespace
 
 PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int replyCellWidth,
                             int replyCellHeight) {
@@ -33,8 +19,8 @@ PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int
     g.cellWidth = xPixels / columns;
     g.cellHeight = yPixels / rows;
   }
-  g.width = pixelsOf(columns, g.cellWidth);
-  g.height = pixelsOf(rows, g.cellHeight);
+  g.width = static_cast<long long>(g.cellWidth) * columns;
+  g.height = static_cast<long long>(g.cellHeight) * rows;
   return g;
 }
 
@@ -47,7 +33,7 @@ PixelGeometry windowGeometry(int fd, int replyCellWidth, int replyCellHeight) {
 
 int rowsCovered(int height, const PixelGeometry& window) {
   if (window.cellHeight <= 0) return 0;
-  return static_cast<int>((static_cast<std::int64_t>(height) + window.cellHeight - 1) /
+  return static_cast<int>((static_cast<long long>(height) + window.cellHeight - 1) /
                           window.cellHeight);
 }
 
@@ -56,13 +42,66 @@ bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, s
     *why = "the terminal does not tell its size in pixels";
     return false;
   }
-  const int rows = rowsCovered(size.height, window);
-  if (size.width <= window.width && rows < window.rows) return true;
+  if (size.width <= window.width && rowsCovered(size.height, window) + 1 <= window.rows) {
+    return true;
+  }
   *why = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
          ") needs a window of at least " + std::to_string(size.width) + " x " +
-         std::to_string(pixelsOf(rows + 1, window.cellHeight)) + " pixels, this one is " +
-         std::to_string(window.width) + " x " + std::to_string(window.height);
+         std::to_string((rowsCovered(size.height, window) + 1LL) * window.cellHeight) +
+         " pixels, this one is " + std::to_string(window.width) + " x " +
+         std::to_string(window.height);
   return false;
+}
+
+PictureLimit pictureLimitFor(GraphicsMode mode, const TerminalReplies& replies) {
+  if (mode != GraphicsMode::Sixel) return {};
+  if (replies.graphicsWidthLimit > 0 && replies.graphicsHeightLimit > 0) {
+    return {replies.graphicsWidthLimit, replies.graphicsHeightLimit};
+  }
+  return {kDefaultSixelLimit, kDefaultSixelLimit};
+}
+
+namespace {
+
+bool withinLimit(const render::PictureSize& size, PictureLimit limit) {
+  return (limit.width <= 0 || size.width <= limit.width) &&
+         (limit.height <= 0 || size.height <= limit.height);
+}
+
+std::string sizeText(long long width, long long height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+render::PictureSize scaled(const render::PictureSize& size, int scale) {
+  return {size.width * scale, size.height * scale};
+}
+
+}  // namespace
+
+ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requested,
+                               const PixelGeometry& window, PictureLimit limit) {
+  const auto fits = [&](int scale, std::string* why) {
+    const render::PictureSize size = scaled(unscaled, scale);
+    if (!pictureFits(size, window, why)) return false;
+    if (withinLimit(size, limit)) return true;
+    *why = "the picture (" + sizeText(size.width, size.height) +
+           ") is larger than the terminal shows (at most " + sizeText(limit.width, limit.height) +
+           " pixels)";
+    return false;
+  };
+  std::string why;
+  const int wanted = std::clamp(requested, 0, render::kMaxScale);
+  if (wanted > 0 && fits(wanted, &why)) return {wanted, {}};
+  const std::string wantedMiss = why;
+  for (int scale = wanted > 0 ? wanted - 1 : render::kMaxScale; scale >= 1; --scale) {
+    std::string ignored;
+    if (!fits(scale, &ignored)) continue;
+    if (wanted == 0) return {scale, {}};
+    return {scale, "--scale " + std::to_string(wanted) + " does not fit: " + wantedMiss +
+                       "; the terminal's picture is drawn at --scale " + std::to_string(scale)};
+  }
+  if (wanted != 1) fits(1, &why);
+  return {0, why};
 }
 
 }  // namespace host

@@ -45,12 +45,16 @@ GraphicsMode graphicsFor(const TerminalFacts& facts, const PictureRequest& reque
                                 ? chooseGraphics(facts.replies, facts.environment.term.value_or(""))
                                 : request.mode;
   if (mode == GraphicsMode::Cells) return mode;
-  std::string why;
-  if (!pictureFits(request.picture, profile.window, &why)) {
+  const ScaleChoice choice = choosePictureScale(request.picture, request.scale, profile.window,
+                                                pictureLimitFor(mode, facts.replies));
+  if (choice.scale == 0) {
     profile.notices += "intro: drawn as text, not as a picture (" +
-                       std::string(graphicsModeName(mode)) + "): " + why + "\n";
+                       std::string(graphicsModeName(mode)) + "): " + choice.note + "\n";
     return GraphicsMode::Cells;
   }
+  if (!choice.note.empty()) profile.notices += "intro: " + choice.note + "\n";
+  profile.pictureScale = choice.scale;
+  profile.picture = {request.picture.width * choice.scale, request.picture.height * choice.scale};
   return mode;
 }
 

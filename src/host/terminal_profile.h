@@ -40,7 +40,8 @@ KernelWindow readKernelWindow(int fd);
 // What a run asks of the terminal's picture: the protocol (`--graphics`) and the picture.
 struct PictureRequest {
   GraphicsMode mode = GraphicsMode::Cells;
-  render::PictureSize picture;
+  render::PictureSize picture;  // at one picture pixel a pixel of the adapter (scale 1)
+  int scale = 0;                // --scale; 0: the largest that fits
 };
 
 // Everything that is known of the user's terminal at one moment: the environment and
@@ -69,6 +70,8 @@ struct TerminalProfile {
   PixelGeometry window;  // cell and window pixels, as far as known
   // How the screen is drawn now: Cells, or the picture in a protocol.
   GraphicsMode graphics = GraphicsMode::Cells;
+  int pictureScale = 0;          // the picture's scale where one is drawn
+  render::PictureSize picture;   // its size at that scale
   int graphicsWidthLimit = 0;  // XTSMGRAPHICS's answer; 0: none
   int graphicsHeightLimit = 0;
   bool synchronizedOutput = false;

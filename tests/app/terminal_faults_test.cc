@@ -548,11 +548,12 @@ INSTANTIATE_TEST_SUITE_P(
     TermAndLocale, TerminalsOwnStrings,
     testing::Values(
         // vt52: ESC H ESC J clears, ESC F and ESC G shift the line-drawing set, ESC Y row col
-        // addresses (the hand-over's cursor at row 20, column 1: 19 + 32 is '3'); it can
-        // neither hide the cursor nor turn autowrap off, and has no automatic margins.
-        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        // addresses (the hand-over's cursor at the start of the 24-row window's last row, as
+        // it has no row below the screen: 23 + 32 is '7'); it can neither hide the cursor
+        // nor turn autowrap off, and has no automatic margins.
+        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y7 "}},
         // The same in a UTF-8 locale: a VT52 shows no byte above 127 whatever the locale.
-        OwnStringsCase{"Vt52InUtf8", {"TERM=vt52"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        OwnStringsCase{"Vt52InUtf8", {"TERM=vt52"}, {"\033H\033J", "\033F", "\033G\033Y7 "}},
         // odd: cursor hidden and autowrap off first, the clear, its addressing, colours and
         // line-drawing set, then at the hand-over its reset, the set left, autowrap on.
         OwnStringsCase{
