@@ -5,7 +5,7 @@
 
 #include "console/control_codes.h"
 #include "console/text.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "pc/code_page_437.h"
 
 namespace app {
@@ -86,7 +86,7 @@ void TextConverter::convert(std::string_view bytes, bool last, std::string* out)
       return;
     }
     std::size_t length = 0;
-    const auto c = host::decodeUtf8(bytes, at, length);
+    const auto c = console::decodeUtf8(bytes, at, length);
     const bool first = !started_;
     started_ = true;
     if (c && (*c == U'\n' || (*c == U'\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n'))) {
