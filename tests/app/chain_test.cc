@@ -49,11 +49,12 @@ std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
-// True when `line` is the run-time's report of error `number`: "Error N  at pgm-ctr: C ",
-// or "Error N " for numbers from 256 up, which have no failing place.
+// True when `line` is the run-time's report of error `number` as standard error has it:
+// "intro: Error N  at pgm-ctr: C ", or "intro: Error N " for numbers from 256 up, which
+// have no failing place.
 bool isReportLine(const std::string& line, int number) {
-  if (number >= 256) return line == "Error " + std::to_string(number) + " ";
-  const std::string head = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  if (number >= 256) return line == "intro: Error " + std::to_string(number) + " ";
+  const std::string head = "intro: Error " + std::to_string(number) + "  at pgm-ctr: ";
   if (line.size() < head.size() + 2 || line.compare(0, head.size(), head) != 0) return false;
   if (line.back() != ' ') return false;
   const auto counter = std::string_view(line).substr(head.size(), line.size() - head.size() - 1);
@@ -520,7 +521,7 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
     if (c.status != 0) {
       EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
-                "Try 'intro --help' for more information.\n");
+                "intro: Try 'intro --help' for more information.\n");
     }
   }
 }
