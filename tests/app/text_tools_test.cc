@@ -10,6 +10,7 @@
 
 #include "support/files.h"
 #include "support/programs.h"
+#include "support/raw_control.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +82,49 @@ TEST_F(TextTools, ARefusedTextNamesItsPlaceAndLeavesTheTargetAlone) {
   const ProcessRun missing = run(kGlx, {"text", "nothing.txt", "-o", "K7.ASC"});
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_NE(missing.err.find("cannot read nothing.txt"), std::string::npos) << missing.err;
+}
+
+// A character that a terminal would act on is named by its number, never echoed.
+TEST_F(TextTools, GlxTextNamesAHostileCharacterByItsNumberOnly) {
+  writeFile(dir.path("K7.ASC"), "old\r\n");
+  writeFile(dir.path("bidi\x1b[6n.txt"),
+            "gif.\xe2\x80\xaetxt\n"
+            "csi \xc2\x9b"
+            "6n\n");
+  const ProcessRun refused = run(kGlx, {"text", "bidi\x1b[6n.txt", "-o", "K7.ASC"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "glx: bidi\\x1B[6n.txt, line 1, column 5: U+202E has no code page 437 character\n"
+            "glx: bidi\\x1B[6n.txt, line 2, column 5: U+009B has no code page 437 character\n"
+            "glx: nothing written\n");
+  EXPECT_EQ(testing_support::findRawControl(refused.err), "");
+  EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
+}
+
+// The text is read while its conversion is written: refused by any name that leads to it.
+TEST_F(TextTools, GlxTextNeverWritesOverItsInput) {
+  const std::string text = "a\n";
+  writeFile(dir.path("in.txt"), text);
+  std::filesystem::create_symlink("in.txt", dir.path("link.txt"));
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"text in.txt -o in.txt", "glx: in.txt: is the text in.txt, which glx text reads\n"},
+      {"text in.txt -o link.txt", "glx: link.txt: is the text in.txt, which glx text reads\n"},
+      {"text - -o in.txt < in.txt",
+       "glx: in.txt: is the text standard input, which glx text reads\n"},
+      {"text - -o - < in.txt >> in.txt",
+       "glx: -: is the text standard input, which glx text reads\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun refused =
+        runProcess({"/bin/sh", "-c", "exec \"$0\" " + c.command, kGlx}, dir.dir());
+    EXPECT_EQ(refused.exitStatus, 2) << c.command;
+    EXPECT_EQ(refused.err, c.err) << c.command;
+    EXPECT_EQ(readFile(dir.path("in.txt")), text) << c.command;
+  }
 }
 
 TEST_F(TextTools, CheckTellsWhatNeedsALookWithStatus1) {
