@@ -226,6 +226,52 @@ TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
   }
 }
 
+// Standard input that is a pipe or a device is read only as far as the intro reads, so
+// that an endless one gets its answer too (the test waits for the check to end); a file
+// is still read to its end, to count the lines the intro ignores.
+TEST_F(TextTools, CheckAnswersAnEndlessInputWhereTheIntroStopsReading) {
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += "line " + std::to_string(i) + "\r\n";
+  writeFile(dir.path("forty.asc"), forty);
+  const std::string tooLong =
+      "standard input: the intro stops at line 1 and shows none\n"
+      "line 1: the intro stops with error 15 (String too long)\n";
+  const std::string ignored =
+      "line 18: this line and those after it are ignored: the intro stops reading after line "
+      "17, and so does the check\n";
+  const std::string check = "\"$0\" --check -";
+  struct Case {
+    std::string command;
+    std::string first;  // the first line of the report
+    std::string last;   // and its last
+  };
+  const std::vector<Case> cases{
+      // Line feeds without a carriage return: one line too long to read.
+      {"yes '' | " + check, tooLong, tooLong},
+      {"yes 'a line' | tr '\\n' '\\r' | " + check, "standard input: more than 17 lines, 16 shown\n",
+       ignored},
+      {"tr '\\0' x < /dev/zero | " + check, tooLong, tooLong},
+      {check + " < /dev/zero", tooLong, tooLong},
+      // The line reader skips every line feed after a carriage return: the check stops.
+      {"{ printf 'x\\r'; yes ''; } | " + check, "standard input: 1 line, 1 shown\n",
+       "standard input: only its first 1048576 bytes are read: they end in line feeds after a "
+       "carriage return, which the intro reads through however many come, so what follows is "
+       "not checked\n"},
+      {"cat forty.asc | " + check, "standard input: more than 17 lines, 16 shown\n", ignored},
+      {check + " < forty.asc", "standard input: 40 lines, 16 shown\n",
+       "line 18: lines 18-40 are ignored: the intro stops reading after line 17\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProcessRun run = runProcess({"/bin/sh", "-c", c.command, kIntro}, dir.dir());
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.first.size()), c.first);
+    ASSERT_GE(run.out.size(), c.last.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.last.size()), c.last);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // Output that cannot be written is an error, as it is for the system's own tools.
 TEST_F(TextTools, AWriteErrorOnStandardOutputIsReported) {
   writeFile(dir.path("K7.ASC"), "one\r\n");
