@@ -226,6 +226,29 @@ TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
   }
 }
 
+// Bytes of the text show as the glyphs the PC shows for them, the file's name with escapes:
+// neither retitles the window or makes the terminal type, in any character set.
+TEST_F(TextTools, CheckShowsNothingThatActsOnTheTerminal) {
+  const std::string codes =
+      "\x1b]2;title\x07\x1b[6n\x9b"
+      "6n\x7f";
+  const std::string shown = "\\x1B]2;title\\x07\\x1B[6n\\x9B6n\\x7F";
+  writeFile(dir.path("t" + codes + ".asc"), codes + "\r\n" + codes + "\r\n");
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"t" + codes + ".asc", "t" + shown + ".asc: 2 lines, 2 shown\n"},
+      {"none" + codes, "none" + shown + ": the intro stops with error 53"},
+  };
+  for (const char* charset : {"utf-8", "acs", "ascii"}) {
+    for (const auto& [name, start] : names) {
+      const ProcessRun check = run(kIntro, {"--check", name, "--charset", charset});
+      EXPECT_EQ(check.exitStatus, 1) << charset;
+      EXPECT_EQ(check.out.substr(0, start.size()), start) << charset;
+      EXPECT_EQ(testing_support::findRawControl(check.out + check.err), "")
+          << charset << ": " << check.out;
+    }
+  }
+}
+
 // Standard input that is a pipe or a device is read only as far as the intro reads, so
 // that an endless one gets its answer too (the test waits for the check to end); a file
 // is still read to its end, to count the lines the intro ignores.
