@@ -1,10 +1,10 @@
 #include "app/intro_options.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/usage_exit.h"
 #include "render/picture_style.h"
 
@@ -140,7 +140,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   options.check = app.count("--check") > 0;
   options.scaleGiven = app.count("--scale") > 0;
   if (options.check && app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
-    std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
+    printError("intro", "--check plays nothing, so it writes no pictures");
     *exitStatus = kUsageError;
     return std::nullopt;
   }
@@ -149,7 +149,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   if (!words.charset.empty()) options.charset = host::parseCharset(words.charset);
   options.graphics = *host::parseGraphicsMode(words.graphics);
   if (options.check && words.checkFile.empty()) {
-    std::cerr << "intro: --check: an empty file name\n";
+    printError("intro", "--check: an empty file name");
     *exitStatus = kUsageError;
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/diskette_files.h"
+#include "console/shown_text.h"
 #include "host/terminal_session.h"
 
 namespace app {
@@ -98,9 +99,11 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
       const auto* b = opened[j].second;
       if (!a || !b || !sameFile(*a, *b)) continue;
       if (err) {
-        const std::string names =
-            a->name() == b->name() ? "both name " + a->name()
-                                   : "name the same file (" + a->name() + " and " + b->name() + ")";
+        const std::string shownA = console::shownText(a->name());
+        const std::string shownB = console::shownText(b->name());
+        const std::string names = a->name() == b->name()
+                                      ? "both name " + shownA
+                                      : "name the same file (" + shownA + " and " + shownB + ")";
         *err = std::string(opened[i].first) + " and " + opened[j].first + " " + names +
                ": one would be lost";
       }

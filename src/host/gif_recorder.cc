@@ -1,5 +1,6 @@
 #include "host/gif_recorder.h"
 
+#include "console/shown_text.h"
 #include "picture/gif_animation.h"
 #include "picture/gif_delay.h"
 
@@ -52,7 +53,7 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   std::vector<std::uint8_t> bytes;
   std::string why;
   if (!picture::encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
-    if (err) *err = out_.name() + ": " + why;
+    if (err) *err = console::shownText(out_.name()) + ": " + why;
     return false;
   }
   return out_.write(bytes, err) && out_.commit(err);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/shown_text.h"
+
 // This program's own ELF file header, which the linker puts at the start of its image: the
 // class, byte order and machine of the programs this machine runs.
 extern "C" const ElfW(Ehdr) __ehdr_start;
@@ -139,17 +141,19 @@ pc::StartVerdict notAProgram(const std::string& why) {
 }
 
 // Whether the program file at `path` that the payload needs (`what`, in words) can start.
+// The name comes from the payload, so it is shown escaped.
 pc::StartVerdict checkStartable(const std::string& path, const std::string& what) {
+  const std::string named = what + console::shownText(path);
   switch (programFileState(path)) {
     case FileState::Runnable:
       return {};
     case FileState::Missing:
-      return refused(pc::StartFailure::InterpreterMissing, what + path + " is not there");
+      return refused(pc::StartFailure::InterpreterMissing, named + " is not there");
     case FileState::NotAllowed:
       break;
   }
   return refused(pc::StartFailure::InterpreterNotAllowed,
-                 what + path + " is not a program that may be started");
+                 named + " is not a program that may be started");
 }
 
 // The program's loader, named by its first PT_INTERP segment, as the system checks it.
@@ -277,7 +281,8 @@ pc::StartVerdict checkScript(std::span<const std::uint8_t> head) {
   }
   if (interpreter.back() == '\r') {
     return refused(pc::StartFailure::InterpreterMissing,
-                   "the script's interpreter " + interpreter.substr(0, interpreter.size() - 1) +
+                   "the script's interpreter " +
+                       console::shownText(interpreter.substr(0, interpreter.size() - 1)) +
                        " is followed by a carriage return (the script has DOS line ends), so "
                        "the interpreter named is not there");
   }
@@ -314,7 +319,7 @@ std::string describeProgram(std::span<const std::uint8_t> head) {
   if (isScript(head)) {
     const ScriptLine line = scriptLineOf(head);
     return line.interpreter.empty() ? "script naming no interpreter"
-                                    : "script for " + line.interpreter;
+                                    : "script for " + console::shownText(line.interpreter);
   }
   return "neither an ELF program nor a #! script";
 }

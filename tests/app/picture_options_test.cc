@@ -125,7 +125,7 @@ TEST(PictureOptions, AFatalErrorStillWritesThePictures) {
   const Diskette dir(std::nullopt);  // no MAIN.GLX
   const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir());
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err.rfind("Error 53  at pgm-ctr: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("intro: Error 53  at pgm-ctr: ", 0), 0u) << run.err;
   EXPECT_TRUE(fs::exists(dir.path("shot.png")));
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "render/pc_palette.h"
 #include "support/diskette.h"
 #include "support/files.h"
@@ -65,7 +65,7 @@ std::string describe(const Cell& cell) {
 // The length of the UTF-8 character at `at` (a byte that starts none counts as one).
 std::size_t utf8Length(const std::string& text, std::size_t at) {
   std::size_t length = 1;
-  return host::decodeUtf8(text, at, length) ? length : 1;
+  return console::decodeUtf8(text, at, length) ? length : 1;
 }
 
 // Applies one SGR sequence's parameters to the current colours. Forms other than

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace testing_support {
 
@@ -92,7 +92,7 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
       continue;
     }
     std::size_t length = 0;
-    const std::optional<char32_t> decoded = host::decodeUtf8(bytes, at, length);
+    const std::optional<char32_t> decoded = console::decodeUtf8(bytes, at, length);
     if (!decoded) return describe(bytes, at, "byte that is not UTF-8");
     const char32_t code = *decoded;
     const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);

@@ -87,7 +87,7 @@ class Native:
         self.lock = threading.Lock()
 
     def run(self, display, text, *options, gif=False):
-        """(screenshot PNG bytes, hand-over bytes or None, exit status, first stderr line),
+        """(screenshot PNG bytes, hand-over bytes or None, exit status, the report line),
         and the GIF's bytes after them when asked for; no text: no K7.ASC."""
         with self.lock:
             self.count += 1
@@ -103,8 +103,10 @@ class Native:
         handover = folder / "handover.txt"
         block = bytes.fromhex(handover.read_text().split(":")[1]) if handover.exists() else None
         stderr = done.stderr.decode("latin-1").splitlines()
-        outcome = ((folder / "shot.png").read_bytes(), block, done.returncode,
-                   stderr[0] if stderr else "")
+        # Every line on standard error begins with the program's name; the report line the
+        # page shows is what follows it.
+        report = stderr[0].removeprefix("intro: ") if stderr else ""
+        outcome = ((folder / "shot.png").read_bytes(), block, done.returncode, report)
         return outcome + ((folder / "movie.gif").read_bytes(),) if gif else outcome
 
 
