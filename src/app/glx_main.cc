@@ -186,15 +186,18 @@ void printHeader(const console::GlxHeader& header) {
   std::printf("flags:              %s  %s\n", hex(header.flags, 4).c_str(), flags.c_str());
 }
 
-void printPayload(const console::GlxFileChecks& checked) {
+// `longer`: the input went on past the header's length, so only its first byte more was read.
+void printPayload(const console::GlxFileChecks& checked, bool longer) {
   const console::GlxHeader& header = checked.header;
   if (!checked.payloadRead) {
     std::printf("payload length:     %u  not read\n", header.payloadLength);
     return;
   }
   const bool lengthOk = checked.payloadBytes == header.payloadLength;
-  std::printf("payload length:     %u  file holds %llu%s\n", header.payloadLength,
-              static_cast<unsigned long long>(checked.payloadBytes), lengthOk ? "" : " (mismatch)");
+  std::printf("payload length:     %u  file holds %s%llu%s\n", header.payloadLength,
+              longer ? "more than " : "",
+              static_cast<unsigned long long>(checked.payloadBytes - (longer ? 1 : 0)),
+              lengthOk ? "" : " (mismatch)");
   const bool crcOk = checked.payloadCrc == header.payloadCrc;
   std::printf("payload CRC-32:     %s  computed %s%s\n", hex(header.payloadCrc, 8).c_str(),
               hex(checked.payloadCrc, 8).c_str(), crcOk ? "" : " (mismatch)");
@@ -218,9 +221,32 @@ int invalid(int number, const std::string& why) {
   return kFailed;
 }
 
+// Standard input copied so that its length is known as a file's is, but only as far as a
+// GLX file can go: its header, the payload length the header says and one byte more to
+// tell a longer input, so that an endless one is answered at once. `longer`: that byte came.
+host::UniqueFd copyStandardInput(pc::DiskError& error, bool& longer) {
+  host::UniqueFd copy = host::copyToTemporaryFile(STDIN_FILENO, error, console::kGlxHeaderSize);
+  if (!copy.valid()) return copy;
+  std::array<std::uint8_t, console::kGlxHeaderSize> bytes{};
+  const auto got = host::readSomeAt(copy.get(), bytes.data(), bytes.size(), 0);
+  if (!got) {
+    error = host::diskErrorFor(errno);
+    return {};
+  }
+  if (*got < bytes.size()) return copy;  // the input ended inside the header
+  console::GlxHeader header;
+  console::readGlxHeader(bytes, header);
+  const std::uint64_t most = std::uint64_t{header.payloadLength} + 1;
+  if (!host::copyMore(STDIN_FILENO, copy.get(), most, error)) return {};
+  struct stat st {};
+  longer = ::fstat(copy.get(), &st) == 0 &&
+           static_cast<std::uint64_t>(st.st_size) == console::kGlxHeaderSize + most;
+  return copy;
+}
+
 // Checks `path` with chaining's own checks, every one that can be made, and gives the
 // verdict of the first that fails: the error the intro would stop with. "-" is standard
-// input, copied first so that its length is known as a file's is.
+// input, copied first as far as its header says.
 int info(const std::string& name) {
   const bool standardInput = name == "-";
   const std::string path = standardInput ? "standard input" : name;
@@ -228,8 +254,9 @@ int info(const std::string& name) {
   pc::DiskError error = pc::DiskError::None;
   host::UniqueFd copy;
   std::unique_ptr<pc::DiskFile> file;
+  bool longer = false;
   if (standardInput) {
-    copy = host::copyToTemporaryFile(STDIN_FILENO, error);
+    copy = copyStandardInput(error, longer);
     if (copy.valid()) file = host::readFromStart(copy.get());
   } else {
     file = host::openHostFile(path, error);
@@ -238,8 +265,8 @@ int info(const std::string& name) {
     const int number = console::errorNumberFor(error);
     return invalid(number, "cannot open " + shown + ": " + console::errorDescription(number));
   }
-  std::printf("file:               %s (%llu bytes)\n", shown.c_str(),
-              static_cast<unsigned long long>(file->size()));
+  std::printf("file:               %s (%s%llu bytes)\n", shown.c_str(), longer ? "more than " : "",
+              static_cast<unsigned long long>(file->size() - (longer ? 1 : 0)));
   try {
     host::ExecLoader loader;
     const auto checked =
@@ -249,7 +276,7 @@ int info(const std::string& name) {
                   console::kGlxHeaderSize);
     } else {
       printHeader(checked.header);
-      printPayload(checked);
+      printPayload(checked, longer);
     }
     printChecks(checked);
     if (const console::GlxFileCheck* failed = checked.firstFailure()) {

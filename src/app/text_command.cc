@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace app {
 namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;
+// The intro reads 17 lines of at most 32,767 characters: a stream that goes on past this
+// many bytes holds nothing more that it reads, and an endless one would fill the disk.
+constexpr std::uint64_t kMostStreamBytes = 1 << 20;
 
 int failed(const std::string& message, int status = 1) {
   printError("glx", message);
@@ -101,7 +105,8 @@ int runTextConversion(const std::string& input, const std::string& output) {
   auto out = host::OutputFile::open(output, &err);
   if (!out) return failed(err);
   std::vector<ReadFile> read;
-  if (const auto text = regularFileOn(fd)) read.push_back({*text, "the text " + name});
+  const auto text = regularFileOn(fd);
+  if (text) read.push_back({*text, "the text " + name});
   if (const auto refusal = readFileRefusal(*out, read, "glx text")) {
     return failed(*refusal, kUsageError);
   }
@@ -111,9 +116,14 @@ int runTextConversion(const std::string& input, const std::string& output) {
   TextConverter converter;
   std::array<char, kPiece> piece;
   std::string converted;
-  for (;;) {
+  for (std::uint64_t total = 0;;) {
     const auto n = host::readSome(fd, piece.data(), piece.size());
     if (!n) return failed(host::systemMessage("cannot read " + name, errno));
+    total += *n;
+    if (!text && total > kMostStreamBytes) {
+      return failed(name + " goes on past " + std::to_string(kMostStreamBytes) +
+                    " bytes, more than the intro reads of its 17 lines\nnothing written");
+    }
     converted.clear();
     if (*n == 0) {
       converter.finish(&converted);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -120,22 +121,33 @@ bool StreamDisk::cutShort() const {
   return reading_->cutShort();
 }
 
-UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error) {
+UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error, std::uint64_t limit) {
   UniqueFd copy;
   if (std::FILE* file = std::tmpfile()) {
     copy.reset(::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 3));
     std::fclose(file);
   }
-  int failure = copy.valid() ? 0 : errno;
+  if (!copy.valid()) {
+    error = diskErrorFor(errno);
+    return copy;
+  }
+  if (!copyMore(fd, copy.get(), limit, error)) copy.reset();
+  return copy;
+}
+
+bool copyMore(int fd, int copy, std::uint64_t limit, pc::DiskError& error) {
   std::array<char, kPiece> piece;
-  for (std::size_t n = 1; failure == 0 && n != 0;) {
-    const auto got = readSome(fd, piece.data(), piece.size());
-    n = got.value_or(0);
-    if (!got || !writeAll(copy.get(), std::string_view(piece.data(), n), nullptr)) failure = errno;
+  int failure = 0;
+  for (std::uint64_t left = limit; failure == 0 && left > 0;) {
+    const auto got = readSome(
+        fd, piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), left)));
+    const std::size_t n = got.value_or(0);
+    if (!got || !writeAll(copy, std::string_view(piece.data(), n), nullptr)) failure = errno;
+    if (n == 0) break;
+    left -= n;
   }
   error = failure == 0 ? pc::DiskError::None : diskErrorFor(failure);
-  if (failure != 0) copy.reset();
-  return copy;
+  return failure == 0;
 }
 
 std::unique_ptr<pc::DiskFile> readFromStart(int fd) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 
@@ -11,10 +12,14 @@ namespace host {
 
 // Standard input, which may be a pipe, as a file the run-time reads.
 
-// Copies what `fd` holds, to its end, into an unnamed temporary file, so that it can be
-// read more than once and its size is known; an invalid descriptor and `error` when the
-// copy fails. Memory holds only a piece at a time.
-UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error);
+// Copies what `fd` holds, to its end or its first `limit` bytes, into an unnamed temporary
+// file, so that it can be read more than once and its size is known; an invalid descriptor
+// and `error` when the copy fails. Memory holds only a piece at a time.
+UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error,
+                             std::uint64_t limit = std::numeric_limits<std::uint64_t>::max());
+// Adds to the copy what `fd` holds next, to its end or `limit` more bytes; false and
+// `error` when a read or a write fails.
+bool copyMore(int fd, int copy, std::uint64_t limit, pc::DiskError& error);
 
 // The file `fd` is open on, read from its start with a position of its own; the
 // descriptor stays the caller's.

@@ -355,3 +355,49 @@ TEST_F(GlxTool, InfoReadsStandardInputForADash) {
 }
 
 }  // namespace
+
+namespace {
+
+// An endless standard input is read only as far as a GLX file or an intro text can go, and
+// answered with the error it is: the header's length and one byte more for info (so
+// `yes` is taken for a header of 175,704,697 payload bytes), 1 MiB for text; nothing is
+// written.
+TEST(GlxEndlessInput, IsAnsweredWithItsErrorAndNothingWritten) {
+  struct Case {
+    const char* what;
+    std::string pipeline;  // $0 is glx
+    std::string firstLine;
+    std::string lastLine;
+  };
+  const std::string header =
+      "printf 'GLX\\032\\001\\000\\000\\000\\020\\000\\000\\000\\000\\000\\000\\000'";
+  const std::vector<Case> cases{
+      {"yes to info", "yes | \"$0\" info -",
+       "file:               standard input (more than 175704713 bytes)",
+       "invalid: error 204 (bad signature)"},
+      {"a header of 16 payload bytes, then zeros",
+       "{ " + header + "; cat /dev/zero; } | \"$0\" info -",
+       "file:               standard input (more than 32 bytes)",
+       "invalid: error 205 (payload length does not match the file)"},
+      {"yes to text", "yes | \"$0\" text - -o OUT.ASC", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::TempDir temp;
+    const ProcessRun run = runProcess({"/bin/sh", "-c", c.pipeline, kGlx}, temp.dir());
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(temp.path("OUT.ASC")));
+    if (c.firstLine.empty()) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err,
+                "glx: standard input goes on past 1048576 bytes, more than the intro reads of its "
+                "17 lines\nglx: nothing written\n");
+      continue;
+    }
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine);
+    EXPECT_EQ(lastLine(run.out), c.lastLine);
+  }
+}
+
+}  // namespace
