@@ -37,10 +37,11 @@ intro::HandoverBlock inheritedBlock() {
   return bytes ? intro::HandoverBlock::fromBytes(*bytes) : intro::HandoverBlock{};
 }
 
-// The colours of a recording: those of the user's terminal when the intro draws on one,
-// otherwise exact colours unless NO_COLOR asks for none.
-host::ColourDepth recordingDepth(const app::TerminalOutput& terminal) {
-  return terminal.draws() ? terminal.depth() : host::exactColourDepth(std::getenv("NO_COLOR"));
+// The colours of a recording: exact unless NO_COLOR asks for none. A recording is played
+// on another terminal, later; and the user's terminal is known only as its answers come,
+// some at the very end, after the recording's header is written.
+host::ColourDepth recordingDepth() {
+  return host::exactColourDepth(std::getenv("NO_COLOR"));
 }
 
 void printError(std::string_view message) {
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
   if (!options.scaleGiven) terminalStyle.scale = 0;
   app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
                                options.graphics, terminalStyle, options.display);
-  if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
+  if (!pictures->attach(runtime, recordingDepth(), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);
     printError(why);

@@ -13,6 +13,7 @@
 #include "support/files.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
+#include "support/run_process.h"
 
 namespace {
 
@@ -187,6 +188,51 @@ TEST(AbsurdTerminal, AMillionPixelCellInTheWidestWindowHandsOverAsText) {
   EXPECT_EQ(intro.errorOutput(),
             "intro: drawn as text, not as a picture (kitty): the terminal does not tell its size "
             "in pixels\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The recording's events after its header line.
+std::string recordedEvents(const std::string& cast) {
+  return cast.substr(cast.find('\n') + 1);
+}
+
+// A recording is the same whatever terminal the run was drawn in: exact colours on an
+// 8-colour type that names itself xterm only after the recording began, on a 256-colour
+// type, and with no terminal at all.
+TEST(Recording, HoldsExactColoursWhateverTheTerminal) {
+  const Diskette alone;
+  const testing_support::ProcessRun run = testing_support::runProcess(
+      {kIntro, "--instant", "--graphics", "cells", "--record", "run.cast"}, alone.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string expected = testing_support::readFile(alone.path("run.cast"));
+  EXPECT_TRUE(has(expected, "\"TERM\": \"xterm-256color\""));
+  EXPECT_TRUE(has(expected, "[38;2;"));  // 24-bit colours
+  struct Case {
+    const char* term;
+    const char* reply;  // answers the burst, with DA1's last; empty: nothing is asked
+  };
+  for (const Case& c : {Case{"TERM=xterm", "\x1bP>|XTerm(379)\x1b\\\x1b[?62;22c"},
+                        Case{"TERM=xterm-256color", ""}}) {
+    SCOPED_TRACE(c.term);
+    const Diskette diskette;
+    testing_support::PtyOptions options;
+    options.extraEnv = {c.term};
+    PtyProcess intro({kIntro, "--instant", "--graphics", "cells", "--record", "run.cast"},
+                     diskette.dir(), options);
+    if (*c.reply != '\0') {
+      ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+      intro.type(c.reply);
+    }
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    const std::string cast = testing_support::readFile(diskette.path("run.cast"));
+    EXPECT_TRUE(has(cast.substr(0, cast.find('\n')), "\"TERM\": \"xterm-256color\""));
+    EXPECT_TRUE(recordedEvents(cast) == recordedEvents(expected));
+  }
 }
 
 }  // namespace
