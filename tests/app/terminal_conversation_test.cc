@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "support/files.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
+#include "support/read_png.h"
 #include "support/run_process.h"
+#include "support/sixel_decode.h"
 
 namespace {
 
@@ -232,6 +236,108 @@ TEST(Recording, HoldsExactColoursWhateverTheTerminal) {
     const std::string cast = testing_support::readFile(diskette.path("run.cast"));
     EXPECT_TRUE(has(cast.substr(0, cast.find('\n')), "\"TERM\": \"xterm-256color\""));
     EXPECT_TRUE(recordedEvents(cast) == recordedEvents(expected));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sixel picture the intro wrote, and the text row (from 1) it was placed at.
+struct PlacedSixel {
+  int row = 1;
+  testing_support::SixelPicture picture;
+};
+
+// Every sixel picture the intro wrote, in order, each placed by the cursor move before it.
+std::vector<PlacedSixel> sixelsIn(const std::string& out) {
+  std::vector<PlacedSixel> pictures;
+  for (auto at = out.find(kSixel); at != std::string::npos; at = out.find(kSixel, at + 1)) {
+    const auto end = out.find("\x1b\\", at);
+    if (end == std::string::npos) break;
+    const std::string sequence = out.substr(at, end + 2 - at);
+    if (sequence.find('q') == std::string::npos || sequence.starts_with("\x1bP>|")) continue;
+    PlacedSixel placed{1, testing_support::decodeSixel(sequence)};
+    const auto move = out.rfind("\x1b[", at);
+    if (move != std::string::npos && out[at - 1] == 'H') {
+      placed.row = std::max(1, std::atoi(out.c_str() + move + 2));  // ESC [ H: row 1
+    }
+    pictures.push_back(std::move(placed));
+  }
+  return pictures;
+}
+
+// An xterm as a VT340 (DA1 with 4) in a window of 2000 x 1000 pixels, big enough for the
+// picture at twice its size: the sixels never go past the largest picture it takes, its
+// XTSMGRAPHICS answer or, with none, xterm's default of 1000 x 1000, and the picture is the
+// largest whole-pixel scale within that, pixel for pixel the --screenshot at that scale.
+TEST(SixelLimit, TheLargestScaleWithinWhatTheTerminalTakes) {
+  constexpr int kCellHeight = 20;
+  struct Case {
+    const char* name;
+    std::string limitReply;
+    int scale;
+  };
+  const Case cases[] = {{"no answer: 1000 x 1000", "", 1},
+                        {"800 x 600", "\x1b[?2;0;800;600S", 1},
+                        {"1500 x 900", "\x1b[?2;0;1500;900S", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Diskette diskette;
+    const std::string shot = "shot" + std::to_string(c.scale) + ".png";
+    const testing_support::ProcessRun screenshot = testing_support::runProcess(
+        {kIntro, "--instant", "--scale", std::to_string(c.scale), "--screenshot", shot},
+        diskette.dir());
+    ASSERT_EQ(screenshot.exitStatus, 0) << screenshot.err;
+    const render::Image expected = testing_support::readPng(diskette.path(shot)).image;
+
+    testing_support::PtyOptions options;
+    options.rows = 50;
+    options.columns = 200;
+    options.extraEnv = {"TERM=xterm"};
+    PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
+    ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+    intro.type("\x1bP>|XTerm(379)\x1b\\\x1b[6;" + std::to_string(kCellHeight) + ";10t" +
+               c.limitReply + "\x1b[?63;1;2;4;6;9;15;16;22;28c");
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    EXPECT_EQ(intro.errorOutput(), "");
+    const auto pictures = sixelsIn(intro.output());
+    ASSERT_FALSE(pictures.empty());
+    // The window as the sixels leave it: each drawn over the last at its row.
+    std::vector<render::Rgb> shown(static_cast<std::size_t>(expected.width * expected.height));
+    std::vector<bool> drawn(shown.size());
+    for (const auto& [row, picture] : pictures) {
+      ASSERT_EQ(picture.error, "");
+      EXPECT_LE(picture.width, c.limitReply.empty() ? 1000 : c.scale == 1 ? 800 : 1500);
+      EXPECT_LE(picture.height, c.limitReply.empty() ? 1000 : c.scale == 1 ? 600 : 900);
+      ASSERT_EQ(picture.width, expected.width);
+      const int top = (row - 1) * kCellHeight;
+      ASSERT_LE(top + picture.height, expected.height);
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+          if (!picture.isSet(x, y)) continue;
+          const auto at = static_cast<std::size_t>((top + y) * expected.width + x);
+          shown[at] = picture.at(x, y);
+          drawn[at] = true;
+        }
+      }
+    }
+    int wrong = 0;
+    for (int y = 0; y < expected.height; ++y) {
+      for (int x = 0; x < expected.width; ++x) {
+        const render::Rgb want = expected.pixel(x, y);
+        const auto at = static_cast<std::size_t>(y * expected.width + x);
+        const render::Rgb got = shown[at];
+        // A sixel colour is given in percent: within 1 % of each channel.
+        if (!drawn[at] || std::abs(got.r - want.r) > 3 || std::abs(got.g - want.g) > 3 ||
+            std::abs(got.b - want.b) > 3) {
+          ++wrong;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
