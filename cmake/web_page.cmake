@@ -39,7 +39,9 @@ add_custom_command(
   # node 20 fetches the wasm file as a URL unless told not to.
   COMMAND ${INTRO_POSTER_NODE} --no-experimental-fetch $<TARGET_FILE:page_poster> ${poster_dir}/poster.txt
           ${poster_dir}/words.html
-  DEPENDS page_poster
+  # The browser build writes stored blocks: the picture goes into the page deflated.
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/png_deflate.py ${poster_dir}/poster.txt
+  DEPENDS page_poster ${CMAKE_SOURCE_DIR}/scripts/png_deflate.py
   COMMENT "Drawing the page's picture for readers without JavaScript"
   VERBATIM)
 
