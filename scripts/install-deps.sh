@@ -5,8 +5,8 @@
 #   run    what building and playing the intro needs: the compiler, CMake, Ninja, pkg-config,
 #          the libraries the programs link, the ROM fonts and the rasteriser for them
 #   test   the test suite in addition: GoogleTest, Google Benchmark (the suite builds the
-#          benchmarks), the tools and terminals the tests drive (tmux; xterm, kitty and
-#          mlterm under Xvfb), the web page's toolchain and browser, the packaging tools
+#          benchmarks), the tools and terminals the tests drive (tmux, GNU screen; xterm,
+#          kitty and mlterm under Xvfb), the web page's toolchain and browser, the packaging tools
 #   web    the web page in addition: emscripten, node and terser (which makes the page's
 #          own script small)
 #   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
@@ -26,7 +26,7 @@ fuzz=(clang libclang-rt-dev libpng-dev)
 deb=(dpkg-dev file)
 test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
-  python3-fonttools tmux asciinema ncurses-term ncurses-bin groff-base man-db
+  python3-fonttools tmux screen asciinema ncurses-term ncurses-bin groff-base man-db
   chromium
   xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
   "${web[@]}" "${deb[@]}"

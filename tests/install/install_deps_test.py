@@ -23,8 +23,8 @@ PLAYER = {
 
 # A package each target needs beyond the player's, and must ask for.
 NEEDED = {
-    "test": {"libgtest-dev", "libpng-dev", "chromium", "emscripten", "tmux", "libbenchmark-dev", "xvfb",
-             "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
+    "test": {"libgtest-dev", "libpng-dev", "chromium", "emscripten", "tmux", "screen", "libbenchmark-dev",
+             "xvfb", "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
     "bench": {"libbenchmark-dev", "libpng-dev", "optipng", "zopfli", "gifsicle"},
@@ -35,7 +35,7 @@ NEEDED = {
 # What only the tests, the page, the benchmarks or the fuzzers use.
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libpng-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
-                      "tmux", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
+                      "tmux", "screen", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
                       "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
 
 DPKG_QUERY = """#!/bin/sh
