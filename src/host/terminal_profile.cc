@@ -113,10 +113,15 @@ std::optional<TerminalQuestions> burstQuestions(const TerminalFacts& facts,
   const bool knowsPixels = pixelGeometry(facts.window.rows, facts.window.columns,
                                          facts.window.xPixels, facts.window.yPixels, 0, 0)
                                .known();
+  // Inside GNU screen the picture is cells whatever the terminal outside shows, and screen
+  // takes kitty's APC query for its status line, which it puts in the outer window's title.
+  const GraphicsMode mode = request.mode == GraphicsMode::Auto && multiplexer != Multiplexer::None
+                                ? GraphicsMode::Cells
+                                : request.mode;
   TerminalQuestions q;
   q.version = nameCounts;
   q.secondaryAttributes = nameCounts;
-  switch (request.mode) {
+  switch (mode) {
     case GraphicsMode::Cells:
       break;
     case GraphicsMode::Auto:
@@ -128,7 +133,7 @@ std::optional<TerminalQuestions> burstQuestions(const TerminalFacts& facts,
       break;
     default:
       q.cellSize = !knowsPixels;
-      q.graphicsLimit = strings && request.mode == GraphicsMode::Sixel;
+      q.graphicsLimit = strings && mode == GraphicsMode::Sixel;
       q.synchronizedOutput = strings;
       break;
   }

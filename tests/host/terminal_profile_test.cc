@@ -35,13 +35,15 @@ const host::PictureRequest kCells{GraphicsMode::Cells, {720, 400}};
 
 // Which questions each type is sent: kitty's APC string and DECRQM only to types that take
 // strings they do not know; the name and DA2 only where eight colours may be sixteen;
-// nothing at all to a type without ANSI sequences.
+// nothing at all to a type without ANSI sequences. Inside GNU screen (STY), which shows no
+// pictures, nothing about pictures.
 TEST(TerminalProfile, EachTypeIsAskedOnlyWhatItCanTake) {
   struct Case {
     const char* term;
     host::PictureRequest request;
     bool asked;
     bool kitty, version, secondary, synchronized;
+    bool sty = false;
   };
   const Case cases[] = {
       {"xterm-256color", kAuto, true, true, true, false, true},
@@ -49,6 +51,9 @@ TEST(TerminalProfile, EachTypeIsAskedOnlyWhatItCanTake) {
       {"xterm", kCells, true, false, true, true, false},
       {"xterm-kitty", kAuto, true, true, true, false, true},
       {"screen", kCells, true, false, true, true, false},
+      {"screen", kAuto, false, false, false, false, false, true},
+      {"screen.xterm-256color", kAuto, false, false, false, false, false, true},
+      {"screen.xterm-256color", kAuto, true, true, true, false, true},
       {"linux", kAuto, true, false, true, true, false},
       {"vt100", kAuto, true, false, true, false, false},
       {"vt220", kAuto, true, false, true, false, false},
@@ -56,8 +61,10 @@ TEST(TerminalProfile, EachTypeIsAskedOnlyWhatItCanTake) {
       {"vt52", kCells, false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term) + (c.request.mode == GraphicsMode::Cells ? " cells" : ""));
-    const host::TerminalFacts facts = factsFor(c.term);
+    SCOPED_TRACE(std::string(c.term) + (c.request.mode == GraphicsMode::Cells ? " cells" : "") +
+                 (c.sty ? " with STY" : ""));
+    host::TerminalFacts facts = factsFor(c.term);
+    facts.environment.insideScreen = c.sty;
     ASSERT_TRUE(facts.type.has_value()) << facts.typeProblem;
     const auto q = host::burstQuestions(facts, c.request);
     ASSERT_EQ(q.has_value(), c.asked);
