@@ -6,13 +6,17 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/diskette.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
+#include "support/read_png.h"
+#include "support/run_process.h"
 
 namespace {
 
@@ -139,16 +143,135 @@ TEST(PictureTerminal, TheRecordingStaysCells) {
   EXPECT_NE(text.str().find("\\u001b[25H"), std::string::npos) << text.str().substr(0, 300);
 }
 
+std::vector<unsigned char> fromBase64(const std::string& text) {
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<unsigned char> bytes;
+  unsigned bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    const auto value = kAlphabet.find(c);
+    if (value == std::string::npos) continue;  // padding
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<unsigned char>((bits >> count) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+// One kitty graphics command: its keys and its PNG, joined from its chunks (m=1: more).
+struct KittyCommand {
+  std::map<std::string, std::string> keys;
+  std::vector<unsigned char> png;
+};
+
+std::vector<KittyCommand> kittyCommands(const std::string& out) {
+  std::vector<KittyCommand> commands;
+  std::string data;
+  bool more = false;
+  for (auto at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+    const auto end = out.find("\x1b\\", at);
+    const auto semicolon = out.find(';', at);
+    if (end == std::string::npos || semicolon > end) break;
+    std::map<std::string, std::string> keys;
+    std::istringstream parts(out.substr(at + 3, semicolon - at - 3));
+    for (std::string part; std::getline(parts, part, ',');) {
+      const auto equals = part.find('=');
+      if (equals != std::string::npos) keys[part.substr(0, equals)] = part.substr(equals + 1);
+    }
+    if (!more) commands.push_back({keys, {}});
+    data += out.substr(semicolon + 1, end - semicolon - 1);
+    more = keys["m"] == "1";
+    if (!more) {
+      commands.back().png = fromBase64(data);
+      data.clear();
+    }
+  }
+  return commands;
+}
+
+int keyOf(const KittyCommand& command, const std::string& key) {
+  const auto found = command.keys.find(key);
+  return found == command.keys.end() ? 0 : std::stoi(found->second);
+}
+
+// The picture a kitty window shows at the end: the last whole picture with every later
+// changed rectangle written into it.
+render::Image shownKittyPicture(const std::string& out) {
+  render::Image shown;
+  for (const KittyCommand& command : kittyCommands(out)) {
+    const render::Image part = testing_support::readPngBytes(command.png).image;
+    const auto action = command.keys.find("a");
+    if (action == command.keys.end()) continue;
+    if (action->second == "T") {
+      shown = part;
+      continue;
+    }
+    if (action->second != "f") continue;
+    const int left = keyOf(command, "x");
+    const int top = keyOf(command, "y");
+    EXPECT_EQ(part.width, keyOf(command, "s"));
+    EXPECT_EQ(part.height, keyOf(command, "v"));
+    EXPECT_LE(left + part.width, shown.width);
+    EXPECT_LE(top + part.height, shown.height);
+    for (int y = 0; y < part.height && top + y < shown.height; ++y) {
+      for (int x = 0; x < part.width && left + x < shown.width; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          shown.rgb[static_cast<std::size_t>(((top + y) * shown.width + left + x) * 3 + channel)] =
+              part.rgb[static_cast<std::size_t>((y * part.width + x) * 3 + channel)];
+        }
+      }
+    }
+  }
+  return shown;
+}
+
 // A window of 2000 x 1000 pixels (200 x 50 cells of 10 x 20) holds the picture at twice its
-// size, 1440 x 800: 40 text rows, the next program on the 41st.
+// size, 1440 x 800: the window ends with it pixel for pixel as --screenshot --scale 2, on 40
+// text rows, and the next program on the 41st.
 TEST(PictureTerminal, ABigWindowGetsTheLargestScaleThatFits) {
   const Diskette diskette;
+  const testing_support::ProcessRun shot = testing_support::runProcess(
+      {kIntro, "--instant", "--scale", "2", "--screenshot", "shot.png"}, diskette.dir());
+  ASSERT_EQ(shot.exitStatus, 0) << shot.err;
+  const render::Image expected = testing_support::readPng(diskette.path("shot.png")).image;
+  ASSERT_EQ(expected.width, 1440);
+  ASSERT_EQ(expected.height, 800);
+
   KittyPty pty(diskette, {"--instant"}, 50, 200, "\x1b[6;20;10t");
   const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
   EXPECT_NE(pty.intro->output().find("\x1b[?7h\x1b[41H"), std::string::npos);
   EXPECT_EQ(pty.intro->errorOutput(), "");
+  const render::Image shown = shownKittyPicture(pty.intro->output());
+  EXPECT_EQ(shown.width, 1440);
+  EXPECT_EQ(shown.height, 800);
+  EXPECT_TRUE(shown.rgb == expected.rgb);
+}
+
+// The sample next program writes its line where the intro left the cursor, the first text
+// row below the picture, and moves nowhere else: the picture stays whole above it.
+TEST(PictureTerminal, TheSampleNextProgramWritesItsLineBelowThePicture) {
+  const Diskette diskette{std::nullopt};
+  const testing_support::ProcessRun pack = testing_support::runProcess(
+      {testing_support::kGlx, "pack", testing_support::kNextProgram, "-o", "MAIN.GLX"},
+      diskette.dir());
+  ASSERT_EQ(pack.exitStatus, 0) << pack.err;
+  KittyPty pty(diskette, {"--instant"});
+  const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
+  const std::string& out = pty.intro->output();
+  const auto below = out.rfind(kRowBelowPicture);
+  ASSERT_NE(below, std::string::npos);
+  ASSERT_GT(below, out.rfind(kPicturePart));
+  // The terminal adds a carriage return to the line feed.
+  EXPECT_EQ(out.substr(below + std::string(kRowBelowPicture).size()),
+            "\x1b[0mVGA 640x480 mode 12, adapter bits 0, presets 1/67\r\r\n\x1b[?25h");
 }
 
 // A window dragged: hundreds of resizes while the intro runs on the real clock cost one
