@@ -143,29 +143,46 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversationCase{"Vt340OnTime", &kVt340, 0, 0},
                     ConversationCase{"Vt340300msLate", &kVt340, 300, 0},
                     ConversationCase{"Vt3401sLate", &kVt340, 1000, 0},
-                    ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024}),
+                    ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024},
+                    ConversationCase{"Vt3401sLateWithAPaste", &kVt340, 1000, 200 * 1024}),
     [](const testing::TestParamInfo<ConversationCase>& info) { return info.param.name; });
 
 // A pty nobody answers on: the first frame comes right after the burst, the very bytes a
-// run asked for cells writes, and the hand-over follows as with cells.
+// run asked for cells writes, and the hand-over follows as with cells; on a 256-colour type,
+// which cells ask nothing, and on an 8-colour one, which cells ask its name.
 TEST(SilentTerminal, GetsTheFirstFrameRightAfterTheBurstAsWithCells) {
   const std::string takeTerminal = "\x1b[?25l\x1b[?7l";
-  const std::string burst =
-      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[?2;1;0S\x1b[?2026$p\x1b[c";
-  std::vector<std::string> outputs;
-  for (const char* graphics : {"auto", "cells"}) {
-    SCOPED_TRACE(graphics);
-    const Diskette diskette;
-    PtyProcess intro({kIntro, "--instant", "--graphics", graphics}, diskette.dir());
-    const ProcessEnd end = intro.wait(kRunLimitSeconds);
-    ASSERT_FALSE(end.timedOut);
-    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-    EXPECT_TRUE(diskette.handedOver());
-    EXPECT_EQ(intro.errorOutput(), "");
-    outputs.push_back(intro.output());
+  const std::string pictureQuestions =
+      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[?2;1;0S\x1b[?2026$p";
+  struct Case {
+    const char* term;
+    std::string autoBurst;
+    std::string cellsBurst;
+  };
+  const Case cases[] = {
+      {"TERM=xterm-256color", pictureQuestions + "\x1b[c", ""},
+      {"TERM=xterm", pictureQuestions + "\x1b[>c\x1b[c", "\x1b[>0q\x1b[>c\x1b[c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    std::vector<std::string> outputs;
+    for (const char* graphics : {"auto", "cells"}) {
+      SCOPED_TRACE(graphics);
+      const Diskette diskette;
+      testing_support::PtyOptions options;
+      options.extraEnv = {c.term};
+      PtyProcess intro({kIntro, "--instant", "--graphics", graphics}, diskette.dir(), options);
+      const ProcessEnd end = intro.wait(kRunLimitSeconds);
+      ASSERT_FALSE(end.timedOut);
+      EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+      EXPECT_TRUE(diskette.handedOver());
+      EXPECT_EQ(intro.errorOutput(), "");
+      outputs.push_back(intro.output());
+    }
+    const std::string cellsStart = takeTerminal + c.cellsBurst;
+    ASSERT_TRUE(outputs[1].starts_with(cellsStart))
+        << testing::PrintToString(outputs[1].substr(0, 80));
+    EXPECT_EQ(outputs[0], takeTerminal + c.autoBurst + outputs[1].substr(cellsStart.size()));
   }
-  ASSERT_TRUE(outputs[1].starts_with(takeTerminal));
-  EXPECT_EQ(outputs[0], takeTerminal + burst + outputs[1].substr(takeTerminal.size()));
 }
 
 }  // namespace
