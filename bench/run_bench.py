@@ -85,6 +85,14 @@ STORM_BYTES = 2.0
 STILL_LATENESS = SECONDS_PER_TICK
 KITTY_PICTURE_START = b"\x1b_Ga=T"
 KITTY_PART_START = b"\x1b_Ga=f"
+# The first frame begins with the clear of xterm-256color. Asking the terminal what it is
+# must not hold it back: on a silent terminal, or one that answers, it comes within a few
+# milliseconds of a run that asks nothing.
+FIRST_FRAME_START = b"\x1b[H\x1b[2J"
+FIRST_FRAME_SLACK = 0.005
+FIRST_FRAME_RUNS = [("--graphics cells, silent terminal", "none", ["--graphics", "cells"]),
+                    ("silent terminal", "none", []),
+                    ("terminal that answers", "vt", [])]
 
 
 def gifStillStarts(intro, folder):
@@ -118,6 +126,19 @@ def pictureArrivals(saved, times):
         if not seconds or second != seconds[-1]:
             seconds.append(second)
     return [s - seconds[0] for s in seconds] if seconds else []
+
+
+def firstFrameSeconds(intro, folder, terminal, options):
+    """When the first frame (its clear of the screen) reached the terminal, in seconds from
+    the start, for --instant with `options` on `terminal` (pty_run.py's options)."""
+    saved = os.path.join(folder, "first-frame.bytes")
+    times = os.path.join(folder, "first-frame.times")
+    mustSucceed(ptyRun([intro, "--instant"] + options, ["TERM=xterm-256color"], folder,
+                       list(terminal) + ["--save", saved, "--times", times]), "the first frame")
+    with open(saved, "rb") as f:
+        at = f.read().find(FIRST_FRAME_START)
+    with open(times) as f:
+        return next(t for t, size in json.load(f) if size > at)
 
 
 def ptyRun(command, env, cwd, terminal=()):
@@ -390,6 +411,21 @@ def main():
                   f"{1000 * statistics.median(silentInstant):.1f} ms "
                   f"({1000 * max(silentInstant):.1f} ms)", "under 50 ms", "-",
                   max(silentInstant) < 0.050)
+        # The first frame's time: a run asked for cells asks the terminal nothing; on a
+        # silent terminal and on one that answers the burst is sent and the frame follows.
+        firsts = {}
+        for label, answer, graphics in FIRST_FRAME_RUNS:
+            firsts[label] = statistics.median(
+                firstFrameSeconds(intro, folder, ["--answer", answer], graphics)
+                for _ in range(INSTANT_RUNS))
+        reference = FIRST_FRAME_RUNS[0][0]
+        for label, _, _ in FIRST_FRAME_RUNS:
+            later = firsts[label] - firsts[reference]
+            table.add(f"first frame, {label}, median of {INSTANT_RUNS}",
+                      f"{1000 * firsts[label]:.1f} ms ({1000 * later:+.1f} ms)",
+                      "the reference" if label == reference else
+                      f"within {1000 * FIRST_FRAME_SLACK:.0f} ms of the reference", "-",
+                      later <= FIRST_FRAME_SLACK)
         # A paste during the start, before the terminal's answers: what reading and sorting
         # it costs over the same run without it.
         pasted = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
