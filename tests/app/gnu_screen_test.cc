@@ -80,8 +80,7 @@ class ScreenHome {
  public:
   ScreenHome() {
     ::mkdir(sockets().c_str(), 0700);
-    testing_support::writeFile(
-        rcFile(), "startup_message off\nlogfile " + log() + "\nlogfile flush 0\ndeflog on\n");
+    testing_support::writeFile(rcFile(), "startup_message off\nlogfile " + log() + "\ndeflog on\n");
   }
   std::string sockets() const { return dir_.path("sockets"); }
   std::string rcFile() const { return dir_.path("screenrc"); }

@@ -12,7 +12,9 @@ colours themselves are the terminal's (xterm's palette is not the PC's), but one
 always one xterm colour and two are never the same, across the whole screen. A glyph drawn
 bold by an overstrike, a wrong glyph or a colour lost makes a cell differ. The cases:
 TERM=xterm (eight colours in terminfo; xterm names itself, so bright colours are SGR 90-97),
-TERM=xterm-256color (the nearest of 256), and COLORTERM=truecolor.
+TERM=xterm-256color (the nearest of 256), COLORTERM=truecolor, and the intro inside GNU
+screen in that xterm (TERM=screen, eight colours in terminfo: screen's STY gives sixteen,
+never bold).
 
 Exit status 0 when every case matches, 1 otherwise, 77 (skipped) when Xvfb, xterm or the
 font is missing.
@@ -37,7 +39,11 @@ CASES = [
     ("TERM=xterm", {"TERM": "xterm"}),
     ("TERM=xterm-256color", {"TERM": "xterm-256color"}),
     ("COLORTERM=truecolor", {"TERM": "xterm-256color", "COLORTERM": "truecolor"}),
+    ("GNU screen", {}),
 ]
+# GNU screen without its greeting. Its messages show on the window's last row for a while,
+# so its window is a row taller than the screen.
+SCREEN_RC = "startup_message off\n"
 
 
 def cells(image, left, top, rows=ROWS):
@@ -97,9 +103,17 @@ def run_case(name, env, intro, glx, text, support, work):
     # xterm sets TERM for its child itself: the case's type is set inside.
     command = ["sh", "-c", "exec env %s %s --instant --display mcga --screenshot pic.png"
                % (settings, intro)]
+    rows, extra = ROWS, {}
+    if name == "GNU screen":
+        sockets = os.path.join(folder, "sockets")
+        os.mkdir(sockets, 0o700)
+        with open(os.path.join(folder, "screenrc"), "w") as f:
+            f.write(SCREEN_RC)
+        command = ["screen", "-m", "-c", os.path.join(folder, "screenrc")] + command
+        rows, extra = ROWS + 1, {"SCREENDIR": sockets}
     with XServer() as x:
-        term = x.start_terminal("xterm", command, cwd=folder, columns=COLUMNS, rows=ROWS,
-                                font=FONT)
+        term = x.start_terminal("xterm", command, cwd=folder, columns=COLUMNS, rows=rows,
+                                font=FONT, env=extra)
         term.wait_for_file(os.path.join(folder, "handed-over"))
         picture = Image.open(os.path.join(folder, "pic.png")).convert("RGB")
         picture_cells = cells(picture, 0, 0)
@@ -126,7 +140,7 @@ def main():
     sys.path.insert(0, support)
     from x_terminal import missing_programs
 
-    missing = missing_programs("xterm")
+    missing = missing_programs("xterm") + [p for p in ["screen"] if shutil.which(p) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP
