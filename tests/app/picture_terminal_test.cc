@@ -241,7 +241,8 @@ TEST(PictureTerminal, ABigWindowGetsTheLargestScaleThatFits) {
   ASSERT_EQ(expected.width, 1440);
   ASSERT_EQ(expected.height, 800);
 
-  KittyPty pty(diskette, {"--instant"}, 50, 200, "\x1b[6;20;10t");
+  // On the real clock: under --instant the run may reach its end before the answer does.
+  KittyPty pty(diskette, {}, 50, 200, "\x1b[6;20;10t");
   const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
@@ -261,14 +262,17 @@ TEST(PictureTerminal, TheSampleNextProgramWritesItsLineBelowThePicture) {
       {testing_support::kGlx, "pack", testing_support::kNextProgram, "-o", "MAIN.GLX"},
       diskette.dir());
   ASSERT_EQ(pack.exitStatus, 0) << pack.err;
-  KittyPty pty(diskette, {"--instant"});
+  KittyPty pty(diskette);
   const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
   const std::string& out = pty.intro->output();
   const auto below = out.rfind(kRowBelowPicture);
   ASSERT_NE(below, std::string::npos);
-  ASSERT_GT(below, out.rfind(kPicturePart));
+  const auto whole = out.rfind(kPicture);
+  const auto part = out.rfind(kPicturePart);
+  ASSERT_NE(whole, std::string::npos) << testing::PrintToString(out.substr(0, 400));
+  EXPECT_GT(below, part == std::string::npos ? whole : std::max(whole, part));
   // The terminal adds a carriage return to the line feed.
   EXPECT_EQ(out.substr(below + std::string(kRowBelowPicture).size()),
             "\x1b[0mVGA 640x480 mode 12, adapter bits 0, presets 1/67\r\r\n\x1b[?25h");
