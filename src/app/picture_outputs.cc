@@ -151,14 +151,15 @@ bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding ending, std
   if (cast_) endRecording(video, ending);
   bool ok = true;
   std::string why;
-  auto check = [&](const char* option, bool written) {
+  // Each writer's message names its file.
+  auto check = [&](bool written) {
     if (written) return;
     ok = false;
-    addLine(err, std::string(option) + ": " + why);
+    addLine(err, why);
   };
-  if (screenshot_) check("--screenshot", screenshot_->finish(video, &why));
-  if (gif_) check("--gif", gif_->finish(video, &why));
-  if (cast_) check("--record", cast_->finish(&why));
+  if (screenshot_) check(screenshot_->finish(video, &why));
+  if (gif_) check(gif_->finish(video, &why));
+  if (cast_) check(cast_->finish(&why));
   return ok;
 }
 

@@ -1,9 +1,14 @@
 #include "host/gif_recorder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "pc/tick_clock.h"
-#include "picture/gif_animation.h"
+#include "picture/gif_file.h"
+#include "picture/parallel.h"
+#include "picture/used_colours.h"
+#include "render/rasterizer.h"
 
 namespace host {
 
@@ -11,6 +16,47 @@ namespace {
 
 long centisecondsAt(long tick) {
   return std::lround(static_cast<double>(tick) * pc::kSecondsPerTick * 100.0);
+}
+
+// The screens of one display class drawn in `style` as the bytes of an animated GIF played
+// once. Its colour table holds only the colours some frame shows, the colours later frames
+// change pixels to first: those frames store little more than their changes. Fails (no
+// frames) with a message in `err`; throws std::bad_alloc.
+bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& style,
+                     const std::vector<AnimationFrame>& frames, std::vector<std::uint8_t>* gif,
+                     std::string* err) {
+  if (frames.empty()) {
+    if (err) *err = "GIF: no frames";
+    return false;
+  }
+  const render::PictureSize size = render::pictureSize(displayClass, style);
+  // Stretching and enlarging add no colours, so they are counted on the plain frames.
+  picture::UsedColours used(render::screenPalette(displayClass, style.monitor));
+  render::IndexedImage previous;
+  for (const AnimationFrame& frame : frames) {
+    render::IndexedImage image = render::rasterizeFrame({displayClass, frame.cells}, style.monitor);
+    used.count(image);
+    if (!previous.pixels.empty()) used.countChanges(image, previous);
+    previous = std::move(image);
+  }
+  auto file = picture::GifFile::create(size.width, size.height, used.palette(), err);
+  if (file == nullptr) return false;
+  // The frames are drawn and compressed on the process's threads, a few at a time: a
+  // picture enlarged four times is 6 MB, and no more than these are held at once.
+  constexpr std::size_t kMostFramesAtOnce = 8;
+  const std::size_t batch = std::min(kMostFramesAtOnce, picture::usableThreads());
+  for (std::size_t first = 0; first < frames.size(); first += batch) {
+    const std::size_t count = std::min(batch, frames.size() - first);
+    std::vector<render::IndexedImage> images(count);
+    std::vector<int> delays(count);
+    picture::runInParallel(count, [&](std::size_t i) {
+      const AnimationFrame& frame = frames[first + i];
+      images[i] = used.remap(render::drawPicture({displayClass, frame.cells}, style));
+      delays[i] = frame.delayCentiseconds;
+    });
+    if (!file->addFrames(images, delays, err)) return false;
+  }
+  return file->finish(gif, err);
 }
 
 }  // namespace
@@ -24,9 +70,9 @@ GifRecorder::GifRecorder(OutputFile& out, render::PictureStyle style, bool encod
   if (encodeInPauses) encoder_ = std::make_unique<PauseEncoder>();
 }
 
-std::vector<picture::AnimationFrame> GifRecorder::framesEndingOn(
-    const pc::VideoAdapter::Page& finalCells, long endTick) const {
-  std::vector<picture::AnimationFrame> frames;
+std::vector<AnimationFrame> GifRecorder::framesEndingOn(const pc::VideoAdapter::Page& finalCells,
+                                                        long endTick) const {
+  std::vector<AnimationFrame> frames;
   for (const console::Still& still : log_.stills()) {
     frames.push_back({still.cells, delayCentiseconds(still.startTick, still.endTick)});
   }
@@ -40,32 +86,36 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   log_.pauseBegins(video, ticks);
   if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
   // The screen stands still for the whole pause: if nothing follows, the GIF ends on it.
-  std::vector<picture::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
+  std::vector<AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
   const pc::DisplayClass displayClass = video.displayClass();
   encoder_->submit([this, frames = std::move(frames), displayClass] {
     Encoded encoded{frames, {}};
     std::string why;
-    if (picture::encodeAnimation(displayClass, style_, frames, &encoded.gif, &why)) {
+    if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why)) {
       encoded_ = std::move(encoded);
     }
   });
 }
 
 bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
-  const std::vector<picture::AnimationFrame> frames =
-      framesEndingOn(video.visiblePage(), log_.ticks());
-  if (encoder_) encoder_->wait();
-  if (encoded_ && encoded_->frames == frames) {
-    usedPauseEncoding_ = true;
-    return out_.write(encoded_->gif, err) && out_.commit(err);
-  }
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!picture::encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
-    if (err) *err = out_.name() + ": " + why;
+  try {
+    const std::vector<AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
+    if (encoder_) encoder_->wait();
+    if (encoded_ && encoded_->frames == frames) {
+      usedPauseEncoding_ = true;
+      return out_.write(encoded_->gif, err) && out_.commit(err);
+    }
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
+      if (err) *err = out_.name() + ": " + why;
+      return false;
+    }
+    return out_.write(bytes, err) && out_.commit(err);
+  } catch (const std::bad_alloc&) {
+    if (err) *err = notWrittenForMemory(out_);
     return false;
   }
-  return out_.write(bytes, err) && out_.commit(err);
 }
 
 }  // namespace host

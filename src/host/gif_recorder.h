@@ -9,11 +9,18 @@
 #include "console/still_log.h"
 #include "host/output_file.h"
 #include "host/pause_encoder.h"
-#include "picture/gif_animation.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
 namespace host {
+
+// One screen of an animation and how long it stands, in GIF's centiseconds (0: the last
+// screen, kept once a GIF played once ends).
+struct AnimationFrame {
+  pc::VideoAdapter::Page cells{};
+  int delayCentiseconds = 0;
+  bool operator==(const AnimationFrame&) const = default;
+};
 
 // Records the whole animation as an animated GIF, drawn in the style asked for: a frame each time
 // the program starts waiting with the screen standing still, shown for exactly as long as that
@@ -42,13 +49,13 @@ class GifRecorder : public console::RunObserver {
 
  private:
   struct Encoded {
-    std::vector<picture::AnimationFrame> frames;
+    std::vector<AnimationFrame> frames;
     std::vector<std::uint8_t> gif;
   };
 
   // The frames of the GIF if the run ended now on `finalCells`.
-  std::vector<picture::AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
-                                                      long endTick) const;
+  std::vector<AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
+                                             long endTick) const;
 
   OutputFile& out_;
   render::PictureStyle style_;

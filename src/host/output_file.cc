@@ -284,4 +284,8 @@ bool OutputFile::placeTemporary(std::string* err) {
   return true;
 }
 
+std::string notWrittenForMemory(const OutputFile& out) {
+  return out.name() + ": not written: out of memory";
+}
+
 }  // namespace host

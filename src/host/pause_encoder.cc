@@ -56,6 +56,11 @@ void PauseEncoder::wait() {
   changed_.wait(lock, [this] { return !running_ && !waiting_; });
 }
 
+bool PauseEncoder::waitFor(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit, [this] { return !running_ && !waiting_; });
+}
+
 void PauseEncoder::run() {
   // Below the program's own thread, which must wake on its tick while pictures are
   // compressed on every core; the compressing threads started from here inherit it.
