@@ -1,6 +1,7 @@
 // intro: plays the diskette's start-up intro on the stand-in PC, then starts MAIN.GLX.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -45,6 +46,17 @@ void reportTerminal(bool done, const std::string& err) {
   if (!done) std::cerr << "intro: " << err << "\n";
 }
 
+// The pictures' failures, a line each.
+void reportPictures(bool written, const std::string& problems) {
+  if (written) return;
+  std::size_t from = 0;
+  while (from <= problems.size()) {
+    const std::size_t end = std::min(problems.find('\n', from), problems.size());
+    std::cerr << "intro: " << problems.substr(from, end - from) << "\n";
+    from = end + 1;
+  }
+}
+
 // A file of the intro's own that is not there (not, say, a script's interpreter).
 bool isMissingFile(const console::RuntimeError& e) {
   return e.number() == console::err::kFileNotFound && e.detail().find(": ") == std::string::npos;
@@ -73,7 +85,7 @@ intro::Ending startNext(const console::NextProgram& next, console::Runtime& runt
   const bool picturesWritten =
       views.pictures.finish(views.machine.video, app::RunEnding::HandOver, &problems);
   reportTerminal(views.terminal.handOver(&terminalErr), terminalErr);
-  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  reportPictures(picturesWritten, problems);
   host::restoreWriteFailureSignals();
 
   std::string failure;
@@ -101,7 +113,7 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
   reportTerminal(views.terminal.restore(&terminalErr), terminalErr);
   std::cerr << ending.reportLine << "\n"
             << "intro: " << ending.errorText() << "\n";
-  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  reportPictures(picturesWritten, problems);
   if (isMissingFile(*ending.error)) {
     std::cerr << "intro: K7.ASC and MAIN.GLX are looked up in the current folder, "
               << currentFolder() << "\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "host/memory_room.h"
 #include "pc/tick_clock.h"
 #include "picture/gif_file.h"
 #include "picture/parallel.h"
@@ -42,9 +43,17 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
   auto file = picture::GifFile::create(size.width, size.height, used.palette(), err);
   if (file == nullptr) return false;
   // The frames are drawn and compressed on the process's threads, a few at a time: a
-  // picture enlarged four times is 6 MB, and no more than these are held at once.
+  // picture enlarged four times is 6 MB, and no more than these are held at once, nor more
+  // than the memory left holds (a frame drawn, remapped and tried compressed in a few ways,
+  // on a thread's stack of its own).
   constexpr std::size_t kMostFramesAtOnce = 8;
-  const std::size_t batch = std::min(kMostFramesAtOnce, picture::usableThreads());
+  constexpr std::size_t kPicturesHeldPerFrame = 4;
+  constexpr std::size_t kThreadStack = 8 * 1024 * 1024;
+  const std::size_t perFrame = kPicturesHeldPerFrame * static_cast<std::size_t>(size.width) *
+                                   static_cast<std::size_t>(size.height) +
+                               kThreadStack;
+  const std::size_t batch = std::max<std::size_t>(
+      1, std::min({kMostFramesAtOnce, picture::usableThreads(), memoryRoom() / perFrame}));
   for (std::size_t first = 0; first < frames.size(); first += batch) {
     const std::size_t count = std::min(batch, frames.size() - first);
     std::vector<render::IndexedImage> images(count);

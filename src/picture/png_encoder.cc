@@ -234,13 +234,8 @@ std::vector<std::uint8_t> pngFileOf(const PngDraft& draft,
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,
                Compression compression) {
   if (!wellFormed(image, err)) return false;
-  try {
-    *png = storedPng(image, compression);
-    return true;
-  } catch (const std::bad_alloc&) {
-    *err = "PNG: out of memory";
-    return false;
-  }
+  *png = storedPng(image, compression);
+  return true;
 }
 
 bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,

@@ -12,8 +12,8 @@ namespace picture {
 // they first appear, the fewest bits a pixel that hold them, each row unfiltered or, where
 // that compresses better, as the difference to the row above it repeats, and the image
 // data as small as zopfli gets it with all its passes (about a second for a text screen;
-// enlarged pictures in pieces on the machine's threads). Fails (a malformed image, no memory) with
-// a message in `err`.
+// enlarged pictures in pieces on the machine's threads). Fails (a malformed image) with a message
+// in `err`; throws std::bad_alloc when the memory runs out, for the caller to report.
 //
 // With `Compression::Zlib` the image data is zlib's at its best level instead: about a tenth
 // larger, in a few tens of milliseconds, for a picture that has no pause to be encoded in.
