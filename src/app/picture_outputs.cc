@@ -151,15 +151,16 @@ bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding ending, std
   if (cast_) endRecording(video, ending);
   bool ok = true;
   std::string why;
-  // Each writer's message names its file.
-  auto check = [&](bool written) {
+  // A failure is told under its option, except running out of memory, whose report names
+  // the file that was not written.
+  auto check = [&](const char* option, bool written) {
     if (written) return;
     ok = false;
-    addLine(err, why);
+    addLine(err, host::isOutOfMemoryReport(why) ? why : std::string(option) + ": " + why);
   };
-  if (screenshot_) check(screenshot_->finish(video, &why));
-  if (gif_) check(gif_->finish(video, &why));
-  if (cast_) check(cast_->finish(&why));
+  if (screenshot_) check("--screenshot", screenshot_->finish(video, &why));
+  if (gif_) check("--gif", gif_->finish(video, &why));
+  if (cast_) check("--record", cast_->finish(&why));
   return ok;
 }
 
