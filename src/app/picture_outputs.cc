@@ -113,7 +113,10 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   }
   outputs->phosphor_ = files.style.monitor;
   if (outputs->screenshotFile_) {
-    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
+    // A GIF encoded in the same pauses keeps a processor of its own.
+    const std::size_t forTheGif = outputs->gifFile_ ? 1 : 0;
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses,
+                                 forTheGif);
   }
   if (outputs->gifFile_) {
     outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);

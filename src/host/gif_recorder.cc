@@ -25,7 +25,7 @@ long centisecondsAt(long tick) {
 // frames) with a message in `err`; throws std::bad_alloc.
 bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& style,
                      const std::vector<AnimationFrame>& frames, std::vector<std::uint8_t>* gif,
-                     std::string* err) {
+                     std::string* err, GifFrameCache& cache) {
   if (frames.empty()) {
     if (err) *err = "GIF: no frames";
     return false;
@@ -58,17 +58,59 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
     const std::size_t count = std::min(batch, frames.size() - first);
     std::vector<render::IndexedImage> images(count);
     std::vector<int> delays(count);
+    std::vector<picture::GifFramePixels> compressed(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (const auto* known = cache.find(frames, first + i, used.palette())) compressed[i] = *known;
+    }
+    // A frame is drawn to be compressed, or to be what the next frame is compared with.
+    auto mustDraw = [&](std::size_t index) {
+      const bool next = index + 1 < frames.size() &&
+                        (index + 1 >= first + count ? !cache.find(frames, index + 1, used.palette())
+                                                    : compressed[index + 1 - first].codeBits == 0);
+      return compressed[index - first].codeBits == 0 || next;
+    };
     picture::runInParallel(count, [&](std::size_t i) {
       const AnimationFrame& frame = frames[first + i];
-      images[i] = used.remap(render::drawPicture({displayClass, frame.cells}, style));
       delays[i] = frame.delayCentiseconds;
+      if (!mustDraw(first + i)) return;
+      images[i] = used.remap(render::drawPicture({displayClass, frame.cells}, style));
     });
-    if (!file->addFrames(images, delays, err)) return false;
+    if (!file->addFrames(images, delays, err, &compressed)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      cache.keep(frames, first + i, used.palette(), std::move(compressed[i]));
+    }
   }
   return file->finish(gif, err);
 }
 
 }  // namespace
+
+const picture::GifFramePixels* GifFrameCache::find(const std::vector<AnimationFrame>& frames,
+                                                   std::size_t index,
+                                                   const std::vector<render::Rgb>& palette) const {
+  const auto& [key, previous] = keyOf(frames, index);
+  for (const Entry& entry : entries_) {
+    if (entry.cells == key && entry.previous == previous && entry.palette == palette) {
+      return &entry.pixels;
+    }
+  }
+  return nullptr;
+}
+
+void GifFrameCache::keep(const std::vector<AnimationFrame>& frames, std::size_t index,
+                         const std::vector<render::Rgb>& palette, picture::GifFramePixels pixels) {
+  if (find(frames, index, palette)) return;
+  const auto& [key, previous] = keyOf(frames, index);
+  // Frames compressed in another colour table can no longer be taken.
+  if (!entries_.empty() && entries_.back().palette != palette) entries_.clear();
+  entries_.push_back({key, previous, palette, std::move(pixels)});
+}
+
+std::pair<pc::VideoAdapter::Page, std::optional<pc::VideoAdapter::Page>> GifFrameCache::keyOf(
+    const std::vector<AnimationFrame>& frames, std::size_t index) {
+  if (index == 0) return {frames[0].cells, std::nullopt};
+  return {frames[index].cells, frames[index - 1].cells};
+}
 
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
   return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
@@ -100,7 +142,7 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   encoder_->submit([this, frames = std::move(frames), displayClass] {
     Encoded encoded{frames, {}};
     std::string why;
-    if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why)) {
+    if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why, cache_)) {
       encoded_ = std::move(encoded);
     }
   });
@@ -116,7 +158,7 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
     }
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
+    if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why, cache_)) {
       if (err) *err = out_.name() + ": " + why;
       return false;
     }

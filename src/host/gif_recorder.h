@@ -4,11 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/still_log.h"
 #include "host/output_file.h"
 #include "host/pause_encoder.h"
+#include "picture/gif_frame.h"
+#include "render/image.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
@@ -20,6 +23,30 @@ struct AnimationFrame {
   pc::VideoAdapter::Page cells{};
   int delayCentiseconds = 0;
   bool operator==(const AnimationFrame&) const = default;
+};
+
+// The frames of the last GIF encoded, compressed: a frame over the same frame before it in
+// the same colour table compresses to the same pixels, so each pause's GIF compresses only
+// the frames the pauses before it had not.
+class GifFrameCache {
+ public:
+  // Frame `index` of `frames` as compressed before, or nullptr.
+  const picture::GifFramePixels* find(const std::vector<AnimationFrame>& frames, std::size_t index,
+                                      const std::vector<render::Rgb>& palette) const;
+  void keep(const std::vector<AnimationFrame>& frames, std::size_t index,
+            const std::vector<render::Rgb>& palette, picture::GifFramePixels pixels);
+
+ private:
+  struct Entry {
+    pc::VideoAdapter::Page cells;
+    std::optional<pc::VideoAdapter::Page> previous;  // none for the first frame
+    std::vector<render::Rgb> palette;
+    picture::GifFramePixels pixels;
+  };
+  static std::pair<pc::VideoAdapter::Page, std::optional<pc::VideoAdapter::Page>> keyOf(
+      const std::vector<AnimationFrame>& frames, std::size_t index);
+
+  std::vector<Entry> entries_;
 };
 
 // Records the whole animation as an animated GIF, drawn in the style asked for: a frame each time
@@ -60,6 +87,7 @@ class GifRecorder : public console::RunObserver {
   OutputFile& out_;
   render::PictureStyle style_;
   console::StillLog log_;
+  GifFrameCache cache_;             // used by the encoder's job, and by finish after its wait()
   std::optional<Encoded> encoded_;  // written by the encoder's job, read after its wait()
   bool usedPauseEncoding_ = false;
   // Last, so that it is destroyed first: its job uses the members above.

@@ -34,8 +34,9 @@ double secondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-ScreenshotWriter::ScreenshotWriter(OutputFile& out, render::PictureStyle style, bool encodeInPauses)
-    : out_(out), style_(style) {
+ScreenshotWriter::ScreenshotWriter(OutputFile& out, render::PictureStyle style, bool encodeInPauses,
+                                   std::size_t processorsLeft)
+    : out_(out), style_(style), processorsLeft_(processorsLeft) {
   if (encodeInPauses) encoder_ = std::make_unique<PauseEncoder>();
 }
 
@@ -84,8 +85,10 @@ void ScreenshotWriter::encode(const render::ScreenFrame& frame, Deadline deadlin
   picture::zlibStream(draft.rows);
   const double zlibSeconds = secondsSince(start);
 
+  const std::size_t usable = picture::usableThreads();
   const picture::ZopfliBudget budget{secondsUntil(deadline) - kFinishingSeconds,
-                                     picture::usableThreads(), memoryRoom(),
+                                     usable > processorsLeft_ ? usable - processorsLeft_ : 1,
+                                     memoryRoom(),
                                      picture::slownessOf(draft.rows.size(), zlibSeconds)};
   const std::optional<picture::ZopfliEffort> effort =
       picture::planZopfli(draft.rows.size(), budget);

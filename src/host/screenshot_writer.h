@@ -29,8 +29,9 @@ namespace host {
 // once; a zopfli still at work is stopped. Without pauses the image data is zlib's best.
 class ScreenshotWriter : public console::RunObserver {
  public:
+  // `processorsLeft` are kept free of zopfli for other work of the pauses (a GIF's).
   explicit ScreenshotWriter(OutputFile& out, render::PictureStyle style = {},
-                            bool encodeInPauses = false);
+                            bool encodeInPauses = false, std::size_t processorsLeft = 0);
 
   void callEnded(const pc::VideoAdapter& video) override;
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
@@ -64,6 +65,7 @@ class ScreenshotWriter : public console::RunObserver {
 
   OutputFile& out_;
   render::PictureStyle style_;
+  std::size_t processorsLeft_;
   std::optional<render::ScreenFrame> shown_;
   std::optional<render::ScreenFrame> submitted_;
   std::mutex mutex_;                   // guards submitted_, encoded_, child_ and finished_
