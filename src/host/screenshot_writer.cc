@@ -119,7 +119,7 @@ bool ScreenshotWriter::writeAtEnd(const render::ScreenFrame& frame, std::string*
     if (err) *err = notWrittenForMemory(out_);
     return false;
   }
-  return writePng(out_, image, err, picture::Compression::Zlib);
+  return writePng(out_, image, err);
 }
 
 bool ScreenshotWriter::finish(const pc::VideoAdapter& video, std::string* err) {
