@@ -8,12 +8,13 @@ recompresses our own PNG, its palette and bit depth kept, with zopfli and each o
 filters; --always_zopflify makes it write its own result even when that is not smaller.
 An unenlarged screen's image data must be byte for byte what the zopfli tool (--zlib, 15
 iterations) makes of its rows; an enlarged one within 2 % of zopflipng's file. The runs are
-on the real clock, where the effort depends on the free processors: a few at a time, so
-that each has four or more.
+on the real clock, where the effort depends on the free processors: a few at a time, each
+on four processors of its own.
 """
 
 import concurrent.futures
 import os
+import queue
 import struct
 import subprocess
 import zlib
@@ -135,16 +136,25 @@ def gifsicleSize(gif, folder):
 
 def playAll(intro, folder, runs):
     """Each run's screenshot and GIF, made on the real clock, where the PNG is encoded in the
-    pauses as small as it gets (without pauses, under --instant, it takes zlib's best). The
-    runs mostly sleep, so a few play side by side."""
+    pauses (without pauses, under --instant, it takes zlib's best). The runs mostly sleep,
+    so a few play side by side, each on processors of its own (taskset), which the PNG's
+    effort is chosen for."""
+    cores = sorted(os.sched_getaffinity(0))
+    groups = queue.Queue()
+    for first in range(0, max(1, len(cores) - FREE_CORES_A_RUN + 1), FREE_CORES_A_RUN):
+        groups.put(",".join(str(c) for c in cores[first:first + FREE_CORES_A_RUN]))
+
     def play(index):
         shot = os.path.join(folder, f"shot-{index}.png")
         gif = os.path.join(folder, f"run-{index}.gif")
-        subprocess.run([intro, "--screenshot", shot, "--gif", gif] + runs[index][1], cwd=folder,
-                       check=True, stdout=subprocess.DEVNULL)
+        group = groups.get()
+        try:
+            subprocess.run(["taskset", "-c", group, intro, "--screenshot", shot, "--gif", gif]
+                           + runs[index][1], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+        finally:
+            groups.put(group)
         return shot, gif
-    workers = max(1, len(os.sched_getaffinity(0)) // FREE_CORES_A_RUN)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=groups.qsize()) as pool:
         return list(pool.map(play, range(len(runs))))
 
 
