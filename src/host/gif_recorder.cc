@@ -1,11 +1,11 @@
 #include "host/gif_recorder.h"
 
 #include <algorithm>
-#include <cmath>
 #include <new>
 
+#include "console/shown_text.h"
 #include "host/memory_room.h"
-#include "pc/tick_clock.h"
+#include "picture/gif_delay.h"
 #include "picture/gif_file.h"
 #include "picture/parallel.h"
 #include "picture/used_colours.h"
@@ -15,17 +15,13 @@ namespace host {
 
 namespace {
 
-long centisecondsAt(long tick) {
-  return std::lround(static_cast<double>(tick) * pc::kSecondsPerTick * 100.0);
-}
-
 // The screens of one display class drawn in `style` as the bytes of an animated GIF played
 // once. Its colour table holds only the colours some frame shows, the colours later frames
 // change pixels to first: those frames store little more than their changes. Fails (no
 // frames) with a message in `err`; throws std::bad_alloc.
 bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& style,
-                     const std::vector<AnimationFrame>& frames, std::vector<std::uint8_t>* gif,
-                     std::string* err, GifFrameCache& cache) {
+                     const std::vector<render::AnimationFrame>& frames,
+                     std::vector<std::uint8_t>* gif, std::string* err, GifFrameCache& cache) {
   if (frames.empty()) {
     if (err) *err = "GIF: no frames";
     return false;
@@ -34,7 +30,7 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
   // Stretching and enlarging add no colours, so they are counted on the plain frames.
   picture::UsedColours used(render::screenPalette(displayClass, style.monitor));
   render::IndexedImage previous;
-  for (const AnimationFrame& frame : frames) {
+  for (const render::AnimationFrame& frame : frames) {
     render::IndexedImage image = render::rasterizeFrame({displayClass, frame.cells}, style.monitor);
     used.count(image);
     if (!previous.pixels.empty()) used.countChanges(image, previous);
@@ -70,7 +66,7 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
       return compressed[index - first].codeBits == 0 || next;
     };
     picture::runInParallel(count, [&](std::size_t i) {
-      const AnimationFrame& frame = frames[first + i];
+      const render::AnimationFrame& frame = frames[first + i];
       delays[i] = frame.delayCentiseconds;
       if (!mustDraw(first + i)) return;
       images[i] = used.remap(render::drawPicture({displayClass, frame.cells}, style));
@@ -85,9 +81,9 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
 
 }  // namespace
 
-const picture::GifFramePixels* GifFrameCache::find(const std::vector<AnimationFrame>& frames,
-                                                   std::size_t index,
-                                                   const std::vector<render::Rgb>& palette) const {
+const picture::GifFramePixels* GifFrameCache::find(
+    const std::vector<render::AnimationFrame>& frames, std::size_t index,
+    const std::vector<render::Rgb>& palette) const {
   const auto& [key, previous] = keyOf(frames, index);
   for (const Entry& entry : entries_) {
     if (entry.cells == key && entry.previous == previous && entry.palette == palette) {
@@ -97,7 +93,7 @@ const picture::GifFramePixels* GifFrameCache::find(const std::vector<AnimationFr
   return nullptr;
 }
 
-void GifFrameCache::keep(const std::vector<AnimationFrame>& frames, std::size_t index,
+void GifFrameCache::keep(const std::vector<render::AnimationFrame>& frames, std::size_t index,
                          const std::vector<render::Rgb>& palette, picture::GifFramePixels pixels) {
   if (find(frames, index, palette)) return;
   const auto& [key, previous] = keyOf(frames, index);
@@ -107,13 +103,13 @@ void GifFrameCache::keep(const std::vector<AnimationFrame>& frames, std::size_t 
 }
 
 std::pair<pc::VideoAdapter::Page, std::optional<pc::VideoAdapter::Page>> GifFrameCache::keyOf(
-    const std::vector<AnimationFrame>& frames, std::size_t index) {
+    const std::vector<render::AnimationFrame>& frames, std::size_t index) {
   if (index == 0) return {frames[0].cells, std::nullopt};
   return {frames[index].cells, frames[index - 1].cells};
 }
 
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
-  return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
+  return picture::gifDelayCentiseconds(startTick, endTick);
 }
 
 GifRecorder::GifRecorder(OutputFile& out, render::PictureStyle style, bool encodeInPauses)
@@ -121,9 +117,9 @@ GifRecorder::GifRecorder(OutputFile& out, render::PictureStyle style, bool encod
   if (encodeInPauses) encoder_ = std::make_unique<PauseEncoder>();
 }
 
-std::vector<AnimationFrame> GifRecorder::framesEndingOn(const pc::VideoAdapter::Page& finalCells,
-                                                        long endTick) const {
-  std::vector<AnimationFrame> frames;
+std::vector<render::AnimationFrame> GifRecorder::framesEndingOn(
+    const pc::VideoAdapter::Page& finalCells, long endTick) const {
+  std::vector<render::AnimationFrame> frames;
   for (const console::Still& still : log_.stills()) {
     frames.push_back({still.cells, delayCentiseconds(still.startTick, still.endTick)});
   }
@@ -137,7 +133,7 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   log_.pauseBegins(video, ticks);
   if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
   // The screen stands still for the whole pause: if nothing follows, the GIF ends on it.
-  std::vector<AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
+  std::vector<render::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
   const pc::DisplayClass displayClass = video.displayClass();
   encoder_->submit([this, frames = std::move(frames), displayClass] {
     Encoded encoded{frames, {}};
@@ -150,7 +146,8 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
 
 bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   try {
-    const std::vector<AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
+    const std::vector<render::AnimationFrame> frames =
+        framesEndingOn(video.visiblePage(), log_.ticks());
     if (encoder_) encoder_->wait();
     if (encoded_ && encoded_->frames == frames) {
       usedPauseEncoding_ = true;
@@ -159,7 +156,7 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why, cache_)) {
-      if (err) *err = out_.name() + ": " + why;
+      if (err) *err = console::shownText(out_.name()) + ": " + why;
       return false;
     }
     return out_.write(bytes, err) && out_.commit(err);

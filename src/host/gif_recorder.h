@@ -11,19 +11,12 @@
 #include "host/output_file.h"
 #include "host/pause_encoder.h"
 #include "picture/gif_frame.h"
+#include "render/animation_frame.h"
 #include "render/image.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
 namespace host {
-
-// One screen of an animation and how long it stands, in GIF's centiseconds (0: the last
-// screen, kept once a GIF played once ends).
-struct AnimationFrame {
-  pc::VideoAdapter::Page cells{};
-  int delayCentiseconds = 0;
-  bool operator==(const AnimationFrame&) const = default;
-};
 
 // The frames of the last GIF encoded, compressed: a frame over the same frame before it in
 // the same colour table compresses to the same pixels, so each pause's GIF compresses only
@@ -31,9 +24,10 @@ struct AnimationFrame {
 class GifFrameCache {
  public:
   // Frame `index` of `frames` as compressed before, or nullptr.
-  const picture::GifFramePixels* find(const std::vector<AnimationFrame>& frames, std::size_t index,
+  const picture::GifFramePixels* find(const std::vector<render::AnimationFrame>& frames,
+                                      std::size_t index,
                                       const std::vector<render::Rgb>& palette) const;
-  void keep(const std::vector<AnimationFrame>& frames, std::size_t index,
+  void keep(const std::vector<render::AnimationFrame>& frames, std::size_t index,
             const std::vector<render::Rgb>& palette, picture::GifFramePixels pixels);
 
  private:
@@ -44,7 +38,7 @@ class GifFrameCache {
     picture::GifFramePixels pixels;
   };
   static std::pair<pc::VideoAdapter::Page, std::optional<pc::VideoAdapter::Page>> keyOf(
-      const std::vector<AnimationFrame>& frames, std::size_t index);
+      const std::vector<render::AnimationFrame>& frames, std::size_t index);
 
   std::vector<Entry> entries_;
 };
@@ -76,13 +70,13 @@ class GifRecorder : public console::RunObserver {
 
  private:
   struct Encoded {
-    std::vector<AnimationFrame> frames;
+    std::vector<render::AnimationFrame> frames;
     std::vector<std::uint8_t> gif;
   };
 
   // The frames of the GIF if the run ended now on `finalCells`.
-  std::vector<AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
-                                             long endTick) const;
+  std::vector<render::AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
+                                                     long endTick) const;
 
   OutputFile& out_;
   render::PictureStyle style_;

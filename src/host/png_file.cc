@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "console/shown_text.h"
+
 namespace host {
 
 bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
@@ -18,7 +20,7 @@ bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* e
     return false;
   }
   if (!encoded) {
-    if (err) *err = out.name() + ": " + why;
+    if (err) *err = console::shownText(out.name()) + ": " + why;
     return false;
   }
   return out.write(bytes, err) && out.commit(err);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "support/files.h"
 #include "support/run_process.h"
 
@@ -116,7 +116,7 @@ TmuxTerminal::Screen parseCapture(const std::string& capture, std::string* probl
       at = end + 1;
     } else {
       std::size_t length = 1;
-      if (!host::decodeUtf8(capture, at, length)) length = 1;
+      if (!console::decodeUtf8(capture, at, length)) length = 1;
       TmuxTerminal::Cell cell = pen;
       cell.glyph = capture.substr(at, length);
       screen.back().push_back(cell);
