@@ -129,22 +129,32 @@ std::vector<render::AnimationFrame> GifRecorder::framesEndingOn(
   return frames;
 }
 
+// Memory running out here costs the GIF, never the run the recorder watches.
 void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
-  log_.pauseBegins(video, ticks);
-  if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
-  // The screen stands still for the whole pause: if nothing follows, the GIF ends on it.
-  std::vector<render::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
-  const pc::DisplayClass displayClass = video.displayClass();
-  encoder_->submit([this, frames = std::move(frames), displayClass] {
-    Encoded encoded{frames, {}};
-    std::string why;
-    if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why, cache_)) {
-      encoded_ = std::move(encoded);
-    }
-  });
+  if (outOfMemory_) return;
+  try {
+    log_.pauseBegins(video, ticks);
+    if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
+    // The screen stands still for the whole pause: if nothing follows, the GIF ends on it.
+    std::vector<render::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
+    const pc::DisplayClass displayClass = video.displayClass();
+    encoder_->submit([this, frames = std::move(frames), displayClass] {
+      Encoded encoded{frames, {}};
+      std::string why;
+      if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why, cache_)) {
+        encoded_ = std::move(encoded);
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+  }
 }
 
 bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
+  if (outOfMemory_) {
+    if (err) *err = notWrittenForMemory(out_);
+    return false;
+  }
   try {
     const std::vector<render::AnimationFrame> frames =
         framesEndingOn(video.visiblePage(), log_.ticks());

@@ -59,7 +59,9 @@ class GifRecorder : public console::RunObserver {
 
   // Writes the file. When the screen now differs from the last frame (or nothing was
   // recorded yet) it ends on that screen, with delay 0: a GIF played once keeps its last
-  // frame, so the picture stops on the screen the program finished with.
+  // frame, so the picture stops on the screen the program finished with. A recording that
+  // ran out of memory, then or during the run, is "FILE: not written: out of memory" and
+  // leaves nothing.
   bool finish(const pc::VideoAdapter& video, std::string* err);
   // Whether finish wrote the GIF encoded during a pause.
   bool usedPauseEncoding() const { return usedPauseEncoding_; }
@@ -84,6 +86,7 @@ class GifRecorder : public console::RunObserver {
   GifFrameCache cache_;             // used by the encoder's job, and by finish after its wait()
   std::optional<Encoded> encoded_;  // written by the encoder's job, read after its wait()
   bool usedPauseEncoding_ = false;
+  bool outOfMemory_ = false;  // a pause could not be recorded: the animation has a gap
   // Last, so that it is destroyed first: its job uses the members above.
   std::unique_ptr<PauseEncoder> encoder_;
 };

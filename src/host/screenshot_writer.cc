@@ -48,8 +48,17 @@ render::ScreenFrame ScreenshotWriter::lastShown(const pc::VideoAdapter& video) c
   return shown_ ? *shown_ : render::captureFrame(video);
 }
 
+// A job that cannot be handed over for want of memory leaves the picture to the end of the
+// run, and the run goes on.
 void ScreenshotWriter::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   if (!encoder_ || ticks < kTicksWorthEncodingPng) return;
+  try {
+    submitEncoding(video, ticks);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void ScreenshotWriter::submitEncoding(const pc::VideoAdapter& video, int ticks) {
   const render::ScreenFrame frame = lastShown(video);
   const Deadline deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(

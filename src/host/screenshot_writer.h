@@ -59,6 +59,7 @@ class ScreenshotWriter : public console::RunObserver {
   using Deadline = std::chrono::steady_clock::time_point;
 
   render::ScreenFrame lastShown(const pc::VideoAdapter& video) const;
+  void submitEncoding(const pc::VideoAdapter& video, int ticks);
   void encode(const render::ScreenFrame& frame, Deadline deadline);
   void publish(Encoded encoded);
   bool writeAtEnd(const render::ScreenFrame& frame, std::string* err);
