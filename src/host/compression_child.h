@@ -15,7 +15,8 @@ namespace host {
 // zopfli's zlib stream of some data, made in a child process of its own. libzopfli ends
 // the process when an allocation fails (or crashes on it) and cannot be stopped halfway,
 // so it runs where neither can harm the intro: a child that fails, crashes or is stopped
-// leaves no result, and its memory goes with it rather than with the intro's exec.
+// leaves only the streams it finished, and its memory goes with it rather than with the
+// intro's exec.
 class CompressionChild {
  public:
   CompressionChild() = default;
@@ -24,10 +25,14 @@ class CompressionChild {
   CompressionChild(const CompressionChild&) = delete;
   CompressionChild& operator=(const CompressionChild&) = delete;
 
-  // Starts compressing `data` as `effort` says; false when no child can be started.
-  bool start(const std::vector<std::uint8_t>& data, const picture::ZopfliEffort& effort);
-  // Waits for the child's stream; nothing when it failed or was stopped. Call once, after
-  // a start that succeeded.
+  // Starts compressing `data` as `effort` says; false when no child can be started. With
+  // `seconds`, data beyond kZopfliWholeBytes is compressed first with one pass, whose time
+  // says how many more fit in the rest (picture::passesFitting), and then, where more
+  // than one do, again with those: each stream is handed over as it is finished.
+  bool start(const std::vector<std::uint8_t>& data, const picture::ZopfliEffort& effort,
+             std::optional<double> seconds = std::nullopt);
+  // Waits for the child to end; the last stream it finished, even when it was stopped or
+  // failed after it, or nothing. Call once, after a start that succeeded.
   std::optional<std::vector<std::uint8_t>> collect();
   // Ends the child now (from any thread); collect then returns nothing.
   void stop();

@@ -106,7 +106,7 @@ void ScreenshotWriter::encode(const render::ScreenFrame& frame, Deadline deadlin
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (finished_ || !(submitted_ == frame)) return;
-    if (!child.start(draft.rows, *effort)) return;
+    if (!child.start(draft.rows, *effort, secondsUntil(deadline) - kFinishingSeconds)) return;
     child_ = &child;
   }
   std::optional<std::vector<std::uint8_t>> stream = child.collect();

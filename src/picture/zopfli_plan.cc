@@ -17,6 +17,8 @@ constexpr double kPieceSecondsPerBytePass = 0.22e-6;
 constexpr double kZlibSecondsPerByte = 0.07e-6;
 // The model's figures may be off by this much (another process, a cache that is cold).
 constexpr double kTimeMargin = 1.5;
+// A cost measured on the data itself is off by less.
+constexpr double kMeasuredTimeMargin = 1.2;
 // The growth of the address space while zopfli works: its hash tables and about 32 bytes
 // a byte of data (its match cache and lists), twice over for the margin.
 constexpr std::size_t kFixedMemory = 3 * 1024 * 1024;
@@ -48,6 +50,16 @@ double zopfliSecondsFor(std::size_t bytes, const ZopfliEffort& effort) {
   const std::size_t pieceBytes = std::min(bytes, effort.pieceBytes);
   return static_cast<double>(rounds * pieceBytes) *
          (kPieceSecondsPerByte + kPieceSecondsPerBytePass * passes);
+}
+
+int passesFitting(double onePassSeconds, double secondsLeft) {
+  // The model's share of a pass in a piece's cost scales the pass just timed.
+  const double onePass = kPieceSecondsPerByte + kPieceSecondsPerBytePass;
+  for (int passes = kZopfliFullPasses; passes >= 1; --passes) {
+    const double share = (kPieceSecondsPerByte + kPieceSecondsPerBytePass * passes) / onePass;
+    if (onePassSeconds * share * kMeasuredTimeMargin <= secondsLeft) return passes;
+  }
+  return 0;
 }
 
 double slownessOf(std::size_t bytes, double zlibSeconds) {

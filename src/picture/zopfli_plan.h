@@ -31,6 +31,11 @@ std::size_t zopfliMemoryFor(std::size_t bytes);
 // on, the threads it has all its own.
 double zopfliSecondsFor(std::size_t bytes, const ZopfliEffort& effort);
 
+// The most passes over data beyond kZopfliWholeBytes that fit in `secondsLeft`, judged by
+// `onePassSeconds`, what one pass over the same pieces just took on this machine (a
+// piece's cost varies several times over with what it holds); 0 when not even one fits.
+int passesFitting(double onePassSeconds, double secondsLeft);
+
 // How much slower than the measured machine this one is now, judged by the seconds zlib's
 // best took over `bytes` of the same kind of data; never below 1.
 double slownessOf(std::size_t bytes, double zlibSeconds);

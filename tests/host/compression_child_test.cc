@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -40,6 +41,34 @@ TEST(CompressionChild, HandsBackTheStreamThisProcessWouldMake) {
   }
 }
 
+// Against a deadline, pieces get one pass first and then as many as the rest of the time
+// fits: with no time left the one-pass stream stands, with all the time in the world the
+// full effort's follows it. A screen is compressed once, as planned.
+TEST(CompressionChild, PiecesAgainstADeadlineGetOnePassThenWhatFits) {
+  const std::vector<std::uint8_t> pieced = rowsLike(picture::kZopfliWholeBytes + 70001);
+  const std::vector<std::uint8_t> whole = rowsLike(50000);
+  const picture::ZopfliEffort effort{3, 65536, 3};
+  picture::ZopfliEffort once = effort;
+  once.passes = 1;
+  const struct {
+    const char* name;
+    const std::vector<std::uint8_t>& data;
+    double seconds;
+    picture::ZopfliEffort made;
+  } cases[] = {
+      {"pieces, no time left", pieced, 0, once},
+      {"pieces, a day", pieced, 86400, {picture::kZopfliFullPasses, 65536, 3}},
+      {"a screen, no time left", whole, 0, effort},
+  };
+  for (const auto& c : cases) {
+    host::CompressionChild child;
+    ASSERT_TRUE(child.start(c.data, effort, c.seconds));
+    const auto stream = child.collect();
+    ASSERT_TRUE(stream) << c.name;
+    EXPECT_TRUE(*stream == picture::zopfliZlibStream(c.data, c.made)) << c.name;
+  }
+}
+
 // Stopped while it works (from another thread, as the hand-over does), it leaves nothing.
 TEST(CompressionChild, AStoppedChildLeavesNoStream) {
   const std::vector<std::uint8_t> data = rowsLike(picture::kZopfliWholeBytes);
@@ -62,6 +91,24 @@ std::size_t addressSpace() {
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// What earlier tests freed stays in this process's address space, where the limit does not
+// see it: that is taken up too (each block holding the one before), all but a megabyte for
+// the test's own work.
+void takeFreedHeap() {
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr int kBlocksLeft = 16;
+  void* last = nullptr;
+  while (void* block = std::malloc(kBlock)) {
+    *static_cast<void**>(block) = last;
+    last = block;
+  }
+  for (int i = 0; i < kBlocksLeft && last != nullptr; ++i) {
+    void* before = *static_cast<void**>(last);
+    std::free(last);
+    last = before;
+  }
+}
+
 // Under an address-space limit a few megabytes above what it holds, the room is seen, and
 // a child that runs out (zopfli needs several times that for a screen) ends without a
 // stream while this process goes on.
@@ -80,6 +127,7 @@ TEST(CompressionChild, AChildOutOfMemoryLeavesNoStreamAndTheRoomIsSeen) {
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(2);
     const std::size_t room = host::memoryRoom();
     if (room == 0 || room > kRoom) ::_exit(3);
+    takeFreedHeap();
     if (!child.start(data, {15, 256 * 1024, 1})) ::_exit(4);
     ::_exit(child.collect() ? 5 : 0);
   }

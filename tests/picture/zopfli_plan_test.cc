@@ -80,4 +80,19 @@ TEST(ZopfliPlan, PassesGrowWithTheTimeAndFitIt) {
   }
 }
 
+// The passes timed on the data decide: more time left buys more, up to all of them, and
+// none fit when a single one would not.
+TEST(ZopfliPlan, PassesFittingGrowWithTheTimeLeftAfterOnePass) {
+  EXPECT_EQ(picture::passesFitting(0.5, 0.1), 0);
+  EXPECT_EQ(picture::passesFitting(0.5, 0.6), 1);
+  EXPECT_EQ(picture::passesFitting(0.5, 1000), picture::kZopfliFullPasses);
+  int before = 0;
+  for (double left = 0.1; left < 20; left *= 1.3) {
+    const int passes = picture::passesFitting(0.5, left);
+    EXPECT_GE(passes, before) << left;
+    EXPECT_LE(passes, picture::passesFitting(0.25, left)) << left;
+    before = passes;
+  }
+}
+
 }  // namespace
