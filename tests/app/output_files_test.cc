@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
@@ -30,6 +31,7 @@ using testing_support::kIntro;
 using testing_support::readFile;
 using testing_support::runProcess;
 using testing_support::TempDir;
+using testing_support::withOwnDevices;
 using testing_support::writeFile;
 
 const std::string kPng = "\x89PNG\r\n\x1a\n";
@@ -49,12 +51,18 @@ class OutputFiles : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     return runProcess(argv, dir_.dir());
   }
-  // The intro run by root as the ordinary user nobody.
+  // As intro(), where the system's device names lead to devices of the run's own.
+  testing_support::ProcessRun introWithOwnDevices(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{kIntro, "--instant"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return runProcess(withOwnDevices(argv), dir_.dir());
+  }
+  // The intro run by root as the ordinary user nobody, with devices of the run's own.
   testing_support::ProcessRun asNobody(const std::vector<std::string>& options) {
     std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                   "--clear-groups",   kIntro,          "--instant"};
     argv.insert(argv.end(), options.begin(), options.end());
-    return runProcess(argv, dir_.dir());
+    return runProcess(withOwnDevices(argv), dir_.dir());
   }
   // The names in the folder, so that a left-over temporary file shows.
   std::vector<std::string> names() const {
@@ -151,9 +159,10 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
       EXPECT_EQ(now.substr(now.size() - 8, 4), "IEND") << c.name;
     }
   }
-  // The system's devices, which no user may replace.
+  // The devices' names, whose files no user may replace.
   const auto devices = asNobody({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   EXPECT_EQ(devices.exitStatus, 0) << devices.err;
+  EXPECT_EQ(devices.err, "");
   EXPECT_EQ(devices.out.substr(0, 6), "GIF89a");
 }
 
@@ -227,16 +236,19 @@ TEST_F(OutputFiles, ACharacterDeviceIsWrittenInPlaceAndNeverReplaced) {
     ASSERT_EQ(::stat(path(device).c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
   }
-  const auto packed = runProcess({kGlx, "pack", "/bin/sh", "-o", "null"}, dir_.dir());
+  const auto packed =
+      runProcess({kGlx, "pack", testing_support::kNextProgram, "-o", "null"}, dir_.dir());
   EXPECT_EQ(packed.exitStatus, 0) << packed.err;
   EXPECT_TRUE(fs::is_character_file(path("null")));
 }
 
+// The names /dev/null and /dev/stdout, on devices of the run's own: standard error would
+// say if the run had replaced one.
 TEST_F(OutputFiles, TheSystemsNullDeviceWorksForAnOrdinaryUserToo) {
-  const auto run = intro({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
+  const auto run = introWithOwnDevices({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.substr(0, 6), "GIF89a");
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
@@ -269,12 +281,14 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
        2,
        "intro: --gif: /dev/stdout: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "/dev/tty"}, 2, "intro: --gif: /dev/tty: it is a terminal"},
-      {{kGlx, "pack", "/bin/sh", "-o", "-"}, 1, "glx: -: standard output is a terminal"},
+      {{kGlx, "pack", testing_support::kNextProgram, "-o", "-"},
+       1,
+       "glx: -: standard output is a terminal"},
       {{kIntro, "--instant", "--record", "-"}, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv[2] + " " + c.argv[3]);
-    testing_support::PtyProcess onTerminal(c.argv, dir_.dir());
+    testing_support::PtyProcess onTerminal(withOwnDevices(c.argv), dir_.dir());
     const auto end = onTerminal.wait();
     EXPECT_EQ(end.exitStatus, c.status) << onTerminal.errorOutput();
     if (c.status == 0) {

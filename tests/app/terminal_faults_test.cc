@@ -32,8 +32,9 @@ using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
-// Longer than the intro's 6.4 s, short enough that a hang fails soon.
-constexpr double kRunLimitSeconds = 30;
+// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
+// stretches it by waitLimit's scale.
+constexpr double kRunLimitSeconds = 60;
 
 bool echoAndLineModeOn(const PtyProcess& intro) {
   const tcflag_t modes = ECHO | ICANON;
@@ -182,13 +183,6 @@ std::set<int> rowsPositioned(const std::string& bytes) {
 
 constexpr std::size_t kAllRows = 25;
 
-// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, ...).
-char processState(pid_t pid) {
-  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto end = stat.rfind(')');  // the name may hold spaces and parentheses
-  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
-}
-
 // SIGSTOP cannot be caught: the intro stays as it is while stopped, and the continue takes
 // the terminal again and repaints all of it; then the intro plays on to the hand-over.
 TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
@@ -196,7 +190,8 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, 0.5);
   intro.sendSignal(SIGSTOP);
-  ASSERT_TRUE(intro.runUntil([&] { return processState(intro.pid()) == 'T'; }, kRunLimitSeconds));
+  ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
+                             kRunLimitSeconds));
   intro.runFor(0.1);  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
@@ -245,13 +240,9 @@ class ShellOnPty {
   PtyProcess& pty() { return pty_; }
   void type(const std::string& keys) { pty_.type(keys); }
   // Waits until the file `name` in the diskette's folder has something in it.
-  bool waitFor(const std::string& name, double seconds = kRunLimitSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (!testing_support::readFile(diskette_.path(name)).empty()) return true;
-      pty_.runFor(0.02);
-    }
-    return false;
+  bool waitFor(const std::string& name) {
+    return pty_.runUntil([&] { return !testing_support::readFile(diskette_.path(name)).empty(); },
+                         kRunLimitSeconds);
   }
   // Types a command line that writes `name` and waits for it; the file's content.
   std::string run(const std::string& command, const std::string& name) {

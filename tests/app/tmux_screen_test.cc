@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/utf8.h"
@@ -20,6 +19,7 @@
 #include "support/glx_file.h"
 #include "support/programs.h"
 #include "support/run_process.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -30,8 +30,12 @@ using testing_support::runProcess;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-// The next program keeps the intro's screen standing until the test is done with it.
-const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nexec sleep 60\n";
+// The next program keeps the intro's screen standing until the test is done with it: it
+// waits for a line the test never types, and ends when the server goes.
+const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nread -r _\n";
+// The limits of the waits below: the whole intro plays in 6.4 s, and tmux starts and
+// answers a capture in a few milliseconds; times waitLimit's scale.
+constexpr double kStateLimitSeconds = 60;
 
 // What a terminal cell shows; no colour is the terminal's default.
 struct Cell {
@@ -183,13 +187,16 @@ class TmuxWindow : public testing::Test {
   void SetUp() override {
     tmux_ = findInPath("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    // An empty configuration of the test's own: no user's and no system file.
+    testing_support::writeFile(diskette_.path("tmux.conf"), "");
   }
   void TearDown() override {
     if (started_) tmux({"kill-server"});
   }
 
   ProcessRun tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-S", diskette_.path("tmux.socket"), "-f", "/dev/null"});
+    args.insert(args.begin(),
+                {tmux_, "-S", diskette_.path("tmux.socket"), "-f", diskette_.path("tmux.conf")});
     return runProcess(args, diskette_.dir());
   }
 
@@ -202,27 +209,23 @@ class TmuxWindow : public testing::Test {
     started_ = true;
   }
 
-  bool waitForHandOver(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!diskette_.handedOver()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+  bool waitForHandOver() {
+    return testing_support::waitUntil([&] { return diskette_.handedOver(); }, kStateLimitSeconds);
   }
 
-  // What the window shows, once it agrees with `expected` or after a few seconds: tmux
-  // reads the terminal's output on its own time. Returns the difference left, if any.
+  // What the window shows, once it agrees with `expected` or at the limit: tmux reads the
+  // terminal's output on its own time. Returns the difference left, if any.
   std::string shownAgainst(const Screen& expected, int rows, int columns) {
     std::string difference;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
-      std::string problems;
-      const Screen shown = parseCapture(capture.out, problems);
-      difference = problems + firstDifference(expected, shown, rows, columns);
-      if (difference.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    testing_support::waitUntil(
+        [&] {
+          const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+          std::string problems;
+          const Screen shown = parseCapture(capture.out, problems);
+          difference = problems + firstDifference(expected, shown, rows, columns);
+          return difference.empty();
+        },
+        kStateLimitSeconds, std::chrono::milliseconds(100));
     return difference;
   }
 
@@ -234,16 +237,13 @@ class TmuxWindow : public testing::Test {
     started_ = true;
   }
 
-  // Whether the pane shows `text` within 30 s.
+  // Whether the pane comes to show `text`.
   bool waitForText(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      if (tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::waitUntil(
+        [&] {
+          return tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos;
+        },
+        kStateLimitSeconds);
   }
 
   // An interactive bash in a window of `columns` x `rows`, as a user starts the intro from.
@@ -268,46 +268,49 @@ class TmuxWindow : public testing::Test {
     return run.out.substr(0, run.out.find('\n'));
   }
 
-  // The pane's `format` once it reads `expected`, or what it read after 30 s.
+  // The pane's `format` once it reads `expected`, or what it read at the limit.
   std::string waitForPane(const std::string& format, const std::string& expected) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::string shown = paneFormat(format);
-    while (shown != expected && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      shown = paneFormat(format);
-    }
+    std::string shown;
+    testing_support::waitUntil(
+        [&] {
+          shown = paneFormat(format);
+          return shown == expected;
+        },
+        kStateLimitSeconds);
     return shown;
   }
 
-  // The content of the diskette's file `name` once something is in it (empty after 30 s).
+  // The content of the diskette's file `name` once something is in it (empty at the limit).
   std::string waitForFile(const std::string& name) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string text = testing_support::readFile(diskette_.path(name));
-      if (!text.empty()) return text;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+    std::string text;
+    testing_support::waitUntil(
+        [&] {
+          text = testing_support::readFile(diskette_.path(name));
+          return !text.empty();
+        },
+        kStateLimitSeconds);
+    return text;
   }
 
   // What the window shows once every one of its first `rows` rows has `columns` cells in
-  // colours of their own, or after a few seconds.
+  // colours of their own, or at the limit.
   Screen capturedInColour(int rows, int columns, std::string& problems) {
     Screen shown;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      problems.clear();
-      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
-      shown = parseCapture(capture.out, problems);
-      bool complete = static_cast<int>(shown.size()) >= rows;
-      for (int row = 0; complete && row < rows; ++row) {
-        complete = static_cast<int>(shown[row].size()) >= columns;
-        for (int col = 0; complete && col < columns; ++col) {
-          complete = shown[row][col].fg && shown[row][col].bg;
-        }
-      }
-      if (complete) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    testing_support::waitUntil(
+        [&] {
+          problems.clear();
+          const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+          shown = parseCapture(capture.out, problems);
+          bool complete = static_cast<int>(shown.size()) >= rows;
+          for (int row = 0; complete && row < rows; ++row) {
+            complete = static_cast<int>(shown[row].size()) >= columns;
+            for (int col = 0; complete && col < columns; ++col) {
+              complete = shown[row][col].fg && shown[row][col].bg;
+            }
+          }
+          return complete;
+        },
+        kStateLimitSeconds, std::chrono::milliseconds(100));
     return shown;
   }
 
@@ -324,7 +327,7 @@ class TmuxWindow : public testing::Test {
 
 TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
   start("--instant", kColumns, 30);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
@@ -332,7 +335,7 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 // bright FFB000 on black, every cell in those colours, none in the terminal's defaults.
 TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
   start("--instant --display mda --monitor amber", kColumns, kRows);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   std::string problems;
   const Screen shown = capturedInColour(kRows, kColumns, problems);
   EXPECT_EQ(problems, "");
@@ -362,7 +365,7 @@ TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBor
   ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
   ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
 }
 
@@ -373,7 +376,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   testing_support::writeFile(
       diskette_.path("MAIN.GLX"),
       testing_support::glxFile("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n"
-                               ": > handed-over\nexec sleep 60\n"));
+                               ": > handed-over\nread -r _\n"));
   startShell(kColumns, 30);
   sendKeys({"stty -g > before", "Enter"});
   const std::string before = waitForFile("before");
@@ -391,7 +394,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   ASSERT_EQ(waitForPane(modes, "0 0"), "0 0");
   sendKeys({"xyz", "Enter"});
   EXPECT_EQ(waitForFile("typed"), "xyz");
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
@@ -399,7 +402,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
 // says so once the intro has handed over.
 TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardError) {
   startCommand(kIntro + " --instant 2> err", kColumns, 24);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(waitForFile("err"),
             "intro: the 80 x 24 window did not show row 25 of the 80 x 25 screen: enlarge it, or "
             "see all of it with --record or --screenshot\n");
@@ -413,7 +416,7 @@ TEST_F(TmuxWindow, APlayedBackRecordingLeavesTheCursorShownAndAutowrapOn) {
   const ProcessRun run =
       runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  startCommand("asciinema play -s 8 intro.cast; echo done > played; exec sleep 60", kColumns, 30);
+  startCommand("asciinema play -s 8 intro.cast; echo done > played; read -r _", kColumns, 30);
   ASSERT_EQ(waitForFile("played"), "done\n");
   EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");
   EXPECT_EQ(paneFormat("#{cursor_y}"), "25");  // the line below the 25 rows, from 0

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,7 +99,11 @@ std::optional<StartFailure> kernelVerdict(const std::string& bytes) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return StartFailure::OutOfMemory;
   const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
+    // The programs that start end on a breakpoint or at once: no core file of theirs.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
@@ -180,6 +186,10 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
     std::optional<StartFailure> failure;
     const char* reasonPart;
   };
+  // A file of the test's own that no one may start, as a loader and as an interpreter.
+  const testing_support::TempDir own;
+  const std::string plainFile = own.path("plain-file");
+  testing_support::writeFile(plainFile, "not a program\n");
   const std::vector<Case> cases{
       {"this machine's shell", shell, std::nullopt, ""},
       {"a program without a loader", Elf{}.bytes(), std::nullopt, ""},
@@ -203,8 +213,8 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
       {"the shell's own loader", withInterp(shellLoader), std::nullopt, ""},
       {"a loader that is not there", withInterp("/nonexistent/ld.so"),
        StartFailure::InterpreterMissing, "the program's loader /nonexistent/ld.so is not there"},
-      {"a loader that may not start", withInterp("/etc/passwd"),
-       StartFailure::InterpreterNotAllowed, "may be started"},
+      {"a loader that may not start", withInterp(plainFile), StartFailure::InterpreterNotAllowed,
+       "may be started"},
       {"a script", "#!/bin/sh\nexit 0\n", std::nullopt, ""},
       {"a script with an argument", "#! /usr/bin/env true\n", std::nullopt, ""},
       {"a #! line without a line feed", "#!/bin/echo", std::nullopt, ""},
@@ -216,8 +226,8 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
       {"#! and nothing else", "#!", StartFailure::InterpreterNotAllowed, "empty interpreter"},
       {"an interpreter that is not there", "#!/nonexistent -x\n", StartFailure::InterpreterMissing,
        "the script's interpreter /nonexistent is not there"},
-      {"an interpreter that may not start", "#!/etc/passwd\n", StartFailure::InterpreterNotAllowed,
-       "may be started"},
+      {"an interpreter that may not start", "#!" + plainFile + "\n",
+       StartFailure::InterpreterNotAllowed, "may be started"},
       {"DOS line ends", "#!/bin/sh\r\nexit 0\r\n", StartFailure::InterpreterMissing,
        "carriage return"},
       {"text without #!", "echo hello\n", StartFailure::NotAProgram, "neither"},
