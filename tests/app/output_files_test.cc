@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -177,6 +178,70 @@ TEST_F(OutputFiles, ASymbolicLinkIsFollowedAndStaysALink) {
   EXPECT_TRUE(fs::is_symlink(path("dangling.png")));
   EXPECT_EQ(readFile(path("pictures/real.png")).substr(0, 8), kPng);
   EXPECT_EQ(readFile(path("pictures/new.png")).substr(0, 6), "GIF89a");
+}
+
+// The tree of folders and links the next test writes through, made in `root`: relative
+// links down, up and across, an absolute one, a link to a link, a dangling one, a loop.
+void makeLinkTree(const std::string& root) {
+  fs::create_directories(root + "/a/b/c");
+  fs::create_directories(root + "/d/e");
+  fs::create_symlink("a/b/c", root + "/deep");
+  fs::create_symlink("../../d/e", root + "/a/b/across");
+  fs::create_symlink(root + "/d", root + "/a/absolute");
+  fs::create_symlink("deep", root + "/again");
+  fs::create_symlink("a/b/c/new.png", root + "/dangling.png");
+  fs::create_symlink("loop2", root + "/loop1");
+  fs::create_symlink("loop1", root + "/loop2");
+}
+
+// The regular files under `root` (links not followed) whose bytes start with `start`,
+// relative to it.
+std::vector<std::string> filesStartingWith(const std::string& root, const std::string& start) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink() || !entry.is_regular_file()) continue;
+    if (readFile(entry.path().string()).rfind(start, 0) == 0) {
+      found.push_back(fs::relative(entry.path(), root).string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Where a name through links and ".." leads is where the kernel itself would write: each
+// name is written by the intro and by the shell's redirection, each in a fresh copy of one
+// tree, and the picture must land where the shell's bytes did, or nowhere when they could not.
+TEST_F(OutputFiles, ANameThroughLinksLeadsWhereTheKernelWouldWrite) {
+  const std::vector<std::string> names{
+      "deep/x.png",
+      "deep/../x.png",
+      "again/../../x.png",
+      "a/b/across/../x.png",
+      "a/b/across/../../x.png",
+      "a/absolute/e/../../x.png",
+      "deep/./..//c/x.png",
+      "deep/../../b/c/../../../d/x.png",
+      "dangling.png",
+      "loop1/x.png",
+      "deep/missing/x.png",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const TempDir byKernel;
+    makeLinkTree(byKernel.dir());
+    const auto shell =
+        runProcess({"/bin/sh", "-c", "printf kernel > \"$1\"", "sh", name}, byKernel.dir());
+    const std::vector<std::string> expected = filesStartingWith(byKernel.dir(), "kernel");
+
+    const TempDir byIntro;
+    for (const char* file : {"K7.ASC", "MAIN.GLX"}) {
+      fs::copy_file(path(file), byIntro.path(file));
+    }
+    makeLinkTree(byIntro.dir());
+    const auto run = runProcess({kIntro, "--instant", "--screenshot", name}, byIntro.dir());
+    EXPECT_EQ(filesStartingWith(byIntro.dir(), kPng), expected) << run.err;
+    EXPECT_EQ(run.exitStatus, shell.exitStatus == 0 ? 0 : 2) << run.err;
+  }
 }
 
 TEST_F(OutputFiles, AFifoIsWrittenInPlace) {

@@ -114,7 +114,9 @@ def run_case(name, env, intro, glx, text, support, work):
             return not differences(cells(screen, *offset[0]), picture_cells)
 
         try:
-            wait_until(matches, 20, "the screen in xterm to match the picture", poll=0.2)
+            # xterm draws within a second when idle; the limit is for a machine whose every
+            # core is busy, times wait_until's scale.
+            wait_until(matches, 30, "the screen in xterm to match the picture", poll=0.2)
             return []
         except Exception:
             screen = Image.open(shot).convert("RGB")

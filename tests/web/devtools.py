@@ -28,7 +28,9 @@ class Browser:
     """One headless Chromium with a page target attached in flat session mode."""
 
     def __init__(self, timeout=60.0):
-        self.timeout = timeout
+        # A limit for a reply or a state, stretched for a slower machine as every wait of
+        # the suite is (INTRO_TEST_WAIT_SCALE).
+        self.timeout = timeout * max(1.0, float(os.environ.get("INTRO_TEST_WAIT_SCALE") or 1))
         self.profile = tempfile.mkdtemp(prefix="intro-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -135,12 +137,13 @@ class Browser:
         """Polls until the expression (awaited when it is a promise) is truthy; returns its
         value."""
         deadline = time.monotonic() + (timeout or self.timeout)
-        while time.monotonic() < deadline:
+        while True:
             value = self.evaluate(expression)
             if value:
                 return value
+            if time.monotonic() >= deadline:
+                raise TimeoutError("page never satisfied: " + expression)
             time.sleep(0.02)
-        raise TimeoutError("page never satisfied: " + expression)
 
     def canvas_rgba(self, canvas="document.querySelector('diskette-intro').canvas"):
         """The pixels of the canvas the expression names: (width, height, RGBA bytes) from
