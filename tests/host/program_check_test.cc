@@ -96,6 +96,7 @@ std::optional<StartFailure> kernelVerdict(const std::string& bytes) {
   const std::string path = dir.path("program");
   testing_support::writeFile(path, bytes);
   ::chmod(path.c_str(), 0755);
+  const std::string output = dir.path("output");
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return StartFailure::OutOfMemory;
   const pid_t child = ::fork();
@@ -104,10 +105,11 @@ std::optional<StartFailure> kernelVerdict(const std::string& bytes) {
     // The programs that start end on a breakpoint or at once: no core file of theirs.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+    // An empty file of the test's own for its standard streams: a shell reads nothing.
+    const int own = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ::dup2(own, 0);
+    ::dup2(own, 1);
+    ::dup2(own, 2);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);
     const int error = errno;
