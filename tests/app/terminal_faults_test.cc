@@ -301,11 +301,16 @@ TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
   EXPECT_EQ(testing_support::readFile(diskette.path("status")),
             std::to_string(128 + GetParam().signal) + "\n");
   EXPECT_EQ(shell.run("stty -g > after", "after"), before);
+  // The cursor shown and autowrap on after the intro last hid the cursor, waited for on the
+  // terminal: the pty hands bytes on in its own time, within milliseconds when idle.
   const std::string& out = shell.pty().output();
-  const auto hidden = out.rfind("\x1b[?25l");
-  ASSERT_NE(hidden, std::string::npos);
-  EXPECT_NE(out.find("\x1b[?25h", hidden), std::string::npos);
-  EXPECT_NE(out.find("\x1b[?7h", hidden), std::string::npos);
+  const auto givenBack = [&out] {
+    const auto hidden = out.rfind("\x1b[?25l");
+    return hidden != std::string::npos && out.find("\x1b[?25h", hidden) != std::string::npos &&
+           out.find("\x1b[?7h", hidden) != std::string::npos;
+  };
+  EXPECT_TRUE(shell.pty().runUntil(givenBack, 10))
+      << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 300)));
 }
 
 std::vector<ShellSignalCase> shellSignalCases() {
