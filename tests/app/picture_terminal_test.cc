@@ -76,7 +76,7 @@ TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePictur
   intro.sendSignal(SIGSTOP);
   ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
                              kRunLimitSeconds));
-  intro.runFor(0.1);  // what it wrote before the stop
+  intro.collectWritten();  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   ASSERT_TRUE(pty.waitForPictures(1, beforeContinue));

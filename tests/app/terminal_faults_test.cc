@@ -192,7 +192,7 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   intro.sendSignal(SIGSTOP);
   ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
                              kRunLimitSeconds));
-  intro.runFor(0.1);  // what it wrote before the stop
+  intro.collectWritten();  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);

@@ -46,6 +46,9 @@ class PtyProcess {
   pid_t pid() const { return pid_; }
   // Collects what the program writes for `seconds`, or until it ends.
   void runFor(double seconds);
+  // Collects what the program has written so far: a read of the terminal waits for the
+  // bytes the kernel still has on their way, so nothing written before this call is missed.
+  void collectWritten() { drain(); }
   // Collects what the program writes until `done` holds (it is asked again after each
   // read), the program ends, or waitLimit(`limitSeconds`) passes; whether `done` came to
   // hold. Tests wait for a state this way, so a slow machine only makes them slower.
