@@ -2,11 +2,16 @@
 """Runs one command on a fresh 80 x 25 pseudo-terminal and reports what it wrote there.
 
 Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pixels WxH]
-                 [--answer vt|kitty|sixel|none] -- COMMAND [ARG]...
+                 [--answer vt|kitty|sixel|none] [--paste BYTES] [--resize-storm N]
+                 -- COMMAND [ARG]...
 
 The terminal answers the questions a program asks it as the kind `--answer` names does
 (default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
-`--pixels` fills in the window's size in pixels.
+`--pixels` fills in the window's size in pixels. `--paste` pastes that many bytes (lines of
+text) as soon as the first question comes, before any answer, as a user pasting during the
+start would. `--resize-storm N` drags the window: once the command has written something,
+N resizes of a row or a column, one every 16 ms (a window manager's frame), ending at the
+size the run started with.
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
 closed it, the wall seconds from just before the fork to the command's exit, its exit
@@ -20,6 +25,7 @@ import fcntl
 import json
 import os
 import pty
+import select
 import struct
 import sys
 import termios
@@ -51,6 +57,8 @@ def parseArgs():
     parser.add_argument("--size", default="%dx%d" % (ROWS, COLUMNS))
     parser.add_argument("--pixels", default="0x0")
     parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
+    parser.add_argument("--paste", type=int, default=0)
+    parser.add_argument("--resize-storm", type=int, default=0)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.command and args.command[0] == "--":
@@ -71,9 +79,10 @@ def childEnvironment(settings):
     return env
 
 
-def answer(master, received, since, answers):
-    """Answers the questions that arrived after `since`, in order; returns how far it
-    looked (a question cut in two is looked for again with its rest)."""
+def answer(replies, received, since, answers):
+    """Appends to `replies` the answers to the questions that arrived after `since`, in
+    order; returns how far it looked (a question cut in two is looked for again with its
+    rest)."""
     if not answers:
         return len(received)
     longest = max(len(q) for q in answers)
@@ -85,8 +94,54 @@ def answer(master, received, since, answers):
             # A question cut in two has at most longest - 1 bytes here; none answered twice.
             return max(at, len(received) - (longest - 1))
         i, question = min(found)
-        os.write(master, answers[question])
+        replies.append(answers[question])
         at = i + len(question)
+
+
+def pasteOf(size):
+    lines = b"".join(b"pasted line %d of the text the user pasted\n" % i
+                     for i in range(size // 30 + 1))
+    return lines[:size]
+
+
+def offer(master, pending):
+    """Writes what the terminal takes now of `pending`; returns the rest."""
+    if not pending:
+        return pending
+    try:
+        return pending[os.write(master, pending):]
+    except BlockingIOError:
+        return pending
+
+
+STORM_INTERVAL = 0.016
+
+
+class Storm:
+    """The resizes of a window being dragged, sent from the master side."""
+
+    def __init__(self, master, count, size, pixels):
+        self.master = master
+        self.left = count
+        self.rows, self.columns = size
+        self.pixels = pixels
+        self.due = None
+
+    def timeout(self):
+        return None if self.due is None or self.left == 0 else max(0.0, self.due - time.monotonic())
+
+    def begin(self):
+        if self.due is None and self.left > 0:
+            self.due = time.monotonic()
+
+    def send(self):
+        if self.due is None or self.left == 0 or time.monotonic() < self.due:
+            return
+        self.left -= 1
+        grow = self.left % 2  # odd steps a row and a column larger, the last one as it began
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", self.rows + grow, self.columns + grow, *self.pixels))
+        self.due += STORM_INTERVAL
 
 
 def main():
@@ -105,16 +160,40 @@ def main():
     arrivals = []
     answers = ANSWERS[args.answer]
     answered = 0  # how far the questions were looked for
+    paste = pasteOf(args.paste)
+    pasting = b""  # what is left of the paste to write
+    held = b""  # the answers, held back until the paste is written
+    storm = Storm(master, args.resize_storm, [int(n) for n in args.size.split("x")],
+                  [int(n) for n in args.pixels.split("x")])
+    os.set_blocking(master, False)
     while True:
+        writing = [master] if pasting or held else []
+        readable, _, _ = select.select([master], writing, [], storm.timeout())
+        storm.send()
+        if not readable:
+            pasting = offer(master, pasting)
+            if not pasting:
+                held = offer(master, held)
+            continue
         try:
             chunk = os.read(master, 65536)
+        except BlockingIOError:
+            continue
         except OSError:  # EIO: the last writer has closed the terminal
             break
         if not chunk:
             break
         received += chunk
+        storm.begin()
         arrivals.append((time.monotonic() - start, len(received)))
-        answered = answer(master, received, answered, answers)
+        if paste and DA1 in received:
+            pasting, paste = paste, b""
+        replies = []
+        answered = answer(replies, received, answered, answers)
+        held += b"".join(replies)
+        pasting = offer(master, pasting)
+        if not pasting:
+            held = offer(master, held)
     _, status, usage = os.wait4(pid, 0)
     seconds = time.monotonic() - start
     os.close(master)

@@ -4,6 +4,9 @@
 Usage: run_bench.py [BUILD_DIR] [--pictures]   (default: build; --pictures: only the
 picture sizes)
 
+A whole run also writes the table as docs/performance.md (PERFORMANCE_PAGE names another
+file), so that the figures the documents show are always those of a run, never copied.
+
 Every figure comes from a run made here and now, with public tools: the Google benchmark
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
@@ -12,8 +15,10 @@ pictures are measured beside optipng -o7, zopflipng -y and gifsicle -O3 (picture
 Exit status 1 when a figure misses its target.
 """
 
+import datetime
 import json
 import os
+import platform
 import re
 import shutil
 import statistics
@@ -64,14 +69,22 @@ DEPTHS = [
 # The pictures in the terminal: a 100 x 40 window of 10 x 19 pixel cells, the terminal
 # answering the query burst as kitty or as xterm as a VT340 does.
 PICTURE_WINDOW = ["--size", "40x100", "--pixels", "1000x760"]
-PICTURE_TARGETS = [("kitty", 150 * 1000), ("sixel", 600 * 1000)]
-QUERY_WAIT = 0.200
+PICTURE_TARGETS = [("kitty", 30 * 1000), ("sixel", 600 * 1000)]
+# A paste during the start, and the CPU time it may cost.
+PASTE_BYTES = 200 * 1024
+PASTE_CPU = 0.010
+# A five-second window drag while the pictures are drawn: the hand-over within 50 ms of the
+# run without it, the bytes within twice.
+STORM_RESIZES = 300
+STORM_DELAY = 0.050
+STORM_BYTES = 2.0
 
 
 # The stills drawn on the real clock must start within a tick of their place on the
 # program's clock.
 STILL_LATENESS = SECONDS_PER_TICK
 KITTY_PICTURE_START = b"\x1b_Ga=T"
+KITTY_PART_START = b"\x1b_Ga=f"
 
 
 def gifStillStarts(intro, folder):
@@ -90,16 +103,20 @@ def gifStillStarts(intro, folder):
 
 
 def pictureArrivals(saved, times):
-    """When each kitty picture began to arrive, in seconds from the first."""
+    """When each kitty still (the whole picture, or the parts of one written into it)
+    began to arrive, in seconds from the first."""
     with open(saved, "rb") as f:
         data = f.read()
     with open(times) as f:
         arrivals = json.load(f)
+    starts = sorted(m.start() for m in re.finditer(
+        re.escape(KITTY_PICTURE_START) + b"|" + re.escape(KITTY_PART_START), data))
     seconds = []
-    at = data.find(KITTY_PICTURE_START)
-    while at >= 0:
-        seconds.append(next(t for t, size in arrivals if size > at))
-        at = data.find(KITTY_PICTURE_START, at + 1)
+    for at in starts:
+        second = next(t for t, size in arrivals if size > at)
+        # The parts of one still come in one write.
+        if not seconds or second != seconds[-1]:
+            seconds.append(second)
     return [s - seconds[0] for s in seconds] if seconds else []
 
 
@@ -211,6 +228,52 @@ class Table:
         for row in self.rows:
             print(line.format(*row))
 
+    def markdown(self):
+        cell = lambda text: text.replace("|", "\\|")
+        lines = ["| figure | measured | target | peer | verdict |", "|---|---|---|---|---|"]
+        lines += ["| " + " | ".join(cell(c) for c in row) + " |" for row in self.rows]
+        return "\n".join(lines) + "\n"
+
+
+def processorName():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.machine()
+
+
+def writePage(table, views, webMeasured):
+    """The performance page: the table of this run, and what it was measured on."""
+    page = os.environ.get("PERFORMANCE_PAGE", os.path.join(SOURCE, "docs", "performance.md"))
+    load = os.getloadavg()[0]
+    text = [
+        "# Performance",
+        "",
+        "Written by `make bench` (`bench/run_bench.py`) from the run of "
+        f"{datetime.date.today().isoformat()} on {processorName()}, {os.cpu_count()} threads, "
+        f"load average {load:.1f} at the end. Each figure stands beside its target and, where "
+        "there is one, beside the ncurses peer (`bench/ncurses_peer.cc`: the same intro "
+        "through ncurses, one `refresh()` after each console call) on a pseudo-terminal of "
+        "the same type. Wall times come from the pseudo-terminal runner "
+        "(`bench/pty_run.py`), CPU seconds and peak memory from `/usr/bin/time -v`, picture "
+        "sizes beside `optipng -o7`, `zopflipng -y` and `gifsicle -O3` "
+        "(`bench/picture_sizes.py`).",
+        "",
+        table.markdown(),
+        "Terminal view into a buffer, whole intro (Google benchmark): " + views + ".",
+        "",
+    ]
+    if not webMeasured:
+        text += ["The web page was not built in this build folder (`make web`), so its "
+                 "figures are not in this run.", ""]
+    with open(page, "w") as f:
+        f.write("\n".join(text))
+    print(f"\nwrote {page}")
+
 
 def pictureTable(build):
     table = Table()
@@ -301,12 +364,40 @@ def main():
                       share <= 0.01)
             table.add(f"{kind} pictures: bytes on the wire, whole run", f"{run['bytes']}",
                       f"at most {byteTarget // 1000} KB", "-", run["bytes"] <= byteTarget)
+            print(f"real-clock run drawn as {kind} pictures, {STORM_RESIZES} resizes ...",
+                  flush=True)
+            storm = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                       PICTURE_WINDOW + ["--answer", kind, "--resize-storm",
+                                                         str(STORM_RESIZES)]), kind + " storm")
+            delay = storm["seconds"] - run["seconds"]
+            grown = storm["bytes"] / run["bytes"]
+            table.add(f"{kind} pictures, {STORM_RESIZES} resizes: hand-over later; bytes",
+                      f"{1000 * delay:+.1f} ms; {grown:.2f} times ({storm['bytes']})",
+                      f"within {1000 * STORM_DELAY:.0f} ms; at most {STORM_BYTES:.0f} times",
+                      "-", delay <= STORM_DELAY and grown <= STORM_BYTES)
+        # A terminal that answers nothing costs nothing: the run keeps its ticks, and
+        # --instant its speed.
         silent = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
                                     ["--answer", "none"]), "the run on a silent terminal")
-        added = silent["seconds"] - real["seconds"]
-        table.add("query burst: time added where the terminal answers nothing",
-                  f"{1000 * added:.0f} ms", f"at most {1000 * QUERY_WAIT:.0f} ms", "-",
-                  added <= QUERY_WAIT)
+        ratio = silent["seconds"] / expected
+        table.add(f"real-clock run on a silent terminal / {INTRO_TICKS} ticks",
+                  f"{ratio:.4f} ({silent['seconds']:.4f} s)", "0.99 to 1.005", "-",
+                  0.99 <= ratio <= 1.005)
+        silentInstant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=xterm-256color"], folder,
+                                            ["--answer", "none"]), "--instant, silent")["seconds"]
+                         for _ in range(INSTANT_RUNS)]
+        table.add(f"--instant on a silent terminal, median of {INSTANT_RUNS} (slowest)",
+                  f"{1000 * statistics.median(silentInstant):.1f} ms "
+                  f"({1000 * max(silentInstant):.1f} ms)", "under 50 ms", "-",
+                  max(silentInstant) < 0.050)
+        # A paste during the start, before the terminal's answers: what reading and sorting
+        # it costs over the same run without it.
+        pasted = mustSucceed(ptyRun([intro], ["TERM=xterm-256color"], folder,
+                                    ["--paste", str(PASTE_BYTES)]), "the run with a paste")
+        added = pasted["cpu"] - real["cpu"]
+        table.add(f"CPU time of a {PASTE_BYTES // 1024} KiB paste during the start",
+                  f"{1000 * added:.1f} ms", f"at most {1000 * PASTE_CPU:.0f} ms", "-",
+                  added <= PASTE_CPU)
 
         instant = [mustSucceed(ptyRun([intro, "--instant"], DEPTHS[0][2], folder), "--instant")
                    for _ in range(INSTANT_RUNS)]
@@ -345,15 +436,17 @@ def main():
             table.add(*row)
 
     print("web page in headless Chromium (about 12 s) ...", flush=True)
-    for row in web_bench.rows(build):
+    webRows = web_bench.rows(build)
+    for row in webRows:
         table.add(*row)
 
     print()
     table.print()
     views = [(n, b) for n, b in benchmarks.items() if n.startswith("wholeIntroTerminalView/")]
-    print("\nterminal view into a buffer, whole intro: " +
-          ", ".join(f"{n.split('/')[1]} {b['bytes']:.0f} bytes in {b['writes']:.0f} writes, "
-                    f"{b['real_time']:.0f} us" for n, b in views))
+    viewLine = ", ".join(f"{n.split('/')[1]} {b['bytes']:.0f} bytes in {b['writes']:.0f} "
+                         f"writes, {b['real_time']:.0f} us" for n, b in views)
+    print("\nterminal view into a buffer, whole intro: " + viewLine)
+    writePage(table, viewLine, bool(webRows))
     return 1 if table.missed else 0
 
 

@@ -2,7 +2,8 @@
 # intro.js is the core and the element as an ES module; intro.html the page with the same
 # core and element inside, as an inline module, so that it works from file:// where a
 # browser loads no module file; intro-sw.js the service worker. The element's and the
-# page's scripts are minified with TERSER, in WORK.
+# page's scripts are minified with TERSER, in WORK, which also holds the picture and the
+# words of the finished screen for a reader without JavaScript (poster.txt, words.html).
 file(READ ${CORE} core)
 file(READ ${WEB}/diskette_intro.js element)
 file(READ ${WEB}/page.js page)
@@ -33,6 +34,16 @@ if(at EQUAL -1)
   message(FATAL_ERROR "shell.html has no {{{ SCRIPT }}} for the page's script")
 endif()
 minify(page "${element}\n${page}" page_script)
+file(READ ${WORK}/poster.txt poster)
+file(READ ${WORK}/words.html words)
+foreach(mark POSTER WORDS)
+  string(FIND "${shell}" "{{{ ${mark} }}}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "shell.html has no {{{ ${mark} }}}")
+  endif()
+endforeach()
+string(REPLACE "{{{ POSTER }}}" "${poster}" shell "${shell}")
+string(REPLACE "{{{ WORDS }}}" "${words}" shell "${shell}")
 string(REPLACE "{{{ SCRIPT }}}" "<script type=\"module\">\n${core}\n${page_script}\n</script>" html "${shell}")
 file(WRITE ${OUT}/intro.html "${html}")
 configure_file(${WEB}/service_worker.js ${OUT}/intro-sw.js COPYONLY)

@@ -53,9 +53,12 @@ int main() {
     std::cout << line << "\n";
     return 0;
   }
-  // The intro left its 25 rows, colours and hidden cursor on the screen: start below them
-  // in plain colours and give the cursor back.
-  std::cout << "\x1b[0m\x1b[25;1H\r\n" << line << "\r\n\x1b[?25h" << std::flush;
+  // The intro hands over with the cursor at the start of the first row below its screen
+  // (below the picture, or below the 25 rows of cells) and hidden. A next program writes
+  // from there, where it is, and does not move to a row of its own: row 26 would draw over
+  // a picture taller than 25 text rows and leave empty rows under a shorter one. Plain
+  // colours, and the cursor given back.
+  std::cout << "\x1b[0m" << line << "\r\n\x1b[?25h" << std::flush;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as what a terminal sends back after the query burst, some of it typed by
 // the user: every byte is either part of a reply or kept as a key, in order, and how the
-// bytes are cut into reads changes nothing.
+// bytes are cut into reads changes nothing, and no number a terminal sends is taken out of
+// range.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,5 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(isSubsequence(whole.keys, bytes), "a key that was not typed, or out of order");
   require(whole.done == whole.replies.answered, "done without the DA1 reply");
   require(whole.keys.size() <= bytes.size(), "more keys than bytes");
+  // A terminal's numbers are taken only within range, whatever it sent.
+  const host::TerminalReplies& r = whole.replies;
+  require(r.cellWidth >= 0 && r.cellWidth <= host::kLargestCellPixels, "a cell width out of range");
+  require(r.cellHeight >= 0 && r.cellHeight <= host::kLargestCellPixels,
+          "a cell height out of range");
+  require((r.cellWidth == 0) == (r.cellHeight == 0), "half a cell size");
+  require(r.graphicsWidthLimit >= 0 && r.graphicsWidthLimit <= host::kLargestPicturePixels,
+          "a picture width limit out of range");
+  require(r.graphicsHeightLimit >= 0 && r.graphicsHeightLimit <= host::kLargestPicturePixels,
+          "a picture height limit out of range");
   return 0;
 }

@@ -12,4 +12,8 @@ inline constexpr int kUsageError = 2;
 // a closed pipe must not pass for a success.
 int exitAfterOutput(std::string_view program, int status);
 
+// Writes `message` on standard error, each of its lines after "PROGRAM: ", so that every
+// line there says which program wrote it, whatever else writes to the same place.
+void printError(std::string_view program, std::string_view message);
+
 }  // namespace app

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <vector>
 
+#include "app/output_refusal.h"
+#include "console/shown_text.h"
 #include "host/host_disk.h"
 #include "host/posix_io.h"
+#include "pc/dos_name.h"
 
 namespace app {
 
@@ -31,21 +35,21 @@ std::optional<host::FileIdentity> identityAt(int dir, const std::string& name) {
 }  // namespace
 
 std::optional<std::string> disketteFileRefusal(const host::OutputFile& file) {
-  const auto target = file.existingFile();
-  if (target && target == identityAt(AT_FDCWD, "/proc/self/exe")) {
-    return file.name() + ": is this program itself";
-  }
   const host::UniqueFd here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::vector<ReadFile> read;
+  for (const auto& diskette : kDisketteFiles) {
+    const auto found = here.valid() ? host::lookUpEntry(here.get(), diskette.name) : std::nullopt;
+    const auto identity = found ? identityAt(here.get(), *found) : std::nullopt;
+    if (identity) read.push_back({*identity, std::string(diskette.what) + " " + diskette.name});
+  }
+  if (auto refusal = readFileRefusal(file, read, "the intro")) return refusal;
   if (!here.valid()) return std::nullopt;
+  // A name the intro's lookup would take for one of its files once it is there.
   const bool inThisFolder = file.folder() && file.folder() == identityAt(here.get(), ".");
   for (const auto& diskette : kDisketteFiles) {
-    const auto found = host::lookUpEntry(here.get(), diskette.name);
-    const std::string said = std::string(diskette.what) + " " + diskette.name;
-    if (target && found && target == identityAt(here.get(), *found)) {
-      return file.name() + ": is " + said + ", which the intro reads";
-    }
-    if (inThisFolder && host::sameNameButCase(file.fileName(), diskette.name)) {
-      return file.name() + ": the intro would take it for " + said;
+    if (inThisFolder && pc::sameDosName(file.fileName(), diskette.name)) {
+      return console::shownText(file.name()) + ": the intro would take it for " + diskette.what +
+             " " + diskette.name;
     }
   }
   return std::nullopt;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,16 +17,18 @@
 
 #include "app/command_line.h"
 #include "app/glx_options.h"
+#include "app/output_refusal.h"
 #include "app/text_command.h"
 #include "console/dos_files.h"
+#include "console/glx_file_check.h"
 #include "console/glx_format.h"
 #include "console/glx_reader.h"
-#include "console/program_file_check.h"
 #include "console/runtime_error.h"
+#include "console/shown_text.h"
 #include "host/exec_loader.h"
 #include "host/host_disk.h"
 #include "host/output_file.h"
-#include "host/program_check.h"
+#include "host/start_check.h"
 #include "host/stream_file.h"
 
 namespace {
@@ -43,27 +44,29 @@ std::string hex(std::uint32_t value, int digits) {
   return text;
 }
 
-int packFailed(const std::string& message) {
-  std::cerr << "glx: " << message << "\n";
-  return kFailed;
+int packFailed(const std::string& message, int status = kFailed) {
+  app::printError("glx", message);
+  return status;
 }
 
-// The payload must be a regular file whose length fits the header's 32 bits.
-bool checkPayloadFile(const std::string& path, std::string* err) {
+// The payload must be a regular file whose length fits the header's 32 bits: the file it
+// is, or nothing and `err`.
+std::optional<host::FileIdentity> checkPayloadFile(const std::string& path, std::string* err) {
+  const std::string shown = console::shownText(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    *err = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
+    *err = "cannot read " + shown + ": " + std::strerror(errno);
+    return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
-    *err = path + " is not a regular file";
-    return false;
+    *err = shown + " is not a regular file";
+    return std::nullopt;
   }
   if (static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::uint32_t>::max()) {
-    *err = path + " is too large for a GLX file (4 GiB at most)";
-    return false;
+    *err = shown + " is too large for a GLX file (4 GiB at most)";
+    return std::nullopt;
   }
-  return true;
+  return host::FileIdentity{st.st_dev, st.st_ino};
 }
 
 // What one pass over the payload found.
@@ -108,55 +111,60 @@ class PackedFile : public pc::DiskFile {
 
 // The first check the intro would fail on the packed file, on a stand-in PC with a
 // coprocessor; nothing when it would start the payload.
-std::optional<console::ProgramFileCheck> packedFileFailure(const PackOptions& options,
-                                                           const console::GlxHeader& header) {
+std::optional<console::GlxFileCheck> packedFileFailure(const PackOptions& options,
+                                                       const console::GlxHeader& header) {
   pc::DiskError error = pc::DiskError::None;
   auto payload = host::openHostFile(options.payload, error);
   if (!payload) console::raise(console::errorNumberFor(error), options.payload);
   PackedFile packed(header, std::move(payload));
   host::ExecLoader loader;
-  const auto checked = console::checkProgramFile(packed, options.payload, loader, true,
-                                                 console::CheckScope::UpToFirstFailure);
-  if (const console::ProgramFileCheck* failed = checked.firstFailure()) return *failed;
+  const auto checked = console::checkGlxFile(packed, options.payload, loader, true,
+                                             console::CheckScope::UpToFirstFailure);
+  if (const console::GlxFileCheck* failed = checked.firstFailure()) return *failed;
   return std::nullopt;
 }
 
-bool writePacked(const PackOptions& options, const console::GlxHeader& header,
-                 const PayloadScan& first, std::string* err) {
-  auto out = host::OutputFile::open(options.output, host::OutputRules{.binary = true}, err);
-  if (!out) return false;
-  if (!out->write(console::encodeGlxHeader(header), err)) return false;
+bool writePacked(const PackOptions& options, host::OutputFile& out,
+                 const console::GlxHeader& header, const PayloadScan& first, std::string* err) {
+  if (!out.write(console::encodeGlxHeader(header), err)) return false;
   bool written = true;
   const PayloadScan second =
-      scanPayload(options.payload, [&](auto piece) { return written = out->write(piece, err); });
+      scanPayload(options.payload, [&](auto piece) { return written = out.write(piece, err); });
   if (!written) return false;
   // The file may have changed since it was first read.
   if (second.length != first.length || second.crc != first.crc) {
-    *err = options.payload + " changed while it was read";
+    *err = console::shownText(options.payload) + " changed while it was read";
     return false;
   }
-  return out->commit(err);
+  return out.commit(err);
 }
 
 int pack(const PackOptions& options) {
   std::string why;
-  if (!checkPayloadFile(options.payload, &why)) return packFailed(why);
+  const std::string payloadName = console::shownText(options.payload);
+  const auto payload = checkPayloadFile(options.payload, &why);
+  if (!payload) return packFailed(why);
+  // The output is known before anything is read: never the payload itself, --force or not.
+  auto out = host::OutputFile::open(options.output, host::OutputRules{.binary = true}, &why);
+  if (!out) return packFailed(why);
+  if (const auto refusal =
+          app::readFileRefusal(*out, {{*payload, "the payload " + payloadName}}, "glx pack")) {
+    return packFailed(*refusal, app::kUsageError);
+  }
   try {
     const PayloadScan scan = scanPayload(options.payload, [](auto) { return true; });
     if (scan.length > std::numeric_limits<std::uint32_t>::max()) {
-      return packFailed(options.payload + " changed while it was read");
+      return packFailed(payloadName + " changed while it was read");
     }
     const auto header = console::glxHeaderFor(static_cast<std::uint32_t>(scan.length), scan.crc,
                                               options.needsCoprocessor);
     if (const auto failed = packedFileFailure(options, header); failed && !options.force) {
-      return packFailed(options.payload + ": " + failed->reason +
-                        " (the intro would stop with error " + std::to_string(failed->number) +
-                        "); --force packs it all the same");
+      return packFailed(payloadName + ": " + failed->reason + " (the intro would stop with error " +
+                        std::to_string(failed->number) + "); --force packs it all the same");
     }
-    if (!writePacked(options, header, scan, &why)) return packFailed(why);
+    if (!writePacked(options, *out, header, scan, &why)) return packFailed(why);
   } catch (const console::RuntimeError& e) {
-    return packFailed("cannot read " + options.payload + ": " +
-                      console::errorDescription(e.number()));
+    return packFailed("cannot read " + payloadName + ": " + console::errorDescription(e.number()));
   }
   return kValid;
 }
@@ -178,7 +186,7 @@ void printHeader(const console::GlxHeader& header) {
   std::printf("flags:              %s  %s\n", hex(header.flags, 4).c_str(), flags.c_str());
 }
 
-void printPayload(const console::ProgramFileChecks& checked) {
+void printPayload(const console::GlxFileChecks& checked) {
   const console::GlxHeader& header = checked.header;
   if (!checked.payloadRead) {
     std::printf("payload length:     %u  not read\n", header.payloadLength);
@@ -194,7 +202,7 @@ void printPayload(const console::ProgramFileChecks& checked) {
 }
 
 // Every check made, in the order the intro makes them.
-void printChecks(const console::ProgramFileChecks& checked) {
+void printChecks(const console::GlxFileChecks& checked) {
   std::printf("checks, in the intro's order:\n");
   for (const auto& check : checked.checks) {
     if (check.passed()) {
@@ -216,6 +224,7 @@ int invalid(int number, const std::string& why) {
 int info(const std::string& name) {
   const bool standardInput = name == "-";
   const std::string path = standardInput ? "standard input" : name;
+  const std::string shown = standardInput ? path : console::shownText(name);
   pc::DiskError error = pc::DiskError::None;
   host::UniqueFd copy;
   std::unique_ptr<pc::DiskFile> file;
@@ -227,14 +236,14 @@ int info(const std::string& name) {
   }
   if (!file) {
     const int number = console::errorNumberFor(error);
-    return invalid(number, "cannot open " + path + ": " + console::errorDescription(number));
+    return invalid(number, "cannot open " + shown + ": " + console::errorDescription(number));
   }
-  std::printf("file:               %s (%llu bytes)\n", path.c_str(),
+  std::printf("file:               %s (%llu bytes)\n", shown.c_str(),
               static_cast<unsigned long long>(file->size()));
   try {
     host::ExecLoader loader;
     const auto checked =
-        console::checkProgramFile(*file, path, loader, true, console::CheckScope::Every);
+        console::checkGlxFile(*file, path, loader, true, console::CheckScope::Every);
     if (checked.headerBytes < console::kGlxHeaderSize) {
       std::printf("header:             %zu of %zu bytes\n", checked.headerBytes,
                   console::kGlxHeaderSize);
@@ -243,7 +252,7 @@ int info(const std::string& name) {
       printPayload(checked);
     }
     printChecks(checked);
-    if (const console::ProgramFileCheck* failed = checked.firstFailure()) {
+    if (const console::GlxFileCheck* failed = checked.firstFailure()) {
       return invalid(failed->number, failed->reason);
     }
     if (checked.header.needsCoprocessor()) {
@@ -253,7 +262,7 @@ int info(const std::string& name) {
     }
   } catch (const console::RuntimeError& e) {
     return invalid(e.number(),
-                   "cannot read " + path + ": " + console::errorDescription(e.number()));
+                   "cannot read " + shown + ": " + console::errorDescription(e.number()));
   }
   std::printf("valid\n");
   return kValid;

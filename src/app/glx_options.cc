@@ -1,9 +1,10 @@
 #include "app/glx_options.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 
+#include "app/command_line.h"
 #include "app/usage_exit.h"
+#include "console/shown_text.h"
 
 namespace app {
 
@@ -62,8 +63,8 @@ std::optional<GlxCommand> parseGlxCommand(int argc, char** argv, int* exitStatus
       ->required();
 
   if (const auto word = unknownSubcommand(app, argc, argv)) {
-    std::cerr << "glx: unknown subcommand '" << *word << "'\n"
-              << "Try 'glx --help' for more information.\n";
+    printError("glx", "unknown subcommand '" + console::shownText(*word) +
+                          "'\nTry 'glx --help' for more information.");
     *exitStatus = kUsageError;
     return std::nullopt;
   }

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -15,6 +16,7 @@
 #include "app/text_check.h"
 #include "console/fatal_report.h"
 #include "console/runtime.h"
+#include "console/shown_text.h"
 #include "host/colour_depth.h"
 #include "host/exec_loader.h"
 #include "host/handover_env.h"
@@ -41,8 +43,12 @@ host::ColourDepth recordingDepth(const app::TerminalOutput& terminal) {
   return terminal.draws() ? terminal.depth() : host::exactColourDepth(std::getenv("NO_COLOR"));
 }
 
+void printError(std::string_view message) {
+  app::printError("intro", message);
+}
+
 void reportTerminal(bool done, const std::string& err) {
-  if (!done) std::cerr << "intro: " << err << "\n";
+  if (!done) printError(err);
 }
 
 // A file of the intro's own that is not there (not, say, a script's interpreter).
@@ -73,7 +79,7 @@ intro::Ending startNext(const console::NextProgram& next, console::Runtime& runt
   const bool picturesWritten =
       views.pictures.finish(views.machine.video, app::RunEnding::HandOver, &problems);
   reportTerminal(views.terminal.handOver(&terminalErr), terminalErr);
-  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  if (!picturesWritten) printError(problems);
   host::restoreWriteFailureSignals();
 
   std::string failure;
@@ -99,12 +105,11 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
       views.pictures.finish(views.machine.video, app::RunEnding::Error, &problems);
   console::reportFatalError(runtime, *ending.error);
   reportTerminal(views.terminal.restore(&terminalErr), terminalErr);
-  std::cerr << ending.reportLine << "\n"
-            << "intro: " << ending.errorText() << "\n";
-  if (!picturesWritten) std::cerr << "intro: " << problems << "\n";
+  printError(ending.reportLine + "\n" + ending.errorText());
+  if (!picturesWritten) printError(problems);
   if (isMissingFile(*ending.error)) {
-    std::cerr << "intro: K7.ASC and MAIN.GLX are looked up in the current folder, "
-              << currentFolder() << "\n";
+    printError("K7.ASC and MAIN.GLX are looked up in the current folder, " +
+               console::shownText(currentFolder()));
   }
   return kFatalError;
 }
@@ -139,23 +144,28 @@ int main(int argc, char** argv) {
   options.pictures.encodeInPauses = !options.instant;
   const auto pictures = app::PictureOutputs::open(options.pictures, clock, &why);
   if (!pictures) {
-    std::cerr << "intro: " << why << "\n";
+    printError(why);
     return kUsageError;
   }
   if (options.plain && pictures->usesStandardOutput()) {
-    std::cerr << "intro: --plain writes the intro's words to standard output, where a picture "
-                 "goes too: give the picture a file name\n";
+    printError(
+        "--plain writes the intro's words to standard output, where a picture goes too: give "
+        "the picture a file name");
     return kUsageError;
   }
+  // Without --scale the terminal's picture is as large as the window holds.
+  render::PictureStyle terminalStyle = options.pictures.style;
+  if (!options.scaleGiven) terminalStyle.scale = 0;
   app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
-                               options.graphics, options.pictures.style, options.display);
+                               options.graphics, terminalStyle, options.display);
   if (!pictures->attach(runtime, recordingDepth(terminal), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);
-    std::cerr << "intro: " << why << "\n";
+    printError(why);
     return kUsageError;
   }
   terminal.attach(runtime);
+  if (!options.instant) terminal.listenInPauses(realClock);
   intro::Intro state(runtime, inheritedBlock());
 
   Views views{machine, *pictures, terminal};
@@ -166,7 +176,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);
-    std::cerr << "intro: " << e.what() << "\n";
+    printError(e.what());
     return kFatalError;
   }
 }

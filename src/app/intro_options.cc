@@ -1,10 +1,10 @@
 #include "app/intro_options.h"
 
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/usage_exit.h"
 #include "render/picture_style.h"
 
@@ -35,8 +35,9 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   // plain digits count: CLI11's own number parsing also takes "0x2" and "1e0".
   app.add_option_function<std::string>(
          "--scale", [&style](const std::string& digits) { style.scale = std::stoi(digits); },
-         "Enlarge pictures N times (1 to 4, default 1) by\n"
-         "whole pixels, after --aspect")
+         "Enlarge pictures N times (1 to 4, default 1; in\n"
+         "the terminal the largest that fits) by whole\n"
+         "pixels, after --aspect")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             const bool digit = text.size() == 1 && text[0] >= '1' &&
@@ -137,8 +138,9 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
     return std::nullopt;
   }
   options.check = app.count("--check") > 0;
+  options.scaleGiven = app.count("--scale") > 0;
   if (options.check && app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
-    std::cerr << "intro: --check plays nothing, so it writes no pictures\n";
+    printError("intro", "--check plays nothing, so it writes no pictures");
     *exitStatus = kUsageError;
     return std::nullopt;
   }
@@ -147,7 +149,7 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   if (!words.charset.empty()) options.charset = host::parseCharset(words.charset);
   options.graphics = *host::parseGraphicsMode(words.graphics);
   if (options.check && words.checkFile.empty()) {
-    std::cerr << "intro: --check: an empty file name\n";
+    printError("intro", "--check: an empty file name");
     *exitStatus = kUsageError;
     return std::nullopt;
   }

@@ -19,6 +19,7 @@ struct IntroOptions {
   bool plain = false;                    // the words as plain lines, whatever the output is
   host::GraphicsMode graphics = host::GraphicsMode::Auto;  // how the terminal shows the screen
   PictureFiles pictures;
+  bool scaleGiven = false;               // --scale: the terminal's picture too, where it fits
   bool check = false;                    // --check: check the intro text, play nothing
   std::optional<std::string> checkFile;  // --check's FILE; nothing: the K7.ASC the intro reads
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/diskette_files.h"
+#include "console/shown_text.h"
 #include "host/terminal_session.h"
 
 namespace app {
@@ -62,15 +63,11 @@ std::string_view recordedTerminalType(host::ColourDepth depth) {
 
 }  // namespace
 
-// The recording ends as the live terminal did: at a hand-over with what the terminal got
-// for the next program, then in either case with what leaves a player's terminal as a
-// program that ends leaves it (colours reset, autowrap on, the cursor shown below the
-// screen).
-void PictureOutputs::endRecording(const pc::VideoAdapter& video, RunEnding ending) {
-  if (ending == RunEnding::HandOver) {
-    cast_->write(host::TerminalSession::handOverBytes(video.cursorRow(), video.cursorCol(), {}));
-  }
-  cast_->write(host::TerminalSession::restoreBytes({}));
+// The recording ends, at a hand-over or not, with what leaves a player's terminal usable
+// (colours reset, autowrap on, the cursor shown) on the screen's last row: a line feed
+// there would scroll the title off a player of the recording's own 80 x 25.
+void PictureOutputs::endRecording() {
+  cast_->write(host::TerminalSession::ownScreenEndBytes());
 }
 
 std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
@@ -102,9 +99,11 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
       const auto* b = opened[j].second;
       if (!a || !b || !sameFile(*a, *b)) continue;
       if (err) {
-        const std::string names =
-            a->name() == b->name() ? "both name " + a->name()
-                                   : "name the same file (" + a->name() + " and " + b->name() + ")";
+        const std::string shownA = console::shownText(a->name());
+        const std::string shownB = console::shownText(b->name());
+        const std::string names = a->name() == b->name()
+                                      ? "both name " + shownA
+                                      : "name the same file (" + shownA + " and " + shownB + ")";
         *err = std::string(opened[i].first) + " and " + opened[j].first + " " + names +
                ": one would be lost";
       }
@@ -145,10 +144,12 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   return true;
 }
 
-bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding ending, std::string* err) {
+// Either ending leaves a recording the same way: the terminal it plays on goes on to the
+// player's own lines.
+bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding, std::string* err) {
   if (finished_) return true;
   finished_ = true;
-  if (cast_) endRecording(video, ending);
+  if (cast_) endRecording();
   bool ok = true;
   std::string why;
   auto check = [&](const char* option, bool written) {

@@ -56,7 +56,7 @@ class PictureOutputs {
 
  private:
   PictureOutputs() = default;
-  void endRecording(const pc::VideoAdapter& video, RunEnding ending);
+  void endRecording();
 
   std::unique_ptr<host::OutputFile> screenshotFile_, gifFile_, castFile_;
   std::optional<host::ScreenshotWriter> screenshot_;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 
 #include "host/stop_signals.h"
@@ -17,11 +16,8 @@ namespace app {
 namespace {
 
 // The stand-in's screen; a smaller window is asked to grow to it.
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
-// How long a terminal may take to answer the query burst; one that answers nothing costs
-// this once.
-constexpr int kQueryTimeoutMs = 200;
+constexpr int kScreenRows = pc::kRows;
+constexpr int kScreenColumns = pc::kColumns;
 
 // Whether standard input is the very terminal standard output is: only then are its
 // answers read from it.
@@ -39,28 +35,31 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
                                pc::DisplayClass displayClass)
     : style_(style) {
   const bool terminal = allowed && ::isatty(STDOUT_FILENO) != 0;
-  const host::Charset wanted = charset.value_or(host::localeCharset());
+  facts_.environment = host::readTerminalEnvironment(charset);
+  const host::Charset wanted = facts_.environment.charset;
   if (!terminal) {
     if (plain) showPlainLines(wanted);
     host::exitOnEndingSignals();
     return;
   }
-  const char* term = std::getenv("TERM");
-  std::string why;
-  const auto type = host::lookUpTerminalType(term, &why);
-  draws_ = !plain && type && type->addressesCursor;
+  const std::optional<std::string>& term = facts_.environment.term;
+  facts_.type = host::lookUpTerminalType(term ? term->c_str() : nullptr, &facts_.typeProblem);
+  facts_.window = host::readKernelWindow(STDOUT_FILENO);
+  render::PictureStyle unscaled = style_;
+  unscaled.scale = 1;
+  request_ = {.mode = plain ? host::GraphicsMode::Cells : graphics,
+              .picture = render::pictureSize(displayClass, unscaled),
+              .scale = style_.scale};
+  profile_ = host::profileOf(facts_, request_);
+  draws_ = !plain && profile_.drawsScreen;
   if (!draws_) showPlainLines(wanted);
   // A type terminfo knows to be one without cursor addressing (dumb) wants plain lines;
   // an unknown one may be a mistake worth a word.
-  if (!plain && !type) std::cerr << "intro: the screen is shown as plain lines: " << why << "\n";
-
-  const host::TerminalType known = type.value_or(host::TerminalType{});
-  depth_ = host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known);
-  glyphs_ = host::GlyphSet::forCharset(wanted, known);
-  boldBrightens_ = known.bold;
-  codes_ = host::TerminalCodes::fromType(known);
-  session_ = std::make_unique<host::TerminalSession>(STDIN_FILENO, STDOUT_FILENO, draws_,
-                                                     glyphs_.exitLineDrawing(), codes_);
+  if (!plain && !facts_.type) {
+    std::cerr << "intro: the screen is shown as plain lines: " << facts_.typeProblem << "\n";
+  }
+  session_ = std::make_unique<host::TerminalSession>(
+      STDIN_FILENO, STDOUT_FILENO, draws_, profile_.glyphs.exitLineDrawing(), profile_.codes);
   std::string err;
   if (!session_->begin(&err)) {
     std::cerr << "intro: the screen is shown as plain lines: " << err << "\n";
@@ -70,82 +69,110 @@ TerminalOutput::TerminalOutput(bool allowed, std::optional<host::Charset> charse
     host::exitOnEndingSignals();
     return;
   }
-  if (!draws_) return;
-  chooseGraphics(graphics, displayClass);
-  if (graphics == host::GraphicsMode::Cells) askName();
-  // A terminal that names itself as one with sixteen colours gets them whatever its type
-  // says (xterm under its own TERM=xterm, which says eight).
-  depth_ =
-      host::colourDepthFor(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), known, terminalName_);
+  if (draws_) startConversation();
 }
 
-// Text asked for on an 8-colour type: whether the terminal has sixteen colours is worth the
-// one question (XTVERSION) that the picture protocols' burst otherwise asks.
-void TerminalOutput::askName() {
-  if (depth_ != host::ColourDepth::Colours8 || !codes_.ansiSequences() || !inputIsTheTerminal()) {
+// The burst goes out before the first frame; its answers are read as they come.
+void TerminalOutput::startConversation() {
+  facts_.answersReadable = inputIsTheTerminal();
+  profile_ = host::profileOf(facts_, request_);
+  const auto questions = host::burstQuestions(facts_, request_);
+  if (!questions) return;
+  conversation_.emplace(STDIN_FILENO, STDOUT_FILENO);
+  if (!conversation_->ask(*questions)) conversation_.reset();
+}
+
+void TerminalOutput::listenInPauses(host::RealClock& clock) {
+  clock_ = &clock;
+  clock_->wakeOnInput(conversation_ ? conversation_->wakeDescriptor() : -1);
+}
+
+// The answers that came since the last look, taken up at once or at the next still.
+void TerminalOutput::listen() {
+  if (!conversation_) return;
+  if (conversation_->listening() && conversation_->takeWhatCame()) {
+    facts_.replies = conversation_->replies();
+    news_ = true;
+  }
+  if (clock_ && !conversation_->listening()) clock_->wakeOnInput(-1);
+  if (news_) takeUp(stillWatch_.still);
+}
+
+// Whatever is still owed gets its last chance; then nothing more is read. `takeUp`: the
+// screen shown is the last still, and what the answers say is drawn on it.
+void TerminalOutput::endConversation(bool takeUpNow) {
+  if (!conversation_) return;
+  if (conversation_->lastChance()) {
+    facts_.replies = conversation_->replies();
+    news_ = true;
+  }
+  if (clock_) clock_->wakeOnInput(-1);
+  if (takeUpNow && news_) takeUp(true);
+  if (const std::size_t lost = conversation_->lostKeyBytes(); lost > 0) {
+    notices_ += "intro: " + std::to_string(lost) +
+                " bytes typed while the terminal was asked what it is could not be kept for "
+                "the next program (the terminal's input holds 4 KiB)\n";
+  }
+  conversation_.reset();
+}
+
+// The profile the facts make now. A picture is taken up only on a still, so the window
+// never shows half a screen's change; other news (the colours) at once, with a repaint.
+void TerminalOutput::takeUp(bool still) {
+  if (!runtime_ || picture_) {
+    news_ = false;
     return;
   }
-  int lostKeys = 0;
-  const host::TerminalReplies replies =
-      host::queryTerminal(STDIN_FILENO, STDOUT_FILENO, host::TerminalQuestions{.version = true},
-                          kQueryTimeoutMs, &lostKeys);
-  if (lostKeys > 0) {
-    notices_ += "intro: " + std::to_string(lostKeys) +
-                " keys typed while the terminal was asked its name could not be kept for the "
-                "next program\n";
-  }
-  terminalName_ = replies.version;
-}
-
-// Asks the terminal only what the requested protocol needs, then keeps the picture only
-// if the window holds it at one picture pixel a screen pixel.
-void TerminalOutput::chooseGraphics(host::GraphicsMode requested, pc::DisplayClass displayClass) {
-  if (requested == host::GraphicsMode::Cells) return;
-  window_ = host::windowGeometry(STDOUT_FILENO);
-  // The burst is ANSI sequences (DA1 is CSI c): a type that takes none is not asked.
-  const bool canAsk = inputIsTheTerminal() && codes_.ansiSequences();
-  if (requested == host::GraphicsMode::Auto && !canAsk) return;
-  host::TerminalReplies replies;
-  const auto questions = host::questionsFor(requested, window_.known());
-  if (questions && canAsk) {
-    int lostKeys = 0;
-    replies =
-        host::queryTerminal(STDIN_FILENO, STDOUT_FILENO, *questions, kQueryTimeoutMs, &lostKeys);
-    if (lostKeys > 0) {
-      notices_ += "intro: " + std::to_string(lostKeys) +
-                  " keys typed while the terminal was asked what it draws could not be "
-                  "kept for the next program\n";
-    }
-    terminalName_ = replies.version;
-    replyCellWidth_ = replies.cellWidth;
-    replyCellHeight_ = replies.cellHeight;
-    if (!window_.known()) {
-      window_ = host::windowGeometry(STDOUT_FILENO, replyCellWidth_, replyCellHeight_);
-    }
-  }
-  const char* term = std::getenv("TERM");
-  const host::GraphicsMode mode = requested == host::GraphicsMode::Auto
-                                      ? host::chooseGraphics(replies, term ? term : "")
-                                      : requested;
-  if (mode == host::GraphicsMode::Cells) return;
-  std::string why;
-  pictureSize_ = render::pictureSize(displayClass, style_);
-  if (!host::pictureFits(pictureSize_, window_, &why)) {
-    notices_ += "intro: drawn as text, not as a picture (" +
-                std::string(host::graphicsModeName(mode)) + "): " + why + "\n";
+  host::TerminalProfile next = host::profileOf(facts_, request_);
+  if (next.graphics != host::GraphicsMode::Cells) {
+    if (!still) return;  // news_ stays: taken up at the next still
+    news_ = false;
+    profile_ = std::move(next);
+    attachPicture();
     return;
   }
-  graphics_ = mode;
+  news_ = false;
+  const bool looksOtherwise = next.depth != profile_.depth;
+  profile_ = std::move(next);
+  if (view_) view_->setSynchronized(profile_.synchronizedOutput);
+  if (looksOtherwise && view_) {
+    runtime_->context.detach(&*view_);
+    view_.reset();
+    attachCells();
+  }
 }
 
-void TerminalOutput::attachPicture(console::Runtime& runtime) {
-  picture_.emplace(session_->output(), graphics_, style_, window_, STDOUT_FILENO, replyCellWidth_,
-                   replyCellHeight_);
+void TerminalOutput::attachPicture() {
+  if (view_) {
+    runtime_->context.detach(&*view_);
+    view_.reset();
+  }
+  session_->showsPicture();
+  const host::PixelGeometry& window = profile_.window;
+  style_.scale = profile_.pictureScale;
+  picture_.emplace(session_->output(), profile_.graphics, style_, window, STDOUT_FILENO,
+                   facts_.replies.cellWidth, facts_.replies.cellHeight);
+  picture_->setSynchronized(profile_.synchronizedOutput);
   // Every way out, an ending signal too, leaves the cursor below the picture.
-  session_->setScreenRows(host::rowsCovered(pictureSize_.height, window_));
-  runtime.attach(&*picture_);
-  runtime.takeEventsFrom(session_.get());
+  session_->setScreenRows(host::rowsCovered(profile_.picture.height, window));
+  runtime_->attach(&*picture_);
   picture_->paintAll(*video_);
+  // Taken up in a still: it is drawn now, not at the next one.
+  if (stillWatch_.still) picture_->pauseBegins(*video_, 0);
+}
+
+void TerminalOutput::attachCells() {
+  const host::WindowSize size = session_->windowSize();
+  const host::TerminalLook look{.codes = profile_.codes,
+                                .glyphs = profile_.glyphs,
+                                .styles = {.depth = profile_.depth,
+                                           .boldBrightens = profile_.boldBrightens,
+                                           .phosphor = style_.monitor}};
+  view_.emplace(session_->output(), look, size.rows, size.columns);
+  view_->setSynchronized(profile_.synchronizedOutput);
+  runtime_->attach(&*view_);
+  session_->showsScreen({kScreenRows, kScreenColumns});
+  view_->paintAll(*video_);
 }
 
 // The screen the run ended on, and the way out below the picture.
@@ -156,10 +183,12 @@ void TerminalOutput::drawLastPicture() {
 }
 
 void TerminalOutput::reportNotices() {
+  std::string lines = profile_.notices + notices_;
   if (picture_ && !picture_->failure().empty()) {
-    notices_ += "intro: the picture could not be drawn: " + picture_->failure() + "\n";
+    lines += "intro: the picture could not be drawn: " + picture_->failure() + "\n";
   }
-  std::cerr << notices_;
+  std::cerr << lines;
+  profile_.notices.clear();
   notices_.clear();
 }
 
@@ -185,39 +214,54 @@ void TerminalOutput::showPlainLines(host::Charset charset) {
 void TerminalOutput::attach(console::Runtime& runtime) {
   pc::VideoAdapter& video = runtime.context.machine.video;
   video_ = &video;
+  runtime_ = &runtime;
   if (plainView_) runtime.attach(&*plainView_);
   if (!session_ || !draws_) return;
-  if (graphics_ != host::GraphicsMode::Cells) {
-    attachPicture(runtime);
+  runtime.attach(&stillWatch_);
+  runtime.takeEventsFrom(this);
+  if (profile_.graphics != host::GraphicsMode::Cells) {
+    attachPicture();
     return;
   }
   const host::WindowSize size = session_->windowSize();
   // The request is an ANSI sequence: a type that takes none is not sent it.
-  if ((size.rows < kScreenRows || size.columns < kScreenColumns) && codes_.ansiSequences()) {
+  if ((size.rows < kScreenRows || size.columns < kScreenColumns) &&
+      profile_.codes.ansiSequences()) {
     // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
     session_->output().write(host::codes::windowSizeRequest(
         std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
   }
-  const host::TerminalLook look{
-      .codes = codes_,
-      .glyphs = glyphs_,
-      .styles = {.depth = depth_, .boldBrightens = boldBrightens_, .phosphor = style_.monitor}};
-  view_.emplace(session_->output(), look, size.rows, size.columns);
-  runtime.attach(&*view_);
-  runtime.takeEventsFrom(session_.get());
-  session_->showsScreen({kScreenRows, kScreenColumns});
-  view_->paintAll(video);
+  attachCells();
+}
+
+std::optional<console::ViewEvent> TerminalOutput::nextEvent() {
+  listen();
+  return session_->nextEvent();
+}
+
+// A resize still settling is seen to now, and an update begun is shown: the run ends with
+// the window's own screen.
+void TerminalOutput::takeLastEvents() {
+  if (!draws_) return;
+  session_->settleResizes();
+  while (const auto event = session_->nextEvent()) {
+    if (view_) view_->viewEvent(*video_, *event);
+    if (picture_) picture_->viewEvent(*video_, *event);
+  }
+  if (view_) view_->endUpdate();
 }
 
 bool TerminalOutput::handOver(std::string* err) {
   if (!session_) return true;
+  endConversation(draws_ && video_ != nullptr);
+  takeLastEvents();
   bool given = true;
+  // The next program writes on the first text row below the picture or the cells.
   if (picture_) {
-    // The next program writes on the first text row below the picture.
     drawLastPicture();
-    given = session_->handOver(picture_->rowBelowPicture() + 1, 1, err);
+    given = session_->handOver(picture_->rowBelowPicture(), err);
   } else {
-    given = session_->handOver(video_->cursorRow(), video_->cursorCol(), err);
+    given = session_->handOver(kScreenRows, err);
   }
   reportNotices();
   return given;
@@ -233,6 +277,8 @@ bool TerminalOutput::resume(std::string* err) {
 
 bool TerminalOutput::restore(std::string* err) {
   if (!session_) return true;
+  endConversation(false);
+  takeLastEvents();
   drawLastPicture();
   const bool given = session_->restore(err);
   reportNotices();

@@ -1,6 +1,7 @@
 #include "app/text_check.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "console/control_codes.h"
 #include "console/runtime.h"
 #include "console/runtime_error.h"
+#include "console/shown_text.h"
 #include "host/exec_loader.h"
 #include "host/glyph_set.h"
 #include "host/host_disk.h"
@@ -35,6 +37,10 @@ using intro::kTextColumns;
 constexpr int kRowColumns = pc::kColumns - kTextColumn + 1;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr const char* kIntroText = "K7.ASC";
+// The lines the intro reads hold at most 17 x 32,768 bytes with their carriage returns:
+// past this a stream can only be going on with line feeds after a carriage return, which
+// the line reader skips however many come (and an endless run never ends).
+constexpr std::uint64_t kMostStreamBytes = 1 << 20;
 
 // One file of this machine, whatever name the run-time asks for.
 class OneFileDisk : public pc::Disk {
@@ -62,6 +68,11 @@ class StandardInputDisk : public pc::Disk {
   host::UniqueFd copy_;
 };
 
+bool isRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // A name without a folder, found in the current directory as the intro finds its files.
 std::string lookedUp(const std::string& name) {
   if (name.find('/') != std::string::npos) return name;
@@ -73,6 +84,7 @@ std::string lookedUp(const std::string& name) {
 struct Count {
   bool opened = false;
   int lines = 0;
+  bool more = false;
 };
 
 // Every line of the file, read with the run-time's own reader as the loader reads them,
@@ -93,6 +105,23 @@ Count countLines(console::Runtime& runtime) {
   return count;
 }
 
+// The lines of a stream the loader read (`stored`, unless it stopped with an error), and
+// whether another begins after them, read from where the loader stopped: the stream is
+// never read past what the intro would read.
+Count countAsFarAsTheIntro(console::Runtime& runtime, int stored, bool stopped) {
+  constexpr int kFile = 1;
+  Count count;
+  count.lines = stored;
+  try {
+    runtime.files.openInput(kFile, kIntroText);
+    count.opened = true;
+    count.more = !stopped && stored == kStoredLines && !runtime.files.atEnd(kFile);
+  } catch (const console::RuntimeError&) {
+  }
+  runtime.files.closeAll();
+  return count;
+}
+
 std::string plural(int n, const std::string& one, const std::string& more) {
   return std::to_string(n) + " " + (n == 1 ? one : more);
 }
@@ -105,8 +134,8 @@ void checkLine(const PlacedLine& placed, bool oneLine, TextReport& report) {
                        std::to_string(kTextColumns) + " columns: the last " +
                        std::to_string(length - kTextColumns) + " run over its right edge";
     if (length > kRowColumns) {
-      what +=
-          ", and after column 80 the console wraps them onto row " + std::to_string(placed.row + 1);
+      what += ", and after column " + std::to_string(pc::kColumns) +
+              " the console wraps them onto row " + std::to_string(placed.row + 1);
     }
     report.findings.push_back({placed.line, 0, what});
   }
@@ -136,7 +165,7 @@ std::string errorText(const console::RuntimeError& e) {
 
 }  // namespace
 
-TextReport checkIntroText(pc::Disk& disk) {
+TextReport checkIntroText(pc::Disk& disk, CheckReach reach) {
   pc::VirtualClock clock;
   // The machine has this machine's loader, though a check never starts a program.
   host::ExecLoader loader;
@@ -151,9 +180,12 @@ TextReport checkIntroText(pc::Disk& disk) {
     stop = e;
     runtime.files.closeAll();
   }
-  const Count count = countLines(runtime);
+  const Count count = reach == CheckReach::WholeText
+                          ? countLines(runtime)
+                          : countAsFarAsTheIntro(runtime, intro.text.stored(), stop.has_value());
   report.opened = count.opened;
   report.linesInFile = count.lines;
+  report.moreLines = count.more;
   if (stop) {
     const int line = count.opened ? intro.text.stored() + 1 : 0;
     report.stopLine = line;
@@ -176,7 +208,12 @@ TextReport checkIntroText(pc::Disk& disk) {
     report.findings.push_back(
         {kStoredLines, 0, "a " + std::to_string(kStoredLines) + "th line is read but not shown"});
   }
-  if (count.lines > kStoredLines) {
+  if (count.more) {
+    report.findings.push_back(
+        {kStoredLines + 1, 0,
+         "this line and those after it are ignored: the intro stops reading after line " +
+             std::to_string(kStoredLines) + ", and so does the check"});
+  } else if (count.lines > kStoredLines) {
     const int first = kStoredLines + 1;
     report.findings.push_back(
         {first, 0,
@@ -207,8 +244,10 @@ std::string shownAs(const console::Text& text, host::Charset charset) {
 
 std::string summary(const TextReport& report) {
   if (report.stopLine == 0) {
-    return plural(report.linesInFile, "line", "lines") + ", " +
-           std::to_string(report.shown.size()) + " shown";
+    const std::string lines = report.moreLines
+                                  ? "more than " + std::to_string(report.linesInFile) + " lines"
+                                  : plural(report.linesInFile, "line", "lines");
+    return lines + ", " + std::to_string(report.shown.size()) + " shown";
   }
   const std::string stop =
       "the intro stops at line " + std::to_string(report.stopLine) + " and shows none";
@@ -227,16 +266,31 @@ std::string placeOf(const TextFinding& f, const std::string& name) {
 
 int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out) {
   const bool standardInput = file && *file == "-";
-  const std::string name = !file ? kIntroText : standardInput ? "standard input" : *file;
+  const std::string name = !file           ? kIntroText
+                           : standardInput ? "standard input"
+                                           : console::shownText(*file);
   std::unique_ptr<pc::Disk> disk;
-  if (standardInput) {
+  host::StreamDisk* stream = nullptr;
+  if (standardInput && !isRegularFile(STDIN_FILENO)) {
+    auto streamDisk = std::make_unique<host::StreamDisk>(STDIN_FILENO, kMostStreamBytes);
+    stream = streamDisk.get();
+    disk = std::move(streamDisk);
+  } else if (standardInput) {
     disk = std::make_unique<StandardInputDisk>();
   } else if (file) {
     disk = std::make_unique<OneFileDisk>(lookedUp(*file));
   } else {
     disk = std::make_unique<host::HostDisk>(".");
   }
-  const TextReport report = checkIntroText(*disk);
+  TextReport report =
+      checkIntroText(*disk, stream ? CheckReach::AsFarAsTheIntro : CheckReach::WholeText);
+  if (stream && stream->cutShort()) {
+    report.findings.push_back(
+        {0, 0,
+         "only its first " + std::to_string(kMostStreamBytes) +
+             " bytes are read: they end in line feeds after a carriage return, which the intro "
+             "reads through however many come, so what follows is not checked"});
+  }
   if (report.opened) out << name << ": " << summary(report) << "\n";
   for (const auto& placed : report.shown) {
     out << "  line " << placed.line << (placed.line < 10 ? " " : "") << "  row " << placed.row

@@ -6,9 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <vector>
 
+#include "app/command_line.h"
+#include "app/output_refusal.h"
 #include "app/text_convert.h"
+#include "console/shown_text.h"
 #include "host/output_file.h"
 #include "host/posix_io.h"
 
@@ -18,9 +21,9 @@ namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;
 
-int failed(const std::string& message) {
-  std::cerr << "glx: " << message << "\n";
-  return 1;
+int failed(const std::string& message, int status = 1) {
+  printError("glx", message);
+  return status;
 }
 
 // Where the converted text waits until the whole input is known to convert: the output
@@ -73,38 +76,44 @@ class Spool {
 };
 
 // Each refused place on a line of its own, named by the file.
-int refused(const std::string& input, const Refusals& refusals) {
-  const std::string name = input == "-" ? "standard input" : input;
+int refused(const std::string& name, const Refusals& refusals) {
   const std::string err = refusals.text();
   std::string message;
   std::size_t start = 0;
   for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
-    message += name + ", " + err.substr(start, end - start) + "\nglx: ";
+    message += name + ", " + err.substr(start, end - start) + "\n";
   }
-  return failed(message + name + ", " + err.substr(start) + "\nglx: nothing written");
+  return failed(message + name + ", " + err.substr(start) + "\nnothing written");
 }
 
 }  // namespace
 
 int runTextConversion(const std::string& input, const std::string& output) {
   std::string err;
+  const std::string name = input == "-" ? "standard input" : console::shownText(input);
   host::UniqueFd owned;
   int fd = STDIN_FILENO;
   if (input != "-") {
     owned.reset(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!owned.valid()) return failed(host::systemMessage("cannot read " + input, errno));
+    if (!owned.valid()) return failed(host::systemMessage("cannot read " + name, errno));
     fd = owned.get();
   }
   auto out = host::OutputFile::open(output, &err);
+  if (!out) return failed(err);
+  std::vector<ReadFile> read;
+  if (const auto text = regularFileOn(fd)) read.push_back({*text, "the text " + name});
+  if (const auto refusal = readFileRefusal(*out, read, "glx text")) {
+    return failed(*refusal, kUsageError);
+  }
   Spool spool;
-  if (!out || !spool.open(*out, &err)) return failed(err);
+  if (!spool.open(*out, &err)) return failed(err);
 
   TextConverter converter;
   std::array<char, kPiece> piece;
   std::string converted;
   for (;;) {
     const auto n = host::readSome(fd, piece.data(), piece.size());
-    if (!n) return failed(host::systemMessage("cannot read " + input, errno));
+    if (!n) return failed(host::systemMessage("cannot read " + name, errno));
     converted.clear();
     if (*n == 0) {
       converter.finish(&converted);
@@ -114,7 +123,7 @@ int runTextConversion(const std::string& input, const std::string& output) {
     if (!spool.write(converted, &err)) return failed(err);
     if (*n == 0 || converter.stopped()) break;
   }
-  if (converter.refusals().any()) return refused(input, converter.refusals());
+  if (converter.refusals().any()) return refused(name, converter.refusals());
   if (!spool.finish(&err)) return failed(err);
   return 0;
 }

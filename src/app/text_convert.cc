@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "console/control_codes.h"
+#include "console/shown_text.h"
 #include "console/text.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "pc/code_page_437.h"
 
 namespace app {
@@ -20,6 +21,13 @@ std::string codePoint(char32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
+}
+
+// The character itself in brackets after its number, where a message may show it as it is;
+// nothing for one that would be an escape (a C1 control, a bidirectional override).
+std::string besideItsNumber(std::string_view glyph) {
+  const std::string shown = console::shownText(glyph);
+  return shown == glyph ? " (" + shown + ")" : std::string();
 }
 
 bool isContinuation(char byte) {
@@ -86,7 +94,7 @@ void TextConverter::convert(std::string_view bytes, bool last, std::string* out)
       return;
     }
     std::size_t length = 0;
-    const auto c = host::decodeUtf8(bytes, at, length);
+    const auto c = console::decodeUtf8(bytes, at, length);
     const bool first = !started_;
     started_ = true;
     if (c && (*c == U'\n' || (*c == U'\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n'))) {
@@ -119,9 +127,9 @@ void TextConverter::convert(std::string_view bytes, bool last, std::string* out)
     } else if (*c < 0x20 || *c == 0x7F) {
       refuse("control character " + codePoint(*c) + " is not converted");
     } else if (!(code = pc::codeForGlyph(*c))) {
-      refuse(codePoint(*c) + " (" + std::string(glyph) + ") has no code page 437 character");
+      refuse(codePoint(*c) + besideItsNumber(glyph) + " has no code page 437 character");
     } else if (console::actsAsControl(*code)) {
-      refuse(std::string(glyph) + " is code " + std::to_string(*code) +
+      refuse(console::shownText(glyph) + " is code " + std::to_string(*code) +
              ", which the console acts on instead of showing");
       code.reset();
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "console/shown_text.h"
 
 namespace app {
 
@@ -36,8 +37,9 @@ inline int usageExit(const CLI::App& app, const CLI::ParseError& e, std::string_
     why = std::string(count == 1 ? "The following argument was" : "The following arguments were") +
           " not expected:" + words;
   }
-  std::cerr << program << ": " << why << "\n"
-            << "Try '" << program << " --help' for more information.\n";
+  // The words may be file names from a folder's listing: shown escaped.
+  printError(program, console::shownText(why) + "\nTry '" + std::string(program) +
+                          " --help' for more information.");
   return kUsageError;
 }
 

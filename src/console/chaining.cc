@@ -1,7 +1,7 @@
 #include "console/chaining.h"
 
 #include "console/dos_files.h"
-#include "console/program_file_check.h"
+#include "console/glx_file_check.h"
 #include "console/runtime_error.h"
 
 namespace console {
@@ -26,10 +26,9 @@ NextProgram chainTo(RunContext& context, std::string_view name, const pc::Handov
   // From here on an error is fatal, whatever trap was installed.
   context.errorTrapInstalled = false;
 
-  ProgramFileChecks checked =
-      checkProgramFile(*file, fileName, context.machine.loader, context.machine.coprocessor,
-                       CheckScope::UpToFirstFailure);
-  if (const ProgramFileCheck* failed = checked.firstFailure()) {
+  GlxFileChecks checked = checkGlxFile(*file, fileName, context.machine.loader,
+                                       context.machine.coprocessor, CheckScope::UpToFirstFailure);
+  if (const GlxFileCheck* failed = checked.firstFailure()) {
     raise(failed->number, failed->reason.empty() ? fileName : fileName + ": " + failed->reason);
   }
   return NextProgram{fileName, std::move(checked.image), handover};

@@ -21,7 +21,7 @@ struct NextProgram {
 };
 
 // Loads the next program for chaining, with the 14 bytes it receives: the file is opened
-// and checked as checkProgramFile does (the loader's machine has the last word on the
+// and checked as checkGlxFile does (the loader's machine has the last word on the
 // payload), and the payload put in an image of the machine's loader; the first check that
 // fails is raised. Errors before the file is open reach the error
 // trap; the trap is then removed and later errors are fatal. The running program ends by

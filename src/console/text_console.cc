@@ -9,7 +9,7 @@ namespace console {
 
 namespace {
 
-constexpr int kLastScrollRow = 24;
+constexpr int kLastScrollRow = pc::kRows - 1;
 constexpr double kMaxPauseSeconds = 86400.0;
 
 void checkPosition(int row, int col) {

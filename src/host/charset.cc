@@ -3,10 +3,10 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
+
+#include "pc/letter_case.h"
 
 namespace host {
 
@@ -22,18 +22,11 @@ constexpr std::array<Name, 3> kNames{{
     {"ascii", Charset::Ascii},
 }};
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
 // A codeset's name in lower case without its punctuation: "ISO-8859-1" and "iso88591"
 // are one name.
 std::string plainName(std::string_view codeset) {
   std::string plain;
-  for (const char c : lowerCase(codeset)) {
+  for (const char c : pc::lowerCase(codeset)) {
     if (c != '-' && c != '_') plain += c;
   }
   return plain;
@@ -58,7 +51,7 @@ const char* localeName() {
 }  // namespace
 
 std::optional<Charset> parseCharset(std::string_view name) {
-  const std::string lower = lowerCase(name);
+  const std::string lower = pc::lowerCase(name);
   for (const Name& n : kNames) {
     if (n.name == lower) return n.charset;
   }

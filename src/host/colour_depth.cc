@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
+
+#include "pc/letter_case.h"
 
 namespace host {
 
@@ -56,12 +57,7 @@ bool namesSixteenColours(std::string_view name) {
   const std::size_t end = name.find_first_of(" (");
   const std::string_view word = name.substr(0, end);
   for (const std::string_view known : kNames) {
-    if (word.size() == known.size() &&
-        std::equal(word.begin(), word.end(), known.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-      return true;
-    }
+    if (pc::sameButCase(word, known)) return true;
   }
   return false;
 }

@@ -13,7 +13,7 @@
 
 #include "host/handover_env.h"
 #include "host/posix_io.h"
-#include "host/program_check.h"
+#include "host/start_check.h"
 
 extern char** environ;
 
@@ -104,7 +104,7 @@ class MemoryImage : public pc::ProgramImage {
     const auto read = [fd](std::uint64_t offset, std::uint8_t* into, std::size_t size) {
       return readSomeAt(fd, into, size, offset).value_or(0);
     };
-    pc::StartVerdict verdict = checkProgram(read, written_);
+    pc::StartVerdict verdict = checkStart(read, written_);
     std::string why;
     if (verdict.startable() && isScript() && !reachableThroughDevFd(fd, &why)) {
       verdict = {pc::StartFailure::NotAProgram, why};

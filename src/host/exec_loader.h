@@ -13,7 +13,7 @@ inline constexpr std::uint64_t kMaxProgramBytes = 256ull * 1024 * 1024;
 // in place of this process (same process id). A started program gets descriptors 0-2 only
 // (a script also the one its interpreter reads it from: read-only, above 2, its contents
 // sealed against change), argv[0] the program file's name, and the environment with
-// GLX_HANDOVER set. An image's check is checkProgram's (host/program_check.h), and for a
+// GLX_HANDOVER set. An image's check is checkStart's (host/start_check.h), and for a
 // script also that its interpreter will be able to read it through /dev/fd.
 class ExecLoader : public pc::ProgramLoader {
  public:

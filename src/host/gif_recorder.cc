@@ -1,22 +1,13 @@
 #include "host/gif_recorder.h"
 
-#include <cmath>
-
-#include "pc/tick_clock.h"
+#include "console/shown_text.h"
 #include "picture/gif_animation.h"
+#include "picture/gif_delay.h"
 
 namespace host {
 
-namespace {
-
-long centisecondsAt(long tick) {
-  return std::lround(static_cast<double>(tick) * pc::kSecondsPerTick * 100.0);
-}
-
-}  // namespace
-
 int GifRecorder::delayCentiseconds(long startTick, long endTick) {
-  return static_cast<int>(centisecondsAt(endTick) - centisecondsAt(startTick));
+  return picture::gifDelayCentiseconds(startTick, endTick);
 }
 
 GifRecorder::GifRecorder(OutputFile& out, render::PictureStyle style, bool encodeInPauses)
@@ -62,7 +53,7 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
   std::vector<std::uint8_t> bytes;
   std::string why;
   if (!picture::encodeAnimation(video.displayClass(), style_, frames, &bytes, &why)) {
-    if (err) *err = out_.name() + ": " + why;
+    if (err) *err = console::shownText(out_.name()) + ": " + why;
     return false;
   }
   return out_.write(bytes, err) && out_.commit(err);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "pc/letter_case.h"
 
 namespace host {
 
@@ -24,12 +25,6 @@ constexpr std::array<std::string_view, 3> kInlineImageTerminals{"iterm2", "wezte
 // Multiplexers: what they pass on of pictures is not what the terminal outside shows.
 constexpr std::array<std::string_view, 2> kMultiplexers{"tmux", "screen"};
 
-std::string lowered(std::string_view text) {
-  std::string low(text);
-  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return low;
-}
-
 template <std::size_t N>
 bool startsWithAny(const std::string& text, const std::array<std::string_view, N>& starts) {
   return std::any_of(starts.begin(), starts.end(),
@@ -45,7 +40,7 @@ std::vector<std::string> graphicsModeNames() {
 }
 
 std::optional<GraphicsMode> parseGraphicsMode(std::string_view name) {
-  const std::string low = lowered(name);
+  const std::string low = pc::lowerCase(name);
   for (const ModeName& m : kModeNames) {
     if (m.name == low) return m.mode;
   }
@@ -59,21 +54,9 @@ std::string_view graphicsModeName(GraphicsMode mode) {
   return "cells";
 }
 
-std::optional<TerminalQuestions> questionsFor(GraphicsMode mode, bool knowsPixelSize) {
-  switch (mode) {
-    case GraphicsMode::Auto:
-      return TerminalQuestions{true, true, !knowsPixelSize};
-    case GraphicsMode::Cells:
-      return std::nullopt;
-    default:
-      if (knowsPixelSize) return std::nullopt;
-      return TerminalQuestions{false, false, true};
-  }
-}
-
 GraphicsMode chooseGraphics(const TerminalReplies& replies, std::string_view term) {
-  const std::string version = lowered(replies.version);
-  const std::string type = lowered(term);
+  const std::string version = pc::lowerCase(replies.version);
+  const std::string type = pc::lowerCase(term);
   if (startsWithAny(version, kMultiplexers) || startsWithAny(type, kMultiplexers)) {
     return GraphicsMode::Cells;
   }

@@ -18,11 +18,6 @@ std::vector<std::string> graphicsModeNames();
 std::optional<GraphicsMode> parseGraphicsMode(std::string_view name);
 std::string_view graphicsModeName(GraphicsMode mode);
 
-// The questions a run in `mode` needs answered: all of them to find the protocol out; a
-// forced protocol only the cell size, and that only when the window's pixel size is not
-// known; cells none at all (nothing is asked).
-std::optional<TerminalQuestions> questionsFor(GraphicsMode mode, bool knowsPixelSize);
-
 // The protocol the replies point to. `term` is TERM: a terminal multiplexer (tmux,
 // screen) gets cells whatever the terminal outside it can do, and an mlterm, whose
 // XTVERSION is silent, is known by its own terminal type.

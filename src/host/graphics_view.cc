@@ -15,15 +15,70 @@ namespace {
 constexpr int kKittyImageId = 1;
 // Every terminal that draws pixels takes the ANSI forms.
 constexpr std::string_view kClearScreen = "\x1b[2J";
+// Runs of changed rows closer than this go as one rectangle: each costs a PNG's and an
+// escape sequence's hundred bytes or so, about what eight unchanged rows of a part cost.
+constexpr int kJoinRows = 8;
+
+bool samePixel(const render::IndexedImage& a, const render::IndexedImage& b, int x, int y) {
+  return a.colourAt(x, y) == b.colourAt(x, y);
+}
 
 bool rowDiffers(const render::IndexedImage& a, const render::IndexedImage& b, int y) {
   for (int x = 0; x < a.width; ++x) {
-    if (!(a.colourAt(x, y) == b.colourAt(x, y))) return true;
+    if (!samePixel(a, b, x, y)) return true;
   }
   return false;
 }
 
+// Widens [left, right) to the changed pixels of row y.
+void widenToChanges(const render::IndexedImage& a, const render::IndexedImage& b, int y, int* left,
+                    int* right) {
+  int x = 0;
+  while (x < *left && samePixel(a, b, x, y)) ++x;
+  *left = std::min(*left, x);
+  int end = a.width;
+  while (end > *right && samePixel(a, b, end - 1, y)) --end;
+  *right = std::max(*right, end);
+}
+
 }  // namespace
+
+std::vector<PixelRect> changedRectangles(const render::IndexedImage& before,
+                                         const render::IndexedImage& after) {
+  std::vector<PixelRect> rects;
+  int y = 0;
+  while (y < after.height) {
+    if (!rowDiffers(before, after, y)) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    int bottom = y;
+    int left = after.width;
+    int right = 0;
+    for (int row = y; row < after.height && row - bottom < kJoinRows; ++row) {
+      if (!rowDiffers(before, after, row)) continue;
+      widenToChanges(before, after, row, &left, &right);
+      bottom = row + 1;
+    }
+    rects.push_back({left, top, right - left, bottom - top});
+    y = bottom;
+  }
+  return rects;
+}
+
+render::IndexedImage cropImage(const render::IndexedImage& image, const PixelRect& rect) {
+  render::IndexedImage part;
+  part.width = rect.width;
+  part.height = rect.height;
+  part.palette = image.palette;
+  part.pixels.reserve(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width + rect.x;
+    part.pixels.insert(part.pixels.end(), row, row + rect.width);
+  }
+  return part;
+}
 
 RowBand changedRows(const render::IndexedImage& before, const render::IndexedImage& after,
                     int cellHeight) {
@@ -86,28 +141,50 @@ void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
     whole = true;
   }
   render::IndexedImage picture = render::drawPicture(frame, style_);
+  const bool sameSize = shownPicture_ && shownPicture_->width == picture.width &&
+                        shownPicture_->height == picture.height;
   if (mode_ == GraphicsMode::Sixel) {
     const RowBand band = whole || !shownPicture_
                              ? RowBand{0, picture.height}
                              : changedRows(*shownPicture_, picture, window_.cellHeight);
     if (band.top < band.bottom) out += sixelRows(picture, band.top, band.bottom);
+  } else if (mode_ == GraphicsMode::Kitty && !whole && sameSize) {
+    out += kittyChanges(*shownPicture_, picture);
   } else {
     out += pngPicture(picture);
+  }
+  if (synchronized_ && !out.empty()) {
+    out = std::string(codes::kBeginUpdate) + out + std::string(codes::kEndUpdate);
   }
   write(out);
   shownFrame_ = frame;
   shownPicture_ = std::move(picture);
 }
 
+bool GraphicsView::encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png) {
+  std::string err;
+  if (picture::encodePngQuickly(image, png, &err)) return true;
+  if (failure_.empty()) failure_ = err;
+  return false;
+}
+
 std::string GraphicsView::pngPicture(const render::IndexedImage& image) {
   std::vector<std::uint8_t> png;
-  std::string err;
-  if (!picture::encodePngQuickly(image, &png, &err)) {
-    if (failure_.empty()) failure_ = err;
-    return {};
-  }
+  if (!encodePng(image, &png)) return {};
   return codes::cursorPosition(0, 0) +
          (mode_ == GraphicsMode::Kitty ? kittyPicture(png, kKittyImageId) : inlinePicture(png));
+}
+
+// The image kitty shows is edited where it changed; the cursor does not take part.
+std::string GraphicsView::kittyChanges(const render::IndexedImage& before,
+                                       const render::IndexedImage& after) {
+  std::string out;
+  for (const PixelRect& rect : changedRectangles(before, after)) {
+    std::vector<std::uint8_t> png;
+    if (!encodePng(cropImage(after, rect), &png)) return out;
+    out += kittyFramePart(png, kKittyImageId, rect.x, rect.y, rect.width, rect.height);
+  }
+  return out;
 }
 
 // A sixel picture starts at the cursor's cell, so the band starts on a text row.
@@ -123,7 +200,6 @@ std::string GraphicsView::sixelRows(const render::IndexedImage& image, int top, 
 
 void GraphicsView::write(const std::string& bytes) {
   if (bytes.empty()) return;
-  bytes_ += static_cast<long long>(bytes.size());
   sink_.write(bytes);
 }
 

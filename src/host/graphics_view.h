@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/run_observer.h"
 #include "host/graphics_mode.h"
@@ -16,8 +17,10 @@ namespace host {
 // Shows the stand-in's screen as the adapter's picture in a terminal that draws pixels:
 // each screen the program waits on (a still, as the GIF records them) is drawn at the
 // window's top-left, one picture pixel a screen pixel, in `mode` (kitty, sixel or iterm).
-// kitty gets the whole PNG under one image id, so the new still replaces the old; iterm
-// the whole PNG; sixel only the band of text rows that changed since the last still.
+// kitty gets the first still's whole PNG under one image id, then only the rectangles that
+// changed, as PNGs written into the shown image; iterm the whole PNG; sixel only the band
+// of text rows that changed since the last still. A terminal with synchronized output
+// gets each still between its begin and end, so no half-drawn still is shown.
 class GraphicsView : public console::RunObserver {
  public:
   GraphicsView(OutputSink& sink, GraphicsMode mode, render::PictureStyle style,
@@ -29,18 +32,20 @@ class GraphicsView : public console::RunObserver {
   // shown drawn again.
   void paintAll(const pc::VideoAdapter& video);
   void resize(const pc::VideoAdapter& video, PixelGeometry window);
+  void setSynchronized(bool synchronized) { synchronized_ = synchronized; }
   // The run ends: the screen it ended on, when that is not the still shown.
   void finish(const pc::VideoAdapter& video);
   // The first text row below the picture (from 0): where the next program writes.
   int rowBelowPicture() const;
-  // The bytes written so far, and the first failure to encode a picture, if any.
-  long long bytesWritten() const { return bytes_; }
+  // The first failure to encode a picture, if any.
   const std::string& failure() const { return failure_; }
 
  private:
   void show(const render::ScreenFrame& frame, bool whole);
   std::string pngPicture(const render::IndexedImage& image);
   std::string sixelRows(const render::IndexedImage& image, int top, int bottom);
+  std::string kittyChanges(const render::IndexedImage& before, const render::IndexedImage& after);
+  bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png);
   void write(const std::string& bytes);
 
   OutputSink& sink_;
@@ -48,9 +53,9 @@ class GraphicsView : public console::RunObserver {
   render::PictureStyle style_;
   PixelGeometry window_;
   bool cleared_ = false;
+  bool synchronized_ = false;
   std::optional<render::ScreenFrame> shownFrame_;
   std::optional<render::IndexedImage> shownPicture_;
-  long long bytes_ = 0;
   std::string failure_;
 };
 
@@ -62,5 +67,21 @@ struct RowBand {
 };
 RowBand changedRows(const render::IndexedImage& before, const render::IndexedImage& after,
                     int cellHeight);
+
+// The parts where two pictures of the same size differ: a rectangle for each run of
+// changed pixel rows (runs closer than a few rows joined), as narrow as its changes. None
+// when the pictures do not differ.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+std::vector<PixelRect> changedRectangles(const render::IndexedImage& before,
+                                         const render::IndexedImage& after);
+
+// The rectangle of `image`, in its palette.
+render::IndexedImage cropImage(const render::IndexedImage& image, const PixelRect& rect);
 
 }  // namespace host

@@ -10,49 +10,41 @@
 #include <vector>
 
 #include "host/posix_io.h"
+#include "pc/dos_name.h"
 
 namespace host {
 
 namespace {
 
-char upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
+// The names in the open folder `dir`, in its own order; false when it cannot be listed.
+bool listFolder(int dir, std::vector<std::string>& names) {
+  const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return false;
+  DIR* listing = ::fdopendir(copy);
+  if (listing == nullptr) {
+    ::close(copy);
+    return false;
   }
+  while (const dirent* entry = ::readdir(listing)) names.emplace_back(entry->d_name);
+  ::closedir(listing);
   return true;
 }
 
-// The entry of folder `dir` named `name`: that name itself when it is there, otherwise one
-// that differs only in letter case, from the folder's listing. A folder that may be entered
+// The entry of folder `dir` that the DOS name `name` opens. A folder that may be entered
 // but not listed finds the exact name only. When nothing is found, `error` says why, with
 // `notFound` for a name that is simply not there.
 std::optional<std::string> findEntry(int dir, const std::string& name, pc::DiskError notFound,
                                      pc::DiskError& error) {
   struct stat st {};
-  if (::fstatat(dir, name.c_str(), &st, 0) == 0) return name;
+  const bool exact = ::fstatat(dir, name.c_str(), &st, 0) == 0;
   const int exactError = errno;
-  error = exactError == ENOENT ? notFound : diskErrorFor(exactError);
-  const int copy = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return std::nullopt;
-  DIR* listing = ::fdopendir(copy);
-  if (listing == nullptr) {
-    ::close(copy);
-    return std::nullopt;
-  }
-  std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (sameIgnoringCase(entry->d_name, name)) {
-      found = entry->d_name;
-      break;
-    }
-  }
-  ::closedir(listing);
-  if (!found) error = notFound;
+  bool listed = false;
+  auto found = pc::findDosName(name, exact, [&] {
+    std::vector<std::string> names;
+    listed = listFolder(dir, names);
+    return names;
+  });
+  if (!found) error = listed || exactError == ENOENT ? notFound : diskErrorFor(exactError);
   return found;
 }
 
@@ -173,10 +165,6 @@ std::unique_ptr<pc::DiskFile> HostDisk::open(std::string_view name, pc::DiskErro
 std::optional<std::string> lookUpEntry(int dir, const std::string& name) {
   pc::DiskError error = pc::DiskError::None;
   return findEntry(dir, name, pc::DiskError::FileNotFound, error);
-}
-
-bool sameNameButCase(std::string_view a, std::string_view b) {
-  return sameIgnoringCase(a, b);
 }
 
 std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskError& error) {

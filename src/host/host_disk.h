@@ -31,9 +31,6 @@ std::unique_ptr<pc::DiskFile> openHostFile(const std::string& path, pc::DiskErro
 // case; nothing if neither is there.
 std::optional<std::string> lookUpEntry(int dir, const std::string& name);
 
-// Whether the names differ at most in letter case, as the lookup compares them.
-bool sameNameButCase(std::string_view a, std::string_view b);
-
 // The DOS error for an errno value of opening or reading a file.
 pc::DiskError diskErrorFor(int errnoValue);
 

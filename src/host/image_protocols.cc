@@ -30,9 +30,10 @@ std::string base64(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-// a=T transmits and shows; q=2 keeps the terminal's answers away from the input; C=1
-// leaves the cursor where it is, so nothing scrolls.
-std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId) {
+namespace {
+
+// The PNG in the protocol's chunks, `keys` on the first.
+std::string kittyChunks(const std::vector<std::uint8_t>& png, const std::string& keys) {
   const std::string data = base64(png);
   std::string out;
   std::size_t at = 0;
@@ -40,13 +41,29 @@ std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId) {
     const std::size_t size = std::min(kKittyChunk, data.size() - at);
     const bool more = at + size < data.size();
     out += kApcStart;
-    if (at == 0) out += "a=T,f=100,i=" + std::to_string(imageId) + ",p=1,q=2,C=1,";
+    if (at == 0) out += keys;
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, size);
     out += kStringEnd;
     at += size;
   } while (at < data.size());
   return out;
+}
+
+}  // namespace
+
+// a=T transmits and shows; q=2 keeps the terminal's answers away from the input; C=1
+// leaves the cursor where it is, so nothing scrolls.
+std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId) {
+  return kittyChunks(png, "a=T,f=100,i=" + std::to_string(imageId) + ",p=1,q=2,C=1,");
+}
+
+// a=f with r=1 edits the image's one frame; X=1 overwrites its pixels instead of blending.
+std::string kittyFramePart(const std::vector<std::uint8_t>& png, int imageId, int x, int y,
+                           int width, int height) {
+  return kittyChunks(png, "a=f,f=100,i=" + std::to_string(imageId) + ",r=1,x=" + std::to_string(x) +
+                              ",y=" + std::to_string(y) + ",s=" + std::to_string(width) +
+                              ",v=" + std::to_string(height) + ",X=1,q=2,");
 }
 
 std::string inlinePicture(const std::vector<std::uint8_t>& png) {

@@ -14,6 +14,12 @@ namespace host {
 // one shown, so the terminal holds one image.
 std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId);
 
+// A part of image `imageId`'s picture replaced: the PNG's pixels overwrite the shown frame
+// (kitty's frame 1, edited in place) from pixel `x`, `y`, `width` x `height` of them, and
+// the placement shows the new pixels at once.
+std::string kittyFramePart(const std::vector<std::uint8_t>& png, int imageId, int x, int y,
+                           int width, int height);
+
 // The inline images of OSC 1337 (File=inline=1), shown at the picture's own size.
 std::string inlinePicture(const std::vector<std::uint8_t>& png);
 

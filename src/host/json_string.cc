@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace host {
 
@@ -32,7 +32,7 @@ std::string jsonString(std::string_view bytes) {
     if (b < 0x80) {
       appendAscii(out, b);
       ++i;
-    } else if (std::size_t length = 0; decodeUtf8(bytes, i, length)) {
+    } else if (std::size_t length = 0; console::decodeUtf8(bytes, i, length)) {
       out.append(bytes.substr(i, length));
       i += length;
     } else {

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/shown_text.h"
+
 namespace host {
 
 namespace {
@@ -20,7 +22,7 @@ constexpr int kTemporaryAttempts = 100;
 constexpr std::size_t kTemporaryStem = 32;
 
 std::string message(const std::string& name, std::string_view what, int error) {
-  std::string text = name + ": " + std::string(what);
+  std::string text = console::shownText(name) + ": " + std::string(what);
   if (error != 0) text += std::string(what.empty() ? "" : ": ") + std::strerror(error);
   return text;
 }
@@ -177,7 +179,10 @@ std::unique_ptr<OutputFile> OutputFile::openTemporary(const std::string& name,
     if (fd < 0) file->tempName_.clear();
   }
   if (fd < 0) {
-    if (err) *err = message(name, "cannot create a file in folder " + place.folderShown, errno);
+    if (err) {
+      *err = message(
+          name, "cannot create a file in folder " + console::shownText(place.folderShown), errno);
+    }
     return nullptr;
   }
   file->fd_.reset(fd);
@@ -221,7 +226,7 @@ bool OutputFile::write(std::string_view bytes, std::string* err) {
   if (committed_) return fail("written after it was closed", 0, err);
   std::string why;
   if (writeAll(fd_.get(), bytes, &why)) return true;
-  if (err) *err = name_ + ": cannot write: " + why;
+  if (err) *err = console::shownText(name_) + ": cannot write: " + why;
   return false;
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 
+#include "console/shown_text.h"
+
 namespace host {
 
 namespace {
@@ -18,7 +20,7 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool fail(const std::string& name, const std::string& what, int error, std::string* err) {
   if (err) {
-    *err = name + ": " + what;
+    *err = console::shownText(name) + ": " + what;
     if (error != 0) *err += std::string(what.empty() ? "" : ": ") + std::strerror(error);
   }
   return false;
@@ -115,7 +117,7 @@ class Walk {
   bool follow(const std::string& part, const struct stat& st, bool last) {
     struct stat here {};
     if (::fstat(folder_.get(), &here) != 0) return fail(name_, "", errno, err_);
-    const std::string link = joined(shown_, part);
+    const std::string link = console::shownText(joined(shown_, part));
     if (!mayFollow(here, st)) {
       return fail(name_,
                   "the link " + link +
@@ -184,7 +186,9 @@ bool resolveOutputPlace(const std::string& name, OutputPlace* place, std::string
     struct stat st {};
     if (::fstatat(walk.folder(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return fail(name, "", errno, err);
-      if (!last) return fail(name, "no folder " + joined(walk.shown(), part), 0, err);
+      if (!last) {
+        return fail(name, "no folder " + console::shownText(joined(walk.shown(), part)), 0, err);
+      }
       place->base = part;  // a new file
       break;
     }

@@ -2,6 +2,8 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+
 namespace host {
 
 PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int replyCellWidth,
@@ -17,8 +19,8 @@ PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int
     g.cellWidth = xPixels / columns;
     g.cellHeight = yPixels / rows;
   }
-  g.width = g.cellWidth * columns;
-  g.height = g.cellHeight * rows;
+  g.width = static_cast<long long>(g.cellWidth) * columns;
+  g.height = static_cast<long long>(g.cellHeight) * rows;
   return g;
 }
 
@@ -30,7 +32,9 @@ PixelGeometry windowGeometry(int fd, int replyCellWidth, int replyCellHeight) {
 }
 
 int rowsCovered(int height, const PixelGeometry& window) {
-  return window.cellHeight > 0 ? (height + window.cellHeight - 1) / window.cellHeight : 0;
+  if (window.cellHeight <= 0) return 0;
+  return static_cast<int>((static_cast<long long>(height) + window.cellHeight - 1) /
+                          window.cellHeight);
 }
 
 bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, std::string* why) {
@@ -43,10 +47,61 @@ bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, s
   }
   *why = "the picture (" + std::to_string(size.width) + " x " + std::to_string(size.height) +
          ") needs a window of at least " + std::to_string(size.width) + " x " +
-         std::to_string((rowsCovered(size.height, window) + 1) * window.cellHeight) +
+         std::to_string((rowsCovered(size.height, window) + 1LL) * window.cellHeight) +
          " pixels, this one is " + std::to_string(window.width) + " x " +
          std::to_string(window.height);
   return false;
+}
+
+PictureLimit pictureLimitFor(GraphicsMode mode, const TerminalReplies& replies) {
+  if (mode != GraphicsMode::Sixel) return {};
+  if (replies.graphicsWidthLimit > 0 && replies.graphicsHeightLimit > 0) {
+    return {replies.graphicsWidthLimit, replies.graphicsHeightLimit};
+  }
+  return {kDefaultSixelLimit, kDefaultSixelLimit};
+}
+
+namespace {
+
+bool withinLimit(const render::PictureSize& size, PictureLimit limit) {
+  return (limit.width <= 0 || size.width <= limit.width) &&
+         (limit.height <= 0 || size.height <= limit.height);
+}
+
+std::string sizeText(long long width, long long height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+render::PictureSize scaled(const render::PictureSize& size, int scale) {
+  return {size.width * scale, size.height * scale};
+}
+
+}  // namespace
+
+ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requested,
+                               const PixelGeometry& window, PictureLimit limit) {
+  const auto fits = [&](int scale, std::string* why) {
+    const render::PictureSize size = scaled(unscaled, scale);
+    if (!pictureFits(size, window, why)) return false;
+    if (withinLimit(size, limit)) return true;
+    *why = "the picture (" + sizeText(size.width, size.height) +
+           ") is larger than the terminal shows (at most " + sizeText(limit.width, limit.height) +
+           " pixels)";
+    return false;
+  };
+  std::string why;
+  const int wanted = std::clamp(requested, 0, render::kMaxScale);
+  if (wanted > 0 && fits(wanted, &why)) return {wanted, {}};
+  const std::string wantedMiss = why;
+  for (int scale = wanted > 0 ? wanted - 1 : render::kMaxScale; scale >= 1; --scale) {
+    std::string ignored;
+    if (!fits(scale, &ignored)) continue;
+    if (wanted == 0) return {scale, {}};
+    return {scale, "--scale " + std::to_string(wanted) + " does not fit: " + wantedMiss +
+                       "; the terminal's picture is drawn at --scale " + std::to_string(scale)};
+  }
+  if (wanted != 1) fits(1, &why);
+  return {0, why};
 }
 
 }  // namespace host

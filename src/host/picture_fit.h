@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "host/graphics_mode.h"
+#include "host/terminal_query.h"
 #include "render/picture_style.h"
 
 namespace host {
@@ -11,8 +13,8 @@ namespace host {
 struct PixelGeometry {
   int rows = 0;
   int columns = 0;
-  int width = 0;  // 0: not known
-  int height = 0;
+  long long width = 0;  // 0: not known; wide, as a terminal's numbers may be absurd
+  long long height = 0;
   int cellWidth = 0;
   int cellHeight = 0;
   bool known() const { return cellWidth > 0 && cellHeight > 0; }
@@ -32,5 +34,30 @@ int rowsCovered(int height, const PixelGeometry& window);
 // Whether a picture of `size` fits at the window's top-left at one picture pixel a screen
 // pixel, with one text row free below it for the next program; otherwise why not.
 bool pictureFits(const render::PictureSize& size, const PixelGeometry& window, std::string* why);
+
+// The largest picture a terminal shows, in pixels; 0: no limit.
+struct PictureLimit {
+  int width = 0;
+  int height = 0;
+};
+
+// A sixel terminal that does not say what it shows at most is taken to show 1000 x 1000
+// pixels, xterm's default: a larger sixel is dropped whole and leaves the window blank.
+inline constexpr int kDefaultSixelLimit = 1000;
+
+// The limit of a terminal drawing in `mode`, from its replies: only sixel has one.
+PictureLimit pictureLimitFor(GraphicsMode mode, const TerminalReplies& replies);
+
+// The scale a terminal's picture is drawn at.
+struct ScaleChoice {
+  int scale = 0;     // 0: not even one picture pixel a screen pixel fits
+  std::string note;  // scale 0: why not; a requested scale that did not fit: what instead
+};
+
+// The scale for a picture `unscaled` (at scale 1) in `window` within `limit`: `requested`
+// where that fits, otherwise (and for a requested 0) the largest whole scale up to
+// render::kMaxScale that does. Fitting is as pictureFits says, within the limit too.
+ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requested,
+                               const PixelGeometry& window, PictureLimit limit);
 
 }  // namespace host

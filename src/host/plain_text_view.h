@@ -1,22 +1,21 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "console/run_observer.h"
 #include "host/glyph_set.h"
 #include "host/output_sink.h"
-#include "pc/video_adapter.h"
+#include "intro/reading_copy.h"
 
 namespace host {
 
 // The intro's words as plain lines, for a terminal that cannot move the cursor (or when
-// plain text is asked for): each time the screen comes to stand still, the text that
-// appeared on it since it last stood still, row by row from the top, one line a row. A
-// row's text is split by the screen's furniture (frames, rules, shades, blocks); the pieces
-// in which a character changed are its new text, each trimmed of blanks, joined by one
-// space. Nothing but those words and line ends is written: no escape sequence, no control
-// byte. Glyphs come from `glyphs` (UTF-8 or ASCII, as the locale's character set allows).
+// plain text is asked for), in reading order, each line once: the title bar, the intro
+// text's lines whole, the maker's notice, the copy warning, the footer (ReadingCopy). A
+// section is written at the pause in which the screen first shows it, once the sections
+// before it are written; the text waits for the end of its reveal (pairs of lines from the
+// outside in), which the next section's appearance marks, so that its lines come in their
+// own order. Nothing but those words and line ends is written: no escape sequence, no
+// control byte. Glyphs come from `glyphs` (UTF-8 or ASCII, as the locale's character set
+// allows).
 class PlainTextView : public console::RunObserver {
  public:
   PlainTextView(OutputSink& sink, GlyphSet glyphs);
@@ -24,13 +23,14 @@ class PlainTextView : public console::RunObserver {
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
  private:
-  std::string newWords(const pc::VideoAdapter::Page& cells, int row) const;
-  std::string pieceText(const pc::VideoAdapter::Page& cells, int row, int first, int last) const;
+  bool isOver(int section) const;
+  std::string inGlyphs(const std::string& codes) const;
 
   OutputSink& sink_;
   GlyphSet glyphs_;
-  // The character codes of the screen that last stood still; blank at the start.
-  std::array<std::uint8_t, pc::kRows * pc::kColumns> stood_{};
+  intro::ReadingCopy copy_;
+  // The sections written so far: all those before this one.
+  int written_ = 0;
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/shown_text.h"
+
 namespace host {
 
 bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
@@ -10,7 +12,7 @@ bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* e
   std::vector<std::uint8_t> bytes;
   std::string why;
   if (!picture::encodePng(image, &bytes, &why, compression)) {
-    if (err) *err = out.name() + ": " + why;
+    if (err) *err = console::shownText(out.name()) + ": " + why;
     return false;
   }
   return out.write(bytes, err) && out.commit(err);

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -86,6 +88,24 @@ std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (!wouldBlock(errno) || !waitReadable(fd)) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> readReady(int fd, void* buffer, std::size_t size, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd in{fd, POLLIN, 0};
+    const int ready = ::poll(&in, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return std::nullopt;
+    if (ready == 0) return 0;
+    if ((in.revents & POLLIN) == 0) return std::nullopt;  // hung up, or not readable at all
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n == 0) return std::nullopt;
+    if (errno != EINTR && !wouldBlock(errno)) return std::nullopt;
   }
 }
 

@@ -54,6 +54,11 @@ bool writeAllFromSignal(int fd, const char* bytes, std::size_t size);
 // nothing with errno set.
 std::optional<std::size_t> readSome(int fd, void* buffer, std::size_t size);
 
+// Reads what `fd` has, at most `size` bytes, once it has input within `timeoutMs` (0: it
+// is not waited for); a signal neither ends the wait early nor loses it. Returns how many
+// it read, 0 when nothing came in time, or nothing at the end of the file or on an error.
+std::optional<std::size_t> readReady(int fd, void* buffer, std::size_t size, int timeoutMs);
+
 // The same at `offset`, leaving the file position alone.
 std::optional<std::size_t> readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 

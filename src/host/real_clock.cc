@@ -1,5 +1,7 @@
 #include "host/real_clock.h"
 
+#include <poll.h>
+
 #include <cmath>
 
 namespace host {
@@ -40,7 +42,20 @@ void RealClock::waitForNextTick() {
     wake.tv_sec += 1;
     wake.tv_nsec -= 1000000000;
   }
-  ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+  if (wakeFd_ < 0) {
+    ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    return;
+  }
+  // ppoll takes the time left, not the boundary itself.
+  const timespec from = now();
+  if (secondsBetween(from, wake) <= 0) return;
+  timespec left{wake.tv_sec - from.tv_sec, wake.tv_nsec - from.tv_nsec};
+  if (left.tv_nsec < 0) {
+    left.tv_sec -= 1;
+    left.tv_nsec += 1000000000;
+  }
+  pollfd input{wakeFd_, POLLIN, 0};
+  ::ppoll(&input, 1, &left, nullptr);
 }
 
 }  // namespace host

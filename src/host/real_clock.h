@@ -16,9 +16,13 @@ class RealClock : public pc::TickClock {
   // so that the run-time sees to its event at once.
   void waitForNextTick() override;
   double elapsedSeconds() override;
+  // While `fd` is 0 or more, input there ends the sleep early as a signal does: the
+  // terminal's replies are read in the pauses as they come. -1: none.
+  void wakeOnInput(int fd) { wakeFd_ = fd; }
 
  private:
   timespec start_{};
+  int wakeFd_ = -1;
 };
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "host/posix_io.h"
 #include "pc/disk.h"
@@ -17,5 +19,24 @@ UniqueFd copyToTemporaryFile(int fd, pc::DiskError& error);
 // The file `fd` is open on, read from its start with a position of its own; the
 // descriptor stays the caller's.
 std::unique_ptr<pc::DiskFile> readFromStart(int fd);
+
+// A stream (a pipe, a terminal, a device) as a disk whose every file reads it on from
+// where the last one stopped, so that it is read only as far as its readers go: an endless
+// one too. Each read hands out one byte, so a reader that stops after looking at a byte it
+// does not take (as the run-time's line reader does) has taken no more; a file opened
+// later begins with that byte. At most `limit` bytes are handed out: after them the
+// stream reads as ended, and cutShort() says so. The descriptor stays the caller's.
+class StreamDisk : public pc::Disk {
+ public:
+  StreamDisk(int fd, std::uint64_t limit);
+  ~StreamDisk() override;
+  std::unique_ptr<pc::DiskFile> open(std::string_view name, pc::DiskError& error) override;
+  bool cutShort() const;
+
+ private:
+  class Reading;
+  class File;
+  std::shared_ptr<Reading> reading_;
+};
 
 }  // namespace host

@@ -105,6 +105,9 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kAutowrapOff = "\x1b[?7l";
 inline constexpr std::string_view kAutowrapOn = "\x1b[?7h";
 inline constexpr std::string_view kResetStyle = "\x1b[0m";
+// Synchronized output (DEC private mode 2026): what comes between them is shown at once.
+inline constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+inline constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 // Cursor to `row`, `col` (from 0), in the shortest form.
 std::string cursorPosition(int row, int col);
 

@@ -1,13 +1,14 @@
 #include "host/terminal_session.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "host/picture_fit.h"
 #include "host/posix_io.h"
 #include "host/terminal_codes.h"
 
@@ -37,8 +38,19 @@ struct SignalState {
   volatile sig_atomic_t note = 0;
 };
 SignalState signalState;
-volatile sig_atomic_t resized = 0;
+// Counts SIGWINCH, so that a resize is seen as new however many came before it.
+volatile sig_atomic_t resizes = 0;
 volatile sig_atomic_t continued = 0;
+
+// A window being dragged sends a resize every few milliseconds: its repaint waits until
+// the size has stood this long, so a storm of them costs one repaint.
+constexpr long long kResizeSettleNs = 50'000'000;
+
+long long monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 template <std::size_t N>
 std::size_t copyInto(std::array<char, N>& to, std::string_view bytes) {
@@ -132,7 +144,7 @@ extern "C" void onContinue(int) {
 }
 
 extern "C" void onResize(int) {
-  resized = 1;
+  resizes = resizes + 1;
 }
 
 void setHandler(int signal, void (*handler)(int), struct sigaction* old) {
@@ -166,24 +178,22 @@ std::vector<Handler> handlers() {
 
 }  // namespace
 
-std::string TerminalSession::handOverBytes(int cursorRow, int cursorCol,
-                                           std::string_view exitLineDrawing,
+std::string TerminalSession::handOverBytes(int cursorRow, std::string_view exitLineDrawing,
                                            const TerminalCodes& codes) {
   return std::string(codes.resetStyle()) + std::string(exitLineDrawing) +
-         std::string(codes.autowrapOn()) + codes.cursorTo(cursorRow - 1, cursorCol - 1);
+         std::string(codes.autowrapOn()) + codes.cursorTo(std::max(cursorRow, 1) - 1, 0);
 }
 
 // The cursor goes to the line below the screen's `rows` (a window of that many rows or
 // fewer scrolls up one line for it), so that the shell's lines start under the screen.
 std::string TerminalSession::restoreBytes(std::string_view exitLineDrawing, int rows,
                                           const TerminalCodes& codes) {
-  std::string bytes(codes.resetStyle());
-  bytes += exitLineDrawing;
-  bytes += codes.autowrapOn();
-  bytes += codes.cursorTo(std::max(rows, 1) - 1, 0);
-  bytes += "\r\n";
-  bytes += codes.showCursor();
-  return bytes;
+  return handOverBytes(rows, exitLineDrawing, codes) + "\r\n" + std::string(codes.showCursor());
+}
+
+std::string TerminalSession::ownScreenEndBytes(int rows, const TerminalCodes& codes) {
+  return std::string(codes.resetStyle()) + std::string(codes.autowrapOn()) +
+         codes.cursorTo(std::max(rows, 1) - 1, 0) + std::string(codes.showCursor());
 }
 
 // Without a terminal on `inFd`, the settings are changed through `outFd`: it is the same
@@ -220,6 +230,8 @@ bool TerminalSession::begin(std::string* err) {
              : 0;
   signalState.takeBackSize = draws_ ? copyInto(signalState.takeBack, takeBackBytes(codes_)) : 0;
   continued = 0;
+  seenResizes_ = resizes;
+  resizePending_ = false;
   publishNote({});
   installSignals();
   state_ = State::Running;
@@ -242,11 +254,9 @@ void TerminalSession::setScreenRows(int rows) {
 }
 
 WindowSize TerminalSession::windowSize() const {
-  winsize size{};
-  if (::ioctl(sink_.fd(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
-    return WindowSize{};
-  }
-  return WindowSize{size.ws_row, size.ws_col};
+  const PixelGeometry window = windowGeometry(sink_.fd());
+  if (window.rows == 0 || window.columns == 0) return WindowSize{};
+  return WindowSize{window.rows, window.columns};
 }
 
 std::string unshownPartNote(WindowSize window, WindowSize screen) {
@@ -268,6 +278,11 @@ void TerminalSession::showsScreen(WindowSize screen) {
   publishNote(unshownPartNote(windowSize(), screen));
 }
 
+void TerminalSession::showsPicture() {
+  screen_.reset();
+  publishNote({});
+}
+
 std::string TerminalSession::windowNote() const {
   return screen_ ? unshownPartNote(windowSize(), *screen_) : std::string();
 }
@@ -285,9 +300,23 @@ void TerminalSession::writeWindowNote(bool belowTheWindow) {
   writeAll(STDERR_FILENO, note, &ignored);
 }
 
+void TerminalSession::noteResizes() {
+  const int count = resizes;
+  if (count == seenResizes_) return;
+  seenResizes_ = count;
+  resizePending_ = true;
+  lastResizeNs_ = monotonicNs();
+}
+
+void TerminalSession::settleResizes() {
+  noteResizes();
+  lastResizeNs_ -= kResizeSettleNs;
+}
+
 std::optional<console::ViewEvent> TerminalSession::nextEvent() {
-  if (resized != 0) {
-    resized = 0;
+  noteResizes();
+  if (resizePending_ && monotonicNs() - lastResizeNs_ >= kResizeSettleNs) {
+    resizePending_ = false;
     continued = 0;
     const WindowSize size = windowSize();
     if (screen_) publishNote(unshownPartNote(size, *screen_));
@@ -300,11 +329,13 @@ std::optional<console::ViewEvent> TerminalSession::nextEvent() {
   return std::nullopt;
 }
 
-bool TerminalSession::handOver(int cursorRow, int cursorCol, std::string* err) {
+// Never a line feed: a window with no row below the screen keeps all of it.
+bool TerminalSession::handOver(int rows, std::string* err) {
   if (state_ != State::Running) return true;
   const bool given = setSettings(saved_, err);
   writeWindowNote(true);
-  write(handOverBytes(cursorRow, cursorCol, exitLineDrawing_, codes_));
+  write(
+      handOverBytes(std::min(rows + 1, std::max(windowSize().rows, 1)), exitLineDrawing_, codes_));
   // The next program inherits ignored signals; it gets them as this process found them.
   uninstallSignals();
   state_ = State::HandedOver;

@@ -12,15 +12,16 @@
 #include "host/fd_sink.h"
 #include "host/stop_signals.h"
 #include "host/terminal_codes.h"
+#include "pc/video_adapter.h"
 
 namespace host {
 
 // The text rows the stand-in's screen covers as cells.
-inline constexpr int kCellScreenRows = 25;
+inline constexpr int kCellScreenRows = pc::kRows;
 
 struct WindowSize {
-  int rows = 25;
-  int columns = 80;
+  int rows = pc::kRows;
+  int columns = pc::kColumns;
 };
 
 // The line for standard error when `window` is smaller than the `screen` it showed: which
@@ -59,21 +60,32 @@ class TerminalSession : public console::ViewEventSource {
   // hand-over, a fatal error, a deadly signal) and the window is still smaller, standard
   // error says what it did not show.
   void showsScreen(WindowSize screen);
-  // The window's new size after it changed (SIGWINCH), otherwise a repaint once the
+  // The window shows a picture instead, which says for itself what does not fit.
+  void showsPicture();
+  // The window's new size once it has stood for 50 ms after it changed (SIGWINCH: a storm
+  // of them while a window is dragged gives one event), otherwise a repaint once the
   // program was continued (the terminal may show anything now). A resize repaints all of
   // the window too, so a continue queued with it is taken with it.
   std::optional<console::ViewEvent> nextEvent() override;
+  // The run ends: a resize still standing its 50 ms is the next event at once, so the
+  // last screen is drawn for the window as it is.
+  void settleResizes();
 
   // For the next program: settings and autowrap back, colours reset, the terminal's cursor
-  // at the PC cursor (from 1) and still hidden; the screen stays as drawn.
-  bool handOver(int cursorRow, int cursorCol, std::string* err);
-  // The bytes of handOver and of restore, for a terminal of the view's own (a recording),
-  // in `codes`. The screen covers `rows` text rows (25 as cells); restore leaves the cursor
-  // below them.
-  static std::string handOverBytes(int cursorRow, int cursorCol, std::string_view exitLineDrawing,
+  // at the start of the first row below the screen's `rows` text rows (25 as cells), where
+  // the next program writes, and still hidden; the screen stays as drawn. A window with no
+  // row below them gets the cursor on their last row: nothing scrolls.
+  bool handOver(int rows, std::string* err);
+  // The bytes of handOver, the cursor to `cursorRow` (from 1), and of restore, in `codes`.
+  static std::string handOverBytes(int cursorRow, std::string_view exitLineDrawing,
                                    const TerminalCodes& codes = TerminalCodes::ansi());
   static std::string restoreBytes(std::string_view exitLineDrawing, int rows = kCellScreenRows,
                                   const TerminalCodes& codes = TerminalCodes::ansi());
+  // The end of a terminal of the view's own, as large as the screen (a recording): colours
+  // reset, autowrap on and the cursor shown at the start of the screen's last row, with no
+  // line feed, so that a player's screen of the same size keeps every row.
+  static std::string ownScreenEndBytes(int rows = kCellScreenRows,
+                                       const TerminalCodes& codes = TerminalCodes::ansi());
 
   // The next program did not start: the intro's settings again, for the fatal report.
   bool resume(std::string* err);
@@ -88,6 +100,7 @@ class TerminalSession : public console::ViewEventSource {
   void write(std::string_view bytes);
   std::string windowNote() const;
   void writeWindowNote(bool belowTheWindow);
+  void noteResizes();
   void installSignals();
   void uninstallSignals();
 
@@ -103,6 +116,9 @@ class TerminalSession : public console::ViewEventSource {
   bool signalsInstalled_ = false;
   State state_ = State::Idle;
   std::optional<WindowSize> screen_;
+  int seenResizes_ = 0;
+  bool resizePending_ = false;
+  long long lastResizeNs_ = 0;
   // The actions found at start, by signal number.
   std::array<struct sigaction, NSIG> oldActions_{};
 };

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "console/shown_text.h"
+
 // term.h defines macros with everyday names (lines, columns, ...): it stays in this file.
 #include <curses.h>
 #include <term.h>
@@ -55,6 +57,11 @@ TerminfoStrings terminfoStrings() {
   return s;
 }
 
+// An extended flag (XT, Tc, RGB): set only when the entry names it.
+bool flagCapability(const char* name) {
+  return tigetflag(name) > 0;
+}
+
 }  // namespace
 
 std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err) {
@@ -65,7 +72,7 @@ std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* er
   int error = 0;
   // With an error pointer, setupterm reports failure there instead of printing it.
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
-    *err = std::string("the terminal type '") + term + "' is not in the terminfo database";
+    *err = "the terminal type '" + console::shownText(term) + "' is not in the terminfo database";
     return std::nullopt;
   }
   TerminalType type;
@@ -77,6 +84,8 @@ std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* er
   type.lineDrawingPairs = stringCapability("acsc");
   type.enterLineDrawing = stringCapability("smacs");
   type.exitLineDrawing = stringCapability("rmacs");
+  type.xtermExtensions = flagCapability("XT");
+  type.directColour = flagCapability("Tc") || flagCapability("RGB");
   del_curterm(cur_term);
   return type;
 }

@@ -40,6 +40,10 @@ struct TerminalType {
   std::string lineDrawingPairs;
   std::string enterLineDrawing;
   std::string exitLineDrawing;
+  // terminfo's extended flags XT (the xterm extensions, OSC strings among them) and Tc or
+  // RGB (24-bit colour): a type with either parses string sequences it does not know.
+  bool xtermExtensions = false;
+  bool directColour = false;
   TerminfoStrings strings;
 };
 

@@ -22,7 +22,7 @@ void TerminalView::paintAll(const pc::VideoAdapter& video) {
   }
   changes_.markAll();
   update(video);
-  flush();
+  flush(false);
 }
 
 void TerminalView::resize(const pc::VideoAdapter& video, int rows, int columns) {
@@ -32,7 +32,7 @@ void TerminalView::resize(const pc::VideoAdapter& video, int rows, int columns) 
   writer_.takeTerminal();
   writer_.forget();
   update(video);
-  flush();
+  flush(false);
 }
 
 void TerminalView::cellChanged(const pc::VideoAdapter&, int row, int col) {
@@ -49,7 +49,17 @@ void TerminalView::borderChanged(const pc::VideoAdapter&) {
 
 void TerminalView::callEnded(const pc::VideoAdapter& video) {
   update(video);
-  flush();
+  flush(true);
+}
+
+void TerminalView::pauseBegins(const pc::VideoAdapter&, int) {
+  endUpdate();
+}
+
+void TerminalView::endUpdate() {
+  if (!updating_) return;
+  updating_ = false;
+  sink_.write(codes::kEndUpdate);
 }
 
 TerminalCell TerminalView::wanted(const pc::VideoAdapter& video, int row, int col) const {
@@ -69,9 +79,18 @@ void TerminalView::update(const pc::VideoAdapter& video) {
                   });
 }
 
-void TerminalView::flush() {
-  const std::string bytes = writer_.take();
-  if (!bytes.empty()) sink_.write(bytes);
+void TerminalView::flush(bool untilStill) {
+  std::string bytes = writer_.take();
+  if (bytes.empty()) return;
+  if (synchronized_ && !updating_) {
+    bytes.insert(0, codes::kBeginUpdate);
+    if (untilStill) {
+      updating_ = true;
+    } else {
+      bytes += codes::kEndUpdate;
+    }
+  }
+  sink_.write(bytes);
 }
 
 }  // namespace host

@@ -28,6 +28,8 @@ struct TerminalLook {
 // ScreenChanges finds them), in their styles (as StyleMap maps them), through the escape
 // writer, in one write. The terminal's cursor stays hidden while the intro runs (the
 // hand-over places it), and a beep is silent: code 7 never reaches the terminal as its bell.
+// A terminal with synchronized output gets what is drawn up to each still as one update,
+// so no half-drawn still is shown, and each repaint between stills as one of its own.
 class TerminalView : public console::RunObserver {
  public:
   TerminalView(OutputSink& sink, const TerminalLook& look, int rows, int columns);
@@ -42,17 +44,24 @@ class TerminalView : public console::RunObserver {
   void screenChanged(const pc::VideoAdapter& video) override;
   void borderChanged(const pc::VideoAdapter& video) override;
   void callEnded(const pc::VideoAdapter& video) override;
+  void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
+  void setSynchronized(bool synchronized) { synchronized_ = synchronized; }
+  // The run ends: an update begun since the last still is shown.
+  void endUpdate();
 
  private:
   TerminalCell wanted(const pc::VideoAdapter& video, int row, int col) const;
   void update(const pc::VideoAdapter& video);
-  void flush();
+  // `untilStill`: an update begun stays open until the still.
+  void flush(bool untilStill);
 
   OutputSink& sink_;
   StyleMap styles_;
   ScreenChanges changes_;
   EscapeWriter writer_;
   bool painted_ = false;
+  bool synchronized_ = false;
+  bool updating_ = false;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "intro/title_screen.h"
 
 #include "console/text.h"
+#include "pc/video_adapter.h"
 
 namespace intro {
 
@@ -12,7 +13,9 @@ namespace {
 
 constexpr int kFullBlock = 219;
 constexpr int kLightVertical = 179;
-constexpr int kBandCells = 640;  // eight rows of 80
+constexpr int kLastRow = pc::kRows;
+constexpr int kLastColumn = pc::kColumns;
+constexpr int kBandCells = 8 * pc::kColumns;  // eight rows
 
 }  // namespace
 
@@ -33,7 +36,7 @@ void drawTitleScreen(Intro& intro) {
   con.locate(1, 1);
   con.printText(charText(kFullBlock), false);
   con.setColor(0, 11);
-  con.printText(repeatChar(78, ' '), false);
+  con.printText(repeatChar(kLastColumn - 2, ' '), false);
 
   con.locate(1, 29);
   con.setColor(1, 3);
@@ -41,28 +44,28 @@ void drawTitleScreen(Intro& intro) {
   con.printText(" QUENTAVOLDE Voorjaar 1992 ", true);
 
   con.setColor(1, 0);
-  con.locate(1, 80);
+  con.locate(1, kLastColumn);
   con.printText(charText(kFullBlock), false);
 
   con.setColor(11, 0);
-  for (std::int16_t row = 2; row <= 24; ++row) {
+  for (std::int16_t row = 2; row < kLastRow; ++row) {
     con.locate(row, 1);
     con.printText(charText(kLightVertical), false);
-    con.locate(row, 80);
+    con.locate(row, kLastColumn);
     con.printText(charText(kLightVertical), false);
   }
 
   con.setColor(1, 0);
-  con.locate(25, 1);
+  con.locate(kLastRow, 1);
   con.printText(charText(kFullBlock), false);
   con.setColor(0, 11);
-  con.printText(repeatChar(78, ' '), false);
+  con.printText(repeatChar(kLastColumn - 2, ' '), false);
   con.setColor(1, 0);
   con.printText(charText(kFullBlock), false);  // 25,80: the last cell, wrap pending
 
   con.setColor(1, 11);
   if (brightTexts) con.setColor(15, 1);
-  con.locate(25, 4);
+  con.locate(kLastRow, 4);
   con.printText("Deze diskette is gecontroleerd:  McAfee (v. 8.1v85) SCAN: No Viruses Found",
                 false);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
+
+#include "pc/dos_name.h"
 
 namespace pc {
 
@@ -27,29 +30,20 @@ class MemoryFile : public DiskFile {
   std::size_t at_ = 0;
 };
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
-}
-
 }  // namespace
 
 std::unique_ptr<DiskFile> MemoryDisk::open(std::string_view name, DiskError& error) {
-  auto found = files_.find(name);
-  if (found == files_.end()) {
-    found = std::find_if(files_.begin(), files_.end(),
-                         [&](const auto& file) { return sameIgnoringCase(file.first, name); });
-  }
-  if (found == files_.end()) {
+  const auto entry = findDosName(name, files_.count(name) != 0, [this] {
+    std::vector<std::string> names;
+    for (const auto& file : files_) names.push_back(file.first);
+    return names;
+  });
+  if (!entry) {
     error = DiskError::FileNotFound;
     return nullptr;
   }
   error = DiskError::None;
-  return std::make_unique<MemoryFile>(found->second);
+  return std::make_unique<MemoryFile>(files_.find(*entry)->second);
 }
 
 }  // namespace pc

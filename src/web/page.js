@@ -4,7 +4,8 @@
   const player = document.getElementById('player');
   const ui = {};
   for (const id of ['display', 'monitor', 'instant', 'aspect', 'file', 'sample', 'replay', 'status',
-                    'error', 'handover', 'bytes', 'fields', 'stage', 'controls']) {
+                    'error', 'handover', 'bytes', 'fields', 'stage', 'controls', 'save-png', 'save-gif',
+                    'zoom']) {
     ui[id] = document.getElementById(id);
   }
   const kAdapterLabels = [['vga', 'VGA'], ['mcga', 'MCGA'], ['ega', 'EGA, colour display'],
@@ -20,17 +21,52 @@
     get end() { return player.end; },
     get result() { return player.result; },
     get firstFrameTime() { return player.firstFrameTime; },
+    toPng: () => player.toPng(),
+    toGif: () => player.toGif(),
   };
 
-  // The largest whole number of CSS pixels a canvas pixel that lets the page fit the window
-  // without scrolling; where even one does not fit the width, the canvas shrinks to it.
+  // The 1:1 view was asked for: where the screen is wider than the window, every canvas
+  // pixel on a device pixel of its own, scrolled sideways.
+  let everyPixel = false;
+
+  // The canvas shown at the largest whole number of device pixels a canvas pixel that lets
+  // the page fit the window without scrolling (one where only the height is short); where
+  // even one does not fit the width, the canvas shrinks to it, smoothed, and a tap on it
+  // shows it 1:1.
   function fitCanvas() {
     const canvas = player.canvas;
+    const ratio = window.devicePixelRatio || 1;
     const shown = canvas.getBoundingClientRect().height;
     const rest = Math.ceil(document.body.getBoundingClientRect().height - shown);
     const room = { w: ui.stage.clientWidth - 4, h: window.innerHeight - rest };
-    const scale = Math.max(1, Math.floor(Math.min(room.w / canvas.width, room.h / canvas.height)));
-    canvas.style.width = canvas.width * scale + 'px';
+    const across = Math.floor(room.w * ratio / canvas.width);
+    const scale = Math.max(Math.min(across, Math.floor(room.h * ratio / canvas.height)), Math.min(across, 1));
+    const shrunk = scale < 1 && !everyPixel;
+    const width = shrunk ? room.w : canvas.width * Math.max(scale, 1) / ratio;
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * canvas.height / canvas.width + 'px';
+    canvas.style.imageRendering = shrunk ? 'auto' : '';
+    canvas.style.maxWidth = player.style.maxWidth = scale < 1 && everyPixel ? 'none' : '';
+    ui.stage.classList.toggle('every-pixel', scale < 1 && everyPixel);
+    ui.zoom.hidden = scale >= 1;
+    ui.zoom.textContent = everyPixel ? 'Every pixel is shown; scroll sideways, or tap the screen to fit it.'
+      : 'The screen is shrunk to fit; tap it to see every pixel, 1:1.';
+  }
+
+  // A change of the zoom or of the screen moves the device pixels.
+  function watchPixelRatio() {
+    matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+      .addEventListener('change', () => { fitCanvas(); watchPixelRatio(); }, { once: true });
+  }
+
+  function save(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
   function hex(bytes) {
@@ -48,9 +84,10 @@
     if (window.parent !== window) window.parent.postMessage(message, '*');
   }
 
+  // The element itself announces the end; the page's status only says what is going on.
   function showHandover(detail) {
     ui.error.hidden = true;
-    ui.status.textContent = 'The intro has ended and handed over to MAIN.GLX.';
+    ui.status.textContent = '';
     ui.bytes.textContent = hex(detail.bytes);
     ui.fields.replaceChildren(...kFieldNames.map((name) => {
       const item = document.createElement('div');
@@ -67,8 +104,8 @@
 
   function showError(detail) {
     ui.handover.dataset.pending = '';
-    ui.status.textContent = 'The intro stopped with a run-time error.';
-    ui.error.textContent = detail.line.trim() + ': ' + detail.text;
+    ui.status.textContent = '';
+    ui.error.textContent = (detail.line.trim() ? detail.line.trim() + ': ' : '') + detail.text;
     ui.error.hidden = false;
     fitCanvas();
     tellParent({ type: 'error', number: detail.number, line: detail.line });
@@ -103,6 +140,17 @@
     ui.replay.addEventListener('click', () => playHere(currentOptions()));
     ui.aspect.addEventListener('change', () => player.toggleAttribute('aspect', ui.aspect.checked));
     ui.monitor.addEventListener('change', () => player.setAttribute('monitor', ui.monitor.value));
+    ui['save-png'].addEventListener('click', () => {
+      player.toPng().then((blob) => save(blob, 'intro.png'), (error) => { ui.status.textContent = error.message; });
+    });
+    ui['save-gif'].addEventListener('click', () => {
+      player.toGif().then((blob) => save(blob, 'intro.gif'), (error) => { ui.status.textContent = error.message; });
+    });
+    player.canvas.addEventListener('click', () => {
+      if (ui.zoom.hidden && !everyPixel) return;
+      everyPixel = !everyPixel;
+      fitCanvas();
+    });
     ui.sample.addEventListener('click', () => {
       chosenText = null;
       ui.file.value = '';
@@ -136,7 +184,8 @@
   }
 
   // ?display=cga&instant&aspect&monitor=amber: the page's own start, as the element's
-  // attributes, which also hold when a play() leaves them out.
+  // attributes, which also hold when a play() leaves them out. A flag reads "false", "0"
+  // and "no" as off; without ?instant the element follows the wish for reduced motion.
   function startFromLink() {
     const query = new URLSearchParams(location.search);
     const display = (query.get('display') || 'vga').toLowerCase();
@@ -153,8 +202,9 @@
     }
     player.setAttribute('display', display);
     player.setAttribute('monitor', monitor);
-    player.toggleAttribute('instant', query.has('instant'));
-    player.toggleAttribute('aspect', query.has('aspect'));
+    if (query.has('instant')) player.setAttribute('instant', query.get('instant'));
+    else player.removeAttribute('instant');
+    player.toggleAttribute('aspect', flagOf(query.get('aspect')) === true);
   }
 
   // A square icon of the finished screen, the screen centred on its own background colour.
@@ -180,8 +230,7 @@
   async function offerInstall() {
     if (!/^https?:$/.test(location.protocol)) return;
     const core = await IntroCore.load();
-    core.run('vga', null);
-    const finished = core.draw(core.stillCount(), { aspect: false, monitor: 'green' });
+    const finished = core.draw('vga', core.run('vga', null).end.cells, { aspect: false, monitor: 'green' });
     const page = location.origin + location.pathname;
     const manifest = {
       name: 'The diskette\'s intro', short_name: 'Intro', id: page, start_url: page,
@@ -203,6 +252,7 @@
   wireControls();
   startFromLink();
   fitCanvas();
+  watchPixelRatio();
   // The icon is made once the intro has started, so that it does not delay the first screen.
   player.addEventListener('play', () => setTimeout(offerInstall, 0), { once: true });
 }

@@ -1,25 +1,35 @@
-// The functions the page's script calls: run the intro, then fetch its screens, their times
-// and how the run ended. One run is kept at a time; the pointers handed out stay valid
-// until the next call that draws or runs.
+// The functions the page's script calls: run the intro, then fetch its screens (as cells),
+// their times, their words and how the run ended; draw cells, and encode them as the
+// program's PNG and GIF. One run is kept at a time; the pointers handed out stay valid
+// until the next call that draws, encodes or runs.
 #include <emscripten/emscripten.h>
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "intro/handover_block.h"
+#include "intro/reading_copy.h"
+#include "picture/gif_delay.h"
+#include "picture/gif_stream.h"
+#include "picture/stored_png.h"
 #include "web/page_picture.h"
 #include "web/page_run.h"
 #include "web/screen_words.h"
 
 namespace {
 
+// A screen's cells as the script holds them: character and attribute byte, cell by cell.
+constexpr std::size_t kCellBytes = 2 * pc::kRows * pc::kColumns;
+
 struct PageState {
-  pc::DisplayClass displayClass = pc::DisplayClass::Vga;
   web::PageRun run;
   web::RgbaPicture picture;
+  std::vector<std::uint8_t> encoded;
   std::array<double, 6> fields{};
+  std::array<std::uint8_t, kCellBytes> cellBytes{};
   std::string classNames;
   std::string words;
 };
@@ -42,25 +52,46 @@ const console::Still& screenAt(int i) {
   return run.end;
 }
 
+pc::VideoAdapter::Page cellsFrom(const std::uint8_t* bytes) {
+  pc::VideoAdapter::Page cells{};
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = {bytes[2 * i], bytes[2 * i + 1]};
+  return cells;
+}
+
+render::PictureStyle styleOf(int aspect, const char* monitor) {
+  render::PictureStyle style;
+  style.aspect = aspect != 0;
+  style.monitor = render::parseMonitorName(monitor).value_or(render::Monitor::Green);
+  return style;
+}
+
+pc::DisplayClass classOf(const char* name) {
+  return pc::parseClassName(name).value_or(pc::DisplayClass::Vga);
+}
+
 }  // namespace
 
 extern "C" {
 
 // Plays the intro on the virtual clock with `length` bytes at `text` as K7.ASC: the built-in
 // sample when `text` is null and `length` 0; a text too large for the browser's memory when
-// `text` is null and `length` negative. 0: it handed over; 1: a run-time error ended it;
-// -1: no display class of that name.
+// `text` is null and `length` negative, or when the page has no memory to hold the text's
+// copy. 0: it handed over; 1: a run-time error ended it; -1: no display class of that name.
 EMSCRIPTEN_KEEPALIVE int introRun(const char* className, const std::uint8_t* text, int length) {
   const auto displayClass = pc::parseClassName(className);
   if (!displayClass) return -1;
-  std::optional<std::string> introText;
-  if (text)
-    introText.emplace(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
-  else if (length == 0)
-    introText.emplace(web::sampleIntroText());
   auto& state = page();
-  state.displayClass = *displayClass;
-  state.run = web::runOnPage(*displayClass, std::move(introText));
+  state.run = {};
+  try {
+    std::optional<std::string> introText;
+    if (text)
+      introText.emplace(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+    else if (length == 0)
+      introText.emplace(web::sampleIntroText());
+    state.run = web::runOnPage(*displayClass, std::move(introText));
+  } catch (const std::bad_alloc&) {
+    state.run = web::runOnPage(*displayClass, std::nullopt);
+  }
   return state.run.handover ? 0 : 1;
 }
 
@@ -69,6 +100,9 @@ EMSCRIPTEN_KEEPALIVE int introStillCount() {
 }
 EMSCRIPTEN_KEEPALIVE int introStillTick(int i) {
   return static_cast<int>(screenAt(i).startTick);
+}
+EMSCRIPTEN_KEEPALIVE int introStillEndTick(int i) {
+  return static_cast<int>(screenAt(i).endTick);
 }
 EMSCRIPTEN_KEEPALIVE int introEndTick() {
   return static_cast<int>(page().run.end.startTick);
@@ -80,31 +114,88 @@ EMSCRIPTEN_KEEPALIVE int introEndDiffers() {
   return run.stills.empty() || run.stills.back().cells != run.end.cells;
 }
 
-// Draws screen i (see screenAt) as RGBA, stretched to 4:3 when `aspect` is 1, monochrome
-// classes on the monitor named (green when unknown); its size is introPictureWidth x
-// introPictureHeight.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(int i, int aspect, const char* monitor) {
+// Screen i's cells (see screenAt), kCellBytes bytes.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introScreenCells(int i) {
   auto& state = page();
-  render::PictureStyle style;
-  style.aspect = aspect != 0;
-  style.monitor = render::parseMonitorName(monitor).value_or(render::Monitor::Green);
-  state.picture = web::drawScreen(state.displayClass, screenAt(i).cells, style);
-  return state.picture.rgba.data();
+  const auto& cells = screenAt(i).cells;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    state.cellBytes[2 * c] = cells[c].ch;
+    state.cellBytes[2 * c + 1] = cells[c].attr;
+  }
+  return state.cellBytes.data();
 }
 
-// The words screen i shows (see web::screenWords), in UTF-8, one line each, each ended by a
-// line feed.
+// The words a reader takes in once screen i stands (see web::screenWords), the screens
+// before it told first, in UTF-8, each line ended by a line feed.
 EMSCRIPTEN_KEEPALIVE const char* introScreenWords(int i) {
+  const auto& run = page().run;
+  intro::ReadingCopy copy;
+  const std::size_t shown = std::min(static_cast<std::size_t>(std::max(i, 0)), run.stills.size());
+  for (std::size_t s = 0; s < shown; ++s) copy.see(run.stills[s].cells);
+  copy.see(screenAt(i).cells);
   auto& words = page().words;
   words.clear();
-  for (const auto& line : web::screenWords(screenAt(i).cells)) words += line + '\n';
+  for (const auto& line : web::screenWords(copy)) words += line + '\n';
   return words.c_str();
+}
+
+// Draws the cells as the class's adapter showed them as RGBA, stretched to 4:3 when
+// `aspect` is 1, monochrome classes on the monitor named (green when unknown); its size is
+// introPictureWidth x introPictureHeight.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introDraw(const char* className, const std::uint8_t* cells,
+                                                   int aspect, const char* monitor) {
+  auto& state = page();
+  state.picture = web::drawScreen(classOf(className), cellsFrom(cells), styleOf(aspect, monitor));
+  return state.picture.rgba.data();
 }
 EMSCRIPTEN_KEEPALIVE int introPictureWidth() {
   return page().picture.size.width;
 }
 EMSCRIPTEN_KEEPALIVE int introPictureHeight() {
   return page().picture.size.height;
+}
+
+// The cells' picture as the program's --screenshot: a PNG of introEncodedLength bytes, or
+// null when it cannot be made.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introPng(const char* className, const std::uint8_t* cells,
+                                                  int aspect, const char* monitor) {
+  auto& state = page();
+  state.encoded.clear();
+  try {
+    const render::IndexedImage image =
+        render::drawPicture({classOf(className), cellsFrom(cells)}, styleOf(aspect, monitor));
+    if (!picture::encodeStoredPng(image, &state.encoded, nullptr)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return state.encoded.data();
+}
+
+// `count` screens (kCellBytes each at `cells`), screen i standing from starts[i] to ends[i]
+// of the PC's clock, as the program's --gif: introEncodedLength bytes, or null when it
+// cannot be made.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introGif(const char* className, int aspect,
+                                                  const char* monitor, int count,
+                                                  const std::uint8_t* cells, const int* starts,
+                                                  const int* ends) {
+  auto& state = page();
+  state.encoded.clear();
+  try {
+    std::vector<picture::AnimationFrame> frames;
+    for (int i = 0; i < count; ++i) {
+      frames.push_back({cellsFrom(cells + static_cast<std::size_t>(i) * kCellBytes),
+                        picture::gifDelayCentiseconds(starts[i], ends[i])});
+    }
+    if (!picture::encodeAnimationPortably(classOf(className), styleOf(aspect, monitor), frames,
+                                          &state.encoded, nullptr))
+      return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return state.encoded.data();
+}
+EMSCRIPTEN_KEEPALIVE int introEncodedLength() {
+  return static_cast<int>(page().encoded.size());
 }
 
 // The 14 hand-over bytes, or null after an error.

@@ -3,16 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/video_adapter.h"
+#include "intro/reading_copy.h"
 
 namespace web {
 
-// The words a screen of the intro shows, for a reader who cannot see the canvas: one line a
-// row of text, in the order a sighted reader takes them in: the title bar, the intro text's
-// rows, the maker's notice, the copy warning's panel, the footer. Frames, rules, shades and
-// blocks are left out, runs of blanks become one space, empty rows are dropped. Where the
-// warning panel stands over the text rows, a row's parts left and right of it are one line
-// and the panel's own rows come after the notice.
-std::vector<std::string> screenWords(const pc::VideoAdapter::Page& cells);
+// The words of the screens a reading copy was told of, for a reader who cannot see the
+// canvas, in UTF-8: one line a row of text in reading order (the title bar, the intro
+// text's lines whole, the maker's notice, the copy warning, the footer), runs of blanks
+// as one space.
+std::vector<std::string> screenWords(const intro::ReadingCopy& copy);
 
 }  // namespace web

@@ -59,9 +59,9 @@ std::string randomBytes(unsigned seed, std::size_t size) {
 }
 
 // Whether `err` starts with the run-time's report of error `number`, as in
-// "Error 53  at pgm-ctr: 2 ".
+// "intro: Error 53  at pgm-ctr: 2 ".
 bool reportsError(const std::string& err, int number) {
-  const std::string start = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  const std::string start = "intro: Error " + std::to_string(number) + "  at pgm-ctr: ";
   const std::string line = err.substr(0, err.find('\n'));
   if (!line.starts_with(start) || !line.ends_with(' ')) return false;
   const std::string counter = line.substr(start.size(), line.size() - start.size() - 1);

@@ -21,10 +21,12 @@
 #include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
+#include "support/raw_control.h"
 #include "support/run_process.h"
 
 namespace {
 
+using testing_support::findRawControl;
 using testing_support::ProcessRun;
 using testing_support::runProcess;
 
@@ -50,11 +52,12 @@ std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
-// True when `line` is the run-time's report of error `number`: "Error N  at pgm-ctr: C ",
-// or "Error N " for numbers from 256 up, which have no failing place.
+// True when `line` is the run-time's report of error `number` as standard error has it:
+// "intro: Error N  at pgm-ctr: C ", or "intro: Error N " for numbers from 256 up, which
+// have no failing place.
 bool isReportLine(const std::string& line, int number) {
-  if (number >= 256) return line == "Error " + std::to_string(number) + " ";
-  const std::string head = "Error " + std::to_string(number) + "  at pgm-ctr: ";
+  if (number >= 256) return line == "intro: Error " + std::to_string(number) + " ";
+  const std::string head = "intro: Error " + std::to_string(number) + "  at pgm-ctr: ";
   if (line.size() < head.size() + 2 || line.compare(0, head.size(), head) != 0) return false;
   if (line.back() != ' ') return false;
   const auto counter = std::string_view(line).substr(head.size(), line.size() - head.size() - 1);
@@ -237,7 +240,7 @@ TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove
       EXPECT_TRUE(out.ends_with("\x1b[?25h")) << testing::PrintToString(tail);
     } else {
       EXPECT_EQ(out.find('\x1b'), std::string::npos);
-      EXPECT_TRUE(out.ends_with("overtreders vervolgen!\r\n" + line + "\r\n"))
+      EXPECT_TRUE(out.ends_with("No Viruses Found\r\n" + line + "\r\n"))
           << testing::PrintToString(tail);
     }
   }
@@ -370,6 +373,23 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
        {},
        53,
        "interpreter /no/such/interpreter is not there"},
+      // Names from the payload that would retitle the window and make the terminal type.
+      {"script whose interpreter is named with terminal codes",
+       [&] { packScript("#!/bin/\x1b]2;title\x07\x1b[6n\n", force); },
+       {},
+       53,
+       "interpreter /bin/\\x1B]2;title\\x07\\x1B[6n is not there"},
+      {"program whose loader is named with terminal codes",
+       [&] {
+         std::string shell = readFile("/bin/sh");
+         const std::string codes = "/\x1b]2;t\x07\x1b[6n";
+         const auto at = shell.find("/ld-linux");
+         if (at != std::string::npos) shell.replace(at, codes.size(), codes);
+         packScript(shell, force);
+       },
+       {},
+       53,
+       "\\x1B]2;t\\x07\\x1B[6n"},
       {"script whose interpreter may not be started",
        [&] { packScript("#!" + plainFile + "\n", force); },
        {},
@@ -411,12 +431,14 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
     EXPECT_EQ(run.exitStatus, 1) << c.what;
     EXPECT_TRUE(isReportLine(firstLine(run.err), c.error)) << c.what << ": " << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(findRawControl(run.err), "") << c.what << ": " << run.err;
     if (c.introOptions.empty()) {
       const ProcessRun info = runProcess({kGlx, "info", "MAIN.GLX"}, disk_.dir());
       EXPECT_EQ(info.exitStatus, 1) << c.what;
       const std::string verdict = "invalid: error " + std::to_string(c.error) + " (";
       EXPECT_NE(info.out.find(verdict), std::string::npos) << c.what << ": " << info.out;
       EXPECT_NE(info.out.find(c.reason), std::string::npos) << c.what << ": " << info.out;
+      EXPECT_EQ(findRawControl(info.out + info.err), "") << c.what << ": " << info.out;
     }
   }
 }
@@ -525,7 +547,7 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
     if (c.status != 0) {
       EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
-                "Try 'intro --help' for more information.\n");
+                "intro: Try 'intro --help' for more information.\n");
     }
   }
 }

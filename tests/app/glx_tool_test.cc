@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/programs.h"
+#include "support/raw_control.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -163,6 +164,79 @@ TEST_F(GlxTool, PackRefusesWhatIsNoProgramAndLeavesTheTargetAlone) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.GLX", "empty", "folder"}));
+}
+
+// A pack onto its own payload would leave no program: refused by every name that leads to
+// it, with --force too, before anything is written.
+TEST_F(GlxTool, PackNeverWritesOverItsPayload) {
+  std::filesystem::copy_file("/bin/true", path("prog"));
+  std::filesystem::create_directory(path("folder"));
+  std::filesystem::create_symlink("prog", path("link"));
+  std::filesystem::create_hard_link(path("prog"), path("hard"));
+  const std::string program = readFile(path("prog"));
+  ASSERT_FALSE(program.empty());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {{"pack", "prog", "-o", "prog"}, "glx: prog: is the payload prog, which glx pack reads\n"},
+      {{"pack", "prog", "-o", "prog", "--force"}, "glx: prog: is the payload prog"},
+      {{"pack", "prog", "-o", "link"}, "glx: link: is the payload prog"},
+      {{"pack", "link", "-o", "prog", "--force"}, "glx: prog: is the payload link"},
+      {{"pack", "prog", "-o", "hard"}, "glx: hard: is the payload prog"},
+      {{"pack", "hard", "-o", "folder/../prog", "--force"}, "glx: folder/../prog: is the payload"},
+      {{"pack", "prog", "-o", "/dev/stdout"}, "glx: /dev/stdout: is the payload prog"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args[1] + " -o " + c.args[3];
+    // Standard output, where it is named, is the payload opened for appending.
+    const ProcessRun run =
+        c.args[3] == "/dev/stdout"
+            ? runProcess({"/bin/sh", "-c", "\"$0\" pack prog -o /dev/stdout >> prog", kGlx},
+                         temp_.dir())
+            : glx(c.args);
+    EXPECT_EQ(run.exitStatus, 2) << what << ": " << run.err;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << what << ": " << run.err;
+    EXPECT_TRUE(readFile(path("prog")) == program) << what;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.dir())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "hard", "link", "prog"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+}
+
+// A payload's names, a file's own name and a word of the command line reach the terminal
+// only as escapes: these would retitle the window and make the terminal type a reply.
+TEST_F(GlxTool, NamesFromFilesAreShownEscaped) {
+  const std::string codes = "\x1b]2;title\x07\x1b[6n";
+  const std::string shown = "\\x1B]2;title\\x07\\x1B[6n";
+  writeFile(path("payload"), "#!/bin/" + codes + "\n");
+  ASSERT_EQ(glx({"pack", "payload", "-o", "M" + codes + ".GLX", "--force"}).exitStatus, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;  // in the output or on standard error
+  };
+  const std::vector<Case> cases{
+      {{"pack", "payload", "-o", "OUT.GLX"}, "interpreter /bin/" + shown + " is not there"},
+      {{"info", "M" + codes + ".GLX"}, "file:               M" + shown + ".GLX ("},
+      {{"info", "M" + codes + ".GLX"}, "payload:            script for /bin/" + shown + "\n"},
+      {{"info", "M" + codes + ".GLX"}, "error 53: the script's interpreter /bin/" + shown},
+      {{"info", "none" + codes}, "cannot open none" + shown + ": File not found"},
+      {{"pack", "none" + codes, "-o", "OUT.GLX"}, "glx: cannot read none" + shown + ": "},
+      {{"pack", "payload", "-o", "none" + codes + "/OUT.GLX"}, "no folder none" + shown},
+      {{codes}, "glx: unknown subcommand '" + shown + "'"},
+      {{"info", "a", codes}, "glx: The following argument was not expected: " + shown},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun run = glx(c.args);
+    EXPECT_NE(run.exitStatus, 0) << c.says;
+    EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(testing_support::findRawControl(run.out + run.err), "") << c.says;
+  }
 }
 
 TEST_F(GlxTool, UsageErrorsExitWith2AndHelpWith0) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -534,6 +535,29 @@ TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
     EXPECT_NE(run.err.find("so it is not followed"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(path("root-only/new.png")));
   }
+}
+
+// Pictures whose folder goes away during the run cannot be written: the hand-over still
+// comes, and each picture's failure is a line of its own that names the program.
+TEST_F(OutputFiles, PicturesWhoseFolderWentAwayAreReportedALineEach) {
+  fs::create_directory(path("pictures"));
+  testing_support::PtyProcess run(
+      {kIntro, "--screenshot", "pictures/shot.png", "--gif", "pictures/run.gif"}, dir_.dir());
+  // The intro has started once the cursor is hidden: its pictures are open by then.
+  ASSERT_TRUE(run.runUntil([&] { return run.output().find("\x1b[?25l") != std::string::npos; }))
+      << run.errorOutput();
+  fs::remove_all(path("pictures"));
+  const auto end = run.wait();
+  EXPECT_EQ(end.exitStatus, 0) << run.errorOutput();
+  // Handed over all the same: the next program's line is on the terminal.
+  const std::string nextLine = kNextProgramLine.substr(0, kNextProgramLine.size() - 1);
+  EXPECT_NE(run.output().find(nextLine), std::string::npos);
+  const std::string err = run.errorOutput();
+  EXPECT_NE(err.find("intro: --screenshot: pictures/shot.png: cannot "), std::string::npos) << err;
+  EXPECT_NE(err.find("intro: --gif: pictures/run.gif: cannot "), std::string::npos) << err;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("intro: ", 0), 0u) << line;
 }
 
 TEST_F(OutputFiles, ARunCutShortLeavesTheTargetAsItWas) {

@@ -72,11 +72,11 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
     last = event;
   }
   EXPECT_GT(events, 100);
-  // The hand-over as the terminal gets it (colours reset, autowrap on, the cursor at row 20,
-  // still hidden), then a player's terminal left usable: the cursor shown below the screen.
+  // The intro's last words, then a player's terminal left usable (colours reset, autowrap
+  // on, the cursor shown) on row 25, with no line feed that would scroll an 80 x 25 player.
   auto data = [](const std::string& line) { return line.substr(line.find(", \"o\", ") + 7); };
-  EXPECT_EQ(data(beforeLast), R"("\u001b[0m\u001b[?7h\u001b[20H"])");
-  EXPECT_EQ(data(last), R"("\u001b[0m\u001b[?7h\u001b[25H\u000d\u000a\u001b[?25h"])");
+  EXPECT_NE(data(beforeLast).find("overtreders vervolgen!"), std::string::npos);
+  EXPECT_EQ(data(last), R"("\u001b[0m\u001b[?7h\u001b[25H\u001b[?25h"])");
   // The last output comes after all 116 ticks of virtual time.
   EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
 }
@@ -179,7 +179,7 @@ TEST(PictureOptions, AFatalErrorStillWritesThePictures) {
   const Diskette dir(std::nullopt);  // no MAIN.GLX
   const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir());
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err.rfind("Error 53  at pgm-ctr: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("intro: Error 53  at pgm-ctr: ", 0), 0u) << run.err;
   EXPECT_TRUE(fs::exists(dir.path("shot.png")));
 }
 

@@ -22,8 +22,11 @@ using testing_support::PtyProcess;
 // Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
 // stretches it by waitLimit's scale.
 constexpr double kRunLimitSeconds = 60;
+// A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
+constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
 constexpr const char* kClear = "\x1b[2J";
+constexpr const char* kBurst = "\x1b[16t\x1b[?2026$p\x1b[c";
 // 400 pixel rows in text rows of 19 pixels cover rows 1 to 22 (counted from 1).
 constexpr const char* kRowBelowPicture = "\x1b[23H";
 
@@ -36,24 +39,32 @@ int count(const std::string& text, const std::string& part, std::size_t from = 0
 }
 
 // The intro forced to kitty on a 100 x 40 pty whose kernel window size has no pixels: it
-// asks the cell size, and this side answers as kitty with 10 x 19 pixel cells.
+// asks the cell size (and whether updates can be drawn whole) and draws cells meanwhile,
+// and this side answers as kitty with 10 x 19 pixel cells.
 class KittyPty {
  public:
-  explicit KittyPty(const Diskette& diskette, std::vector<std::string> args = {}) {
+  explicit KittyPty(const Diskette& diskette, std::vector<std::string> args = {}, int rows = 40,
+                    int columns = 100, const std::string& cellReply = "\x1b[6;19;10t") {
     testing_support::PtyOptions options;
-    options.rows = 40;
-    options.columns = 100;
+    options.rows = rows;
+    options.columns = columns;
     std::vector<std::string> argv{kIntro, "--graphics", "kitty"};
     argv.insert(argv.end(), args.begin(), args.end());
     intro.emplace(argv, diskette.dir(), options);
-    EXPECT_TRUE(
-        intro->runUntil([&] { return intro->output().find("\x1b[16t\x1b[c") != std::string::npos; },
-                        kRunLimitSeconds));
-    intro->type("\x1b[6;19;10t\x1b[?62;c");
+    EXPECT_TRUE(intro->runUntil([&] { return intro->output().find(kBurst) != std::string::npos; },
+                                kRunLimitSeconds));
+    intro->type(cellReply + "\x1b[?62;c");
   }
   bool waitForPictures(int n, std::size_t from = 0) {
     return intro->runUntil([&] { return count(intro->output(), kPicture, from) >= n; },
                            kRunLimitSeconds);
+  }
+  // Whole pictures or parts of them.
+  bool waitForDrawings(int n) {
+    return intro->runUntil([&] { return drawings(intro->output()) >= n; }, kRunLimitSeconds);
+  }
+  static int drawings(const std::string& out) {
+    return count(out, kPicture) + count(out, kPicturePart);
   }
   std::optional<PtyProcess> intro;
 };
@@ -99,7 +110,7 @@ TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
   const Diskette diskette;
   KittyPty pty(diskette);
   PtyProcess& intro = *pty.intro;
-  ASSERT_TRUE(pty.waitForPictures(2));
+  ASSERT_TRUE(pty.waitForDrawings(2));
   const std::size_t beforeSignal = intro.output().size();
   intro.sendSignal(SIGTERM);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
@@ -121,12 +132,49 @@ TEST(PictureTerminal, TheRecordingStaysCells) {
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
   ASSERT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-  EXPECT_GE(count(intro.output(), kPicture), 2);
+  EXPECT_GE(KittyPty::drawings(intro.output()), 2);
   std::ifstream cast(diskette.path("run.cast"));
   std::stringstream text;
   text << cast.rdbuf();
   EXPECT_EQ(text.str().find("_G"), std::string::npos);
   EXPECT_NE(text.str().find("\\u001b[25H"), std::string::npos) << text.str().substr(0, 300);
+}
+
+// A window of 2000 x 1000 pixels (200 x 50 cells of 10 x 20) holds the picture at twice its
+// size, 1440 x 800: 40 text rows, the next program on the 41st.
+TEST(PictureTerminal, ABigWindowGetsTheLargestScaleThatFits) {
+  const Diskette diskette;
+  KittyPty pty(diskette, {"--instant"}, 50, 200, "\x1b[6;20;10t");
+  const ProcessEnd end = pty.intro->wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << pty.intro->errorOutput();
+  EXPECT_NE(pty.intro->output().find("\x1b[?7h\x1b[41H"), std::string::npos);
+  EXPECT_EQ(pty.intro->errorOutput(), "");
+}
+
+// A window dragged: hundreds of resizes while the intro runs on the real clock cost one
+// repaint once the window stands, not one each; the run ends with the whole picture drawn
+// for the last size, and its bytes stay within twice those of a run without resizes.
+TEST(PictureTerminal, AStormOfResizesIsRepaintedOnce) {
+  const Diskette quiet;
+  KittyPty still(quiet);
+  ASSERT_FALSE(still.intro->wait(kRunLimitSeconds).timedOut);
+  const std::size_t stillBytes = still.intro->output().size();
+
+  const Diskette diskette;
+  KittyPty pty(diskette);
+  PtyProcess& intro = *pty.intro;
+  ASSERT_TRUE(pty.waitForPictures(1));
+  constexpr int kResizes = 300;
+  for (int i = 1; i <= kResizes; ++i) intro.resize(40 + i % 3, 100 + i % 7);
+  const std::size_t afterStorm = intro.output().size();
+  ASSERT_FALSE(diskette.handedOver()) << "the run ended before the storm did";
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  const std::string& out = intro.output();
+  EXPECT_GE(count(out, kPicture, afterStorm), 1);
+  EXPECT_LE(out.size(), 2 * stillBytes) << count(out, kPicture) << " whole pictures";
 }
 
 }  // namespace

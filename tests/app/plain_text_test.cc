@@ -51,6 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"Mda", {"--display", "mda"}, "LC_ALL=C.UTF-8", "plain_text"}),
     [](const testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
+// The reveal shows the lines in pairs from the outside in, and a pair of empty lines adds
+// nothing: the text still comes whole, in its own order, after the title and before the
+// notice, and the footer last.
+TEST(PlainLines, ListTheTextInReadingOrderWhateverTheRevealShowsWhen) {
+  std::string text;
+  std::string expected = "QUENTAVOLDE Voorjaar 1992\n";
+  for (int line = 1; line <= 16; ++line) {
+    const bool empty = line >= 7 && line <= 10;
+    text += empty ? "\r\n" : "regel " + std::to_string(line) + "\r\n";
+    if (!empty) expected += "regel " + std::to_string(line) + "\n";
+  }
+  const Diskette diskette(testing_support::kQuietProgram, text);
+  const auto run = testing_support::runProcess({kIntro, "--instant", "--plain"}, diskette.dir(),
+                                               {"LC_ALL=C.UTF-8"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string footer = "Deze diskette is gecontroleerd:";
+  ASSERT_EQ(run.out.substr(0, expected.size()), expected);
+  EXPECT_EQ(run.out.find("Een uitgave van"), expected.size()) << run.out;
+  EXPECT_EQ(run.out.rfind('\n', run.out.size() - 2) + 1, run.out.find(footer)) << run.out;
+}
+
 TEST(PlainLines, ComeThroughAPipeOnlyWhenAskedFor) {
   const Diskette diskette;
   const auto asked =

@@ -544,9 +544,12 @@ INSTANTIATE_TEST_SUITE_P(
     TermAndLocale, TerminalsOwnStrings,
     testing::Values(
         // vt52: ESC H ESC J clears, ESC F and ESC G shift the line-drawing set, ESC Y row col
-        // addresses (the hand-over's cursor at row 20, column 1: 19 + 32 is '3'); it can
-        // neither hide the cursor nor turn autowrap off, and has no automatic margins.
-        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y3 "}},
+        // addresses (the hand-over's cursor at the start of the 24-row window's last row, as
+        // it has no row below the screen: 23 + 32 is '7'); it can neither hide the cursor
+        // nor turn autowrap off, and has no automatic margins.
+        OwnStringsCase{"Vt52", {"TERM=vt52", "LC_ALL=C"}, {"\033H\033J", "\033F", "\033G\033Y7 "}},
+        // The same in a UTF-8 locale: a VT52 shows no byte above 127 whatever the locale.
+        OwnStringsCase{"Vt52InUtf8", {"TERM=vt52"}, {"\033H\033J", "\033F", "\033G\033Y7 "}},
         // odd: cursor hidden and autowrap off first, the clear, its addressing, colours and
         // line-drawing set, then at the hand-over its reset, the set left, autowrap on.
         OwnStringsCase{
@@ -555,31 +558,46 @@ INSTANTIATE_TEST_SUITE_P(
             {"\x1b~0\x1b&0", "\x1b\"0\x1b*", "\x1b=", "\x1b!", "\x1b(", "\x1b\"0\x1b)\x1b&1"}}),
     [](const testing::TestParamInfo<OwnStringsCase>& info) { return info.param.name; });
 
-// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply decides
-// whether bright colours are the bright codes (SGR 90-97, 100-107) or bold. The test is the
-// terminal: it answers the query burst as the named terminal would (a DA1 reply without
-// graphics), or says nothing but DA1.
+// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply, GNU
+// screen's DA2 type number or its STY decide whether bright colours are the bright codes
+// (SGR 90-97, 100-107) or bold. The test is the terminal: it answers the query burst as the
+// named terminal would (a DA1 reply without graphics), or says nothing but DA1. The answer
+// is taken up while the intro runs, with a whole repaint: from the last clear on, the
+// screen is drawn one way only.
 TEST(TerminalName, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotBold) {
   struct Case {
-    const char* reply;  // XTVERSION's text; empty: none
+    const char* name;
+    std::string reply;  // before DA1's
+    std::vector<std::string> env;
     bool bright;
   };
-  const Case cases[] = {{"XTerm(379)", true}, {"tmux 3.3a", true}, {"st(0.9)", false}, {"", false}};
+  const Case cases[] = {{"xterm", "\x1bP>|XTerm(379)\x1b\\", {}, true},
+                        {"tmux", "\x1bP>|tmux 3.3a\x1b\\", {}, true},
+                        {"GNU screen by DA2", "\x1b[>83;40900;0c", {}, true},
+                        {"GNU screen by STY", "", {"STY=1234.pts-1.host"}, true},
+                        {"st", "\x1bP>|st(0.9)\x1b\\", {}, false},
+                        {"a VT220's DA2", "\x1b[>1;10;0c", {}, false},
+                        {"no name", "", {}, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reply);
+    SCOPED_TRACE(c.name);
     const Diskette diskette;
     testing_support::PtyOptions options;
     options.extraEnv = {"TERM=xterm"};
-    PtyProcess intro({kIntro, "--instant", "--graphics", "cells"}, diskette.dir(), options);
-    ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), "\x1b[c"); }));
-    EXPECT_TRUE(has(intro.output(), "\x1b[>0q"));
-    std::string answer = "\x1b[?62;22c";
-    if (*c.reply != '\0') answer = std::string("\x1bP>|") + c.reply + "\x1b\\" + answer;
-    intro.type(answer);
+    options.extraEnv.insert(options.extraEnv.end(), c.env.begin(), c.env.end());
+    PtyProcess intro({kIntro, "--graphics", "cells"}, diskette.dir(), options);
+    if (c.env.empty()) {
+      ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), "\x1b[c"); }));
+      EXPECT_TRUE(has(intro.output(), "\x1b[>0q\x1b[>c\x1b[c"));
+      intro.type(c.reply + "\x1b[?62;22c");
+    }
     const ProcessEnd end = intro.wait(kRunLimitSeconds);
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-    const std::set<int> params = sgrParams(intro.output());
+    const std::string& out = intro.output();
+    if (!c.env.empty()) {
+      EXPECT_FALSE(has(out, "\x1b[c"));  // nothing left to ask
+    }
+    const std::set<int> params = sgrParams(out.substr(out.rfind("\x1b[2J")));
     const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
       return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
     });
@@ -687,7 +705,8 @@ TEST_P(SmallWindow, IsAskedToGrowTo80By25AndRepaintedWhenItDoes) {
     EXPECT_TRUE(hasSizeRequest(out));
     // Only the questions of the query burst (this pty tells no pixel size) come before it.
     const std::string questions =
-        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[c";
+        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[?2;1;0S\x1b[?2026$p"
+        "\x1b[c";
     EXPECT_TRUE(out.starts_with("\x1b[?25l\x1b[?7l" + questions + GetParam().request))
         << testing::PrintToString(out.substr(0, 40));
     EXPECT_FALSE(has(out, "\x1b[25H"));  // the window has no row 25 yet

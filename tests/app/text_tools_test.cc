@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/own_devices.h"
 #include "support/programs.h"
+#include "support/raw_control.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +84,49 @@ TEST_F(TextTools, ARefusedTextNamesItsPlaceAndLeavesTheTargetAlone) {
   const ProcessRun missing = run(kGlx, {"text", "nothing.txt", "-o", "K7.ASC"});
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_NE(missing.err.find("cannot read nothing.txt"), std::string::npos) << missing.err;
+}
+
+// A character that a terminal would act on is named by its number, never echoed.
+TEST_F(TextTools, GlxTextNamesAHostileCharacterByItsNumberOnly) {
+  writeFile(dir.path("K7.ASC"), "old\r\n");
+  writeFile(dir.path("bidi\x1b[6n.txt"),
+            "gif.\xe2\x80\xaetxt\n"
+            "csi \xc2\x9b"
+            "6n\n");
+  const ProcessRun refused = run(kGlx, {"text", "bidi\x1b[6n.txt", "-o", "K7.ASC"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "glx: bidi\\x1B[6n.txt, line 1, column 5: U+202E has no code page 437 character\n"
+            "glx: bidi\\x1B[6n.txt, line 2, column 5: U+009B has no code page 437 character\n"
+            "glx: nothing written\n");
+  EXPECT_EQ(testing_support::findRawControl(refused.err), "");
+  EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
+}
+
+// The text is read while its conversion is written: refused by any name that leads to it.
+TEST_F(TextTools, GlxTextNeverWritesOverItsInput) {
+  const std::string text = "a\n";
+  writeFile(dir.path("in.txt"), text);
+  std::filesystem::create_symlink("in.txt", dir.path("link.txt"));
+  struct Case {
+    std::string command;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"text in.txt -o in.txt", "glx: in.txt: is the text in.txt, which glx text reads\n"},
+      {"text in.txt -o link.txt", "glx: link.txt: is the text in.txt, which glx text reads\n"},
+      {"text - -o in.txt < in.txt",
+       "glx: in.txt: is the text standard input, which glx text reads\n"},
+      {"text - -o - < in.txt >> in.txt",
+       "glx: -: is the text standard input, which glx text reads\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessRun refused =
+        runProcess({"/bin/sh", "-c", "exec \"$0\" " + c.command, kGlx}, dir.dir());
+    EXPECT_EQ(refused.exitStatus, 2) << c.command;
+    EXPECT_EQ(refused.err, c.err) << c.command;
+    EXPECT_EQ(readFile(dir.path("in.txt")), text) << c.command;
+  }
 }
 
 TEST_F(TextTools, CheckTellsWhatNeedsALookWithStatus1) {
@@ -183,6 +227,75 @@ TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
     EXPECT_EQ(check.exitStatus, c.status) << check.out << check.err;
     EXPECT_EQ(check.out.substr(0, c.out.size()), c.out);
     EXPECT_EQ(check.err, c.err);
+  }
+}
+
+// Bytes of the text show as the glyphs the PC shows for them, the file's name with escapes:
+// neither retitles the window or makes the terminal type, in any character set.
+TEST_F(TextTools, CheckShowsNothingThatActsOnTheTerminal) {
+  const std::string codes =
+      "\x1b]2;title\x07\x1b[6n\x9b"
+      "6n\x7f";
+  const std::string shown = "\\x1B]2;title\\x07\\x1B[6n\\x9B6n\\x7F";
+  writeFile(dir.path("t" + codes + ".asc"), codes + "\r\n" + codes + "\r\n");
+  const std::vector<std::pair<std::string, std::string>> names{
+      {"t" + codes + ".asc", "t" + shown + ".asc: 2 lines, 2 shown\n"},
+      {"none" + codes, "none" + shown + ": the intro stops with error 53"},
+  };
+  for (const char* charset : {"utf-8", "acs", "ascii"}) {
+    for (const auto& [name, start] : names) {
+      const ProcessRun check = run(kIntro, {"--check", name, "--charset", charset});
+      EXPECT_EQ(check.exitStatus, 1) << charset;
+      EXPECT_EQ(check.out.substr(0, start.size()), start) << charset;
+      EXPECT_EQ(testing_support::findRawControl(check.out + check.err), "")
+          << charset << ": " << check.out;
+    }
+  }
+}
+
+// Standard input that is a pipe or a device is read only as far as the intro reads, so
+// that an endless one gets its answer too (the test waits for the check to end); a file
+// is still read to its end, to count the lines the intro ignores.
+TEST_F(TextTools, CheckAnswersAnEndlessInputWhereTheIntroStopsReading) {
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += "line " + std::to_string(i) + "\r\n";
+  writeFile(dir.path("forty.asc"), forty);
+  const std::string tooLong =
+      "standard input: the intro stops at line 1 and shows none\n"
+      "line 1: the intro stops with error 15 (String too long)\n";
+  const std::string ignored =
+      "line 18: this line and those after it are ignored: the intro stops reading after line "
+      "17, and so does the check\n";
+  const std::string check = "\"$0\" --check -";
+  struct Case {
+    std::string command;
+    std::string first;  // the first line of the report
+    std::string last;   // and its last
+  };
+  const std::vector<Case> cases{
+      // Line feeds without a carriage return: one line too long to read.
+      {"yes '' | " + check, tooLong, tooLong},
+      {"yes 'a line' | tr '\\n' '\\r' | " + check, "standard input: more than 17 lines, 16 shown\n",
+       ignored},
+      {"tr '\\0' x < /dev/zero | " + check, tooLong, tooLong},
+      {check + " < /dev/zero", tooLong, tooLong},
+      // The line reader skips every line feed after a carriage return: the check stops.
+      {"{ printf 'x\\r'; yes ''; } | " + check, "standard input: 1 line, 1 shown\n",
+       "standard input: only its first 1048576 bytes are read: they end in line feeds after a "
+       "carriage return, which the intro reads through however many come, so what follows is "
+       "not checked\n"},
+      {"cat forty.asc | " + check, "standard input: more than 17 lines, 16 shown\n", ignored},
+      {check + " < forty.asc", "standard input: 40 lines, 16 shown\n",
+       "line 18: lines 18-40 are ignored: the intro stops reading after line 17\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProcessRun run = runProcess({"/bin/sh", "-c", c.command, kIntro}, dir.dir());
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(run.out.substr(0, c.first.size()), c.first);
+    ASSERT_GE(run.out.size(), c.last.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.last.size()), c.last);
+    EXPECT_EQ(run.err, "");
   }
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "render/pc_palette.h"
 #include "support/diskette.h"
 #include "support/files.h"
@@ -69,7 +69,7 @@ std::string describe(const Cell& cell) {
 // The length of the UTF-8 character at `at` (a byte that starts none counts as one).
 std::size_t utf8Length(const std::string& text, std::size_t at) {
   std::size_t length = 1;
-  return host::decodeUtf8(text, at, length) ? length : 1;
+  return console::decodeUtf8(text, at, length) ? length : 1;
 }
 
 // Applies one SGR sequence's parameters to the current colours. Forms other than
@@ -408,18 +408,50 @@ TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardEr
             "see all of it with --record or --screenshot\n");
 }
 
-// A recording played back leaves the player's terminal as a program that ended would: the
-// cursor shown, autowrap on, plain colours, the prompt's line below the screen.
-TEST_F(TmuxWindow, APlayedBackRecordingLeavesTheCursorShownAndAutowrapOn) {
-  if (findInPath("asciinema").empty()) GTEST_SKIP() << "asciinema is not installed";
+// A recording played back in a terminal of its own 80 x 25 leaves every row of the screen
+// standing (no line feed on row 25 scrolls the title off) and the player's terminal as a
+// program that ended would: the cursor shown on the last row, autowrap on.
+TEST_F(TmuxWindow, APlayedBackRecordingKeepsItsScreenAndLeavesTheCursorShownAndAutowrapOn) {
+  if (findInPath("asciinema").empty()) GTEST_FAIL() << "asciinema is not installed";
   const testing_support::Diskette recorded;
   const ProcessRun run =
       runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  startCommand("asciinema play -s 8 intro.cast; echo done > played; read -r _", kColumns, 30);
+  startCommand("asciinema play -s 8 intro.cast; echo done > played; read -r _", kColumns, kRows);
   ASSERT_EQ(waitForFile("played"), "done\n");
   EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");
-  EXPECT_EQ(paneFormat("#{cursor_y}"), "25");  // the line below the 25 rows, from 0
+  EXPECT_EQ(paneFormat("#{cursor_y}"), "24");  // row 25, from 0
+  const std::string pane = tmux({"capture-pane", "-p", "-t", "intro"}).out;
+  const std::string golden = testing_support::readFile(INTRO_GOLDEN_DIR "/finished_vga.txt");
+  EXPECT_EQ(pane.substr(0, pane.find('\n')), golden.substr(0, golden.find('\n')));
+}
+
+// The sample next program writes its line where the intro left the cursor, the first row
+// below the 25 rows of cells, and every row of the intro's screen stays.
+TEST_F(TmuxWindow, TheSampleNextProgramWritesBelowTheScreen) {
+  const testing_support::Diskette sample{std::nullopt};
+  const ProcessRun pack = runProcess(
+      {testing_support::kGlx, "pack", testing_support::kNextProgram, "-o", sample.path("MAIN.GLX")},
+      sample.dir());
+  ASSERT_EQ(pack.exitStatus, 0) << pack.err;
+  startCommand("cd '" + sample.dir() + "' && " + kIntro + " --instant; exec sleep 60", kColumns,
+               30);
+  const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
+  const bool written = waitForText(line);
+  const std::string pane = tmux({"capture-pane", "-p", "-t", "intro"}).out;
+  ASSERT_TRUE(written) << pane;
+  std::vector<std::string> rows;
+  std::istringstream lines(pane);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  ASSERT_GE(rows.size(), 27u) << pane;
+  EXPECT_EQ(rows[25], line);
+  const std::string golden = testing_support::readFile(INTRO_GOLDEN_DIR "/finished_vga.txt");
+  std::istringstream goldenLines(golden);
+  for (int row = 0; row < kRows; ++row) {
+    std::string expected;
+    std::getline(goldenLines, expected);
+    EXPECT_EQ(rows[static_cast<std::size_t>(row)], expected) << "row " << row + 1;
+  }
 }
 
 }  // namespace

@@ -10,9 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/tee_sink.h"
 #include "support/own_devices.h"
-#include "support/string_sink.h"
 #include "support/temp_dir.h"
 #include "support/temp_output.h"
 #include "support/utf8.h"
@@ -228,15 +226,6 @@ TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
   std::string err;
   EXPECT_FALSE(host::CastRecorder::start(*file, clock, 25, 80, "xterm", &err));
   EXPECT_EQ(err, full + ": cannot write: No space left on device");
-}
-
-TEST(TeeSink, HandsEachWriteToBothSinks) {
-  testing_support::StringSink terminal, recording;
-  host::TeeSink tee(terminal, recording);
-  tee.write("one");
-  tee.write("two");
-  EXPECT_EQ(terminal.writes, (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(recording.writes, terminal.writes);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_check.h"
+#include "host/start_check.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

@@ -47,20 +47,35 @@ std::vector<unsigned char> base64Decode(const std::string& text) {
   return bytes;
 }
 
-// The PNG carried by one write's kitty chunks: each chunk's payload after ';'.
-std::vector<unsigned char> kittyPng(const std::string& write) {
-  std::string data;
+// The number after `key=` in a kitty command's keys.
+int keyValue(const std::string& keys, const std::string& key) {
+  const auto at = keys.find("," + key + "=");
+  return at == std::string::npos ? -1 : std::atoi(keys.c_str() + at + key.size() + 2);
+}
+
+// Each kitty command of one write: its keys (of the first chunk) and the PNG its chunks
+// carry.
+struct KittyCommand {
+  std::string keys;
+  std::vector<unsigned char> png;
+};
+std::vector<KittyCommand> kittyCommands(const std::string& write) {
+  std::vector<KittyCommand> commands;
   for (auto at = write.find("\x1b_G"); at != std::string::npos; at = write.find("\x1b_G", at + 1)) {
     const auto semicolon = write.find(';', at);
     const auto end = write.find("\x1b\\", semicolon);
-    data += write.substr(semicolon + 1, end - semicolon - 1);
+    const std::string keys = write.substr(at + 3, semicolon - at - 3);
+    if (!keys.starts_with("m=")) commands.push_back({"," + keys, {}});
+    const auto bytes = base64Decode(write.substr(semicolon + 1, end - semicolon - 1));
+    commands.back().png.insert(commands.back().png.end(), bytes.begin(), bytes.end());
   }
-  return base64Decode(data);
+  return commands;
 }
 
-// Each still goes out as one kitty image under the same id and placement, so the terminal
-// replaces the old with the new; a still equal to the one shown sends nothing.
-TEST(GraphicsView, KittyReplacesOneImageWithEachNewStill) {
+// The first still goes out whole as one kitty image, placed once; each later one as the
+// rectangles that changed, written over the image's pixels where they go, so the picture
+// shown is every pixel the screen's; a still equal to the one shown sends nothing.
+TEST(GraphicsView, KittyPlacesThePictureOnceAndThenWritesOnlyWhatChanged) {
   StringSink sink;
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::GraphicsView view(sink, GraphicsMode::Kitty, {}, kWindow);
@@ -68,19 +83,70 @@ TEST(GraphicsView, KittyReplacesOneImageWithEachNewStill) {
   view.pauseBegins(video, 5);
   view.pauseBegins(video, 3);
   video.setCell(1, 1, {0xDB, 0x0A});
+  video.setCell(25, 80, {'x', 0x1E});
   view.pauseBegins(video, 5);
 
   ASSERT_EQ(sink.writes.size(), 2u);
   EXPECT_TRUE(sink.writes[0].starts_with("\x1b[2J\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
-  EXPECT_TRUE(sink.writes[1].starts_with("\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
-  EXPECT_EQ(count(sink.all, "a=T"), 2);
-  const auto shown = testing_support::readPngBytes(kittyPng(sink.writes[1]), "kitty's PNG");
-  ASSERT_EQ(shown.image.width, 720);
-  ASSERT_EQ(shown.image.height, 400);
-  EXPECT_EQ(shown.image.pixel(4, 4), kPcPalette[10]);  // cells count from 1
-  EXPECT_EQ(shown.image.rgb, testing_support::screenPicture(video).rgb);
+  EXPECT_EQ(count(sink.all, "a=T"), 1);
+  const auto first = kittyCommands(sink.writes[0]);
+  ASSERT_EQ(first.size(), 1u);
+  render::Image shown = testing_support::readPngBytes(first[0].png, "kitty's PNG").image;
+  ASSERT_EQ(shown.width, 720);
+  ASSERT_EQ(shown.height, 400);
+  EXPECT_EQ(shown.pixel(4, 4), kPcPalette[12]);  // cells count from 1
+
+  // Two cells far apart: two small rectangles, not the picture between them. The cursor
+  // is not moved for them.
+  EXPECT_FALSE(sink.writes[1].starts_with("\x1b["));
+  const auto parts = kittyCommands(sink.writes[1]);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const KittyCommand& part : parts) {
+    SCOPED_TRACE(part.keys);
+    EXPECT_TRUE(part.keys.starts_with(",a=f,f=100,i=1,r=1,"));
+    EXPECT_NE(part.keys.find(",X=1,q=2,"), std::string::npos);
+    const render::Image pixels = testing_support::readPngBytes(part.png, "kitty's part").image;
+    const int x = keyValue(part.keys, "x");
+    const int y = keyValue(part.keys, "y");
+    EXPECT_EQ(keyValue(part.keys, "s"), pixels.width);
+    EXPECT_EQ(keyValue(part.keys, "v"), pixels.height);
+    EXPECT_LE(pixels.width * pixels.height, 9 * 16);
+    ASSERT_LE(x + pixels.width, shown.width);
+    ASSERT_LE(y + pixels.height, shown.height);
+    for (int row = 0; row < pixels.height; ++row) {
+      std::copy_n(pixels.rgb.begin() + 3 * row * pixels.width, 3 * pixels.width,
+                  shown.rgb.begin() + 3 * ((y + row) * shown.width + x));
+    }
+  }
+  EXPECT_EQ(shown.rgb, testing_support::screenPicture(video).rgb);
   // 400 pixel rows of 19 cover 22 text rows: the next program starts on row 22.
   EXPECT_EQ(view.rowBelowPicture(), 22);
+}
+
+// After a repaint (a resize, a continue) the still goes out whole again, replacing the
+// image; with synchronized output each still is drawn between its begin and end.
+TEST(GraphicsView, KittyRepaintsWholeAndSynchronizesEachStill) {
+  StringSink sink;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::GraphicsView view(sink, GraphicsMode::Kitty, {}, kWindow);
+  view.setSynchronized(true);
+  view.pauseBegins(video, 5);
+  video.setCell(3, 3, {'A', 0x1F});
+  view.pauseBegins(video, 5);
+  view.paintAll(video);
+  ASSERT_EQ(sink.writes.size(), 3u);
+  for (const std::string& write : sink.writes) {
+    EXPECT_TRUE(write.starts_with("\x1b[?2026h")) << write.substr(0, 20);
+    EXPECT_TRUE(write.ends_with("\x1b[?2026l"));
+    EXPECT_EQ(count(write, "\x1b[?2026"), 2);
+  }
+  EXPECT_EQ(count(sink.writes[1], "a=f"), 1);
+  EXPECT_EQ(count(sink.writes[2], "\x1b[2J"), 1);
+  const auto whole = kittyCommands(sink.writes[2]);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_TRUE(whole[0].keys.starts_with(",a=T,"));
+  EXPECT_EQ(testing_support::readPngBytes(whole[0].png, "kitty's PNG").image.rgb,
+            testing_support::screenPicture(video).rgb);
 }
 
 TEST(GraphicsView, InlineImagesCarryTheWholePng) {
@@ -203,6 +269,89 @@ TEST(PictureFit, NeedsThePixelsAndATextRowBelow) {
     EXPECT_EQ(host::pictureFits(c.picture, c.window, &why), c.fits) << why;
     EXPECT_EQ(why.empty(), c.fits);
   }
+}
+
+// The scale the terminal's picture is drawn at: the one asked for where it fits, else the
+// largest that fits the window and the terminal's limit; none where not even 1x fits.
+TEST(PictureFit, ChoosesTheLargestScaleTheWindowAndTheLimitHold) {
+  // 200 x 50 cells of 10 x 20: a window of 2000 x 1000 pixels.
+  const host::PixelGeometry big = host::pixelGeometry(50, 200, 2000, 1000, 0, 0);
+  const host::PictureLimit none{};
+  const host::PictureLimit xtermDefault{1000, 1000};
+  struct ScaleCase {
+    const char* name;
+    render::PictureSize unscaled;
+    int requested;
+    host::PixelGeometry window;
+    host::PictureLimit limit;
+    int scale;
+    const char* note;  // a part of the note; "" for none
+  };
+  const ScaleCase cases[] = {
+      {"vga, largest, in 2000 x 1000", {720, 400}, 0, big, none, 2, ""},
+      {"cga, largest, in 2000 x 1000", {640, 200}, 0, big, none, 3, ""},
+      {"asked for and fits", {720, 400}, 1, big, none, 1, ""},
+      {"asked for 3, 2 fits", {720, 400}, 3, big, none, 2, "--scale 3 does not fit: "},
+      {"sixel's default limit", {720, 400}, 0, big, xtermDefault, 1, ""},
+      {"asked past the limit",
+       {720, 400},
+       2,
+       big,
+       xtermDefault,
+       1,
+       "larger than the terminal shows (at most 1000 x 1000 pixels)"},
+      {"a limit a 1x picture passes", {720, 400}, 0, big, {720, 400}, 1, ""},
+      {"a limit below 1x", {720, 400}, 0, big, {640, 480}, 0, "at most 640 x 480"},
+      {"asked for 2 in kitty's 100 x 40",
+       {720, 400},
+       2,
+       kWindow,
+       none,
+       1,
+       "--scale 2 does not fit"},
+      {"nothing fits",
+       {720, 400},
+       0,
+       host::pixelGeometry(40, 100, 700, 560, 0, 0),
+       none,
+       0,
+       "needs a window of at least 720 x "},
+      // A terminal's absurd numbers: 65535 columns of a million pixels.
+      {"absurd cells",
+       {720, 400},
+       0,
+       host::pixelGeometry(25, 65535, 0, 0, 1000000, 1000000),
+       none,
+       render::kMaxScale,
+       ""},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const host::ScaleChoice choice =
+        host::choosePictureScale(c.unscaled, c.requested, c.window, c.limit);
+    EXPECT_EQ(choice.scale, c.scale);
+    if (*c.note == '\0') {
+      EXPECT_EQ(choice.note, "");
+    } else {
+      EXPECT_NE(choice.note.find(c.note), std::string::npos) << choice.note;
+    }
+  }
+}
+
+// Only sixel has a limit: the terminal's own where it gave one, else xterm's default.
+TEST(PictureFit, OnlySixelIsLimited) {
+  host::TerminalReplies silent;
+  host::TerminalReplies told;
+  told.graphicsWidthLimit = 4096;
+  told.graphicsHeightLimit = 2048;
+  const auto limit = [](GraphicsMode mode, const host::TerminalReplies& replies) {
+    const host::PictureLimit l = host::pictureLimitFor(mode, replies);
+    return std::pair{l.width, l.height};
+  };
+  EXPECT_EQ(limit(GraphicsMode::Sixel, silent), std::pair(1000, 1000));
+  EXPECT_EQ(limit(GraphicsMode::Sixel, told), std::pair(4096, 2048));
+  EXPECT_EQ(limit(GraphicsMode::Kitty, told), std::pair(0, 0));
+  EXPECT_EQ(limit(GraphicsMode::Iterm, silent), std::pair(0, 0));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/dos_files.h"
+#include "pc/memory_disk.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +82,34 @@ TEST(HostDisk, LooksNamesUpAsDosDoesTheExactNameFirst) {
                       });
   const std::string other = openOn(disk, "K7.Asc").bytes;
   EXPECT_TRUE(other == "upper" || other == "lower") << other;
+}
+
+// The diskette in a folder and the one in memory find the same file for every name: one
+// rule for both. Only the letters A-Z fold; other bytes must match as they are.
+TEST(HostDisk, FindsWhatTheDisketteInMemoryFinds) {
+  const std::vector<std::pair<std::string, std::string>> files{{"K7.ASC", "upper"},
+                                                               {"k7.asc", "lower"},
+                                                               {"Main.Glx", "mixed"},
+                                                               {"\x82T\xe9.TXT", "accents"}};
+  testing_support::TempDir dir;
+  pc::MemoryDisk memory;
+  for (const auto& [name, bytes] : files) {
+    writeFile(dir.path(name), bytes);
+    memory.put(name, bytes);
+  }
+  host::HostDisk folder(dir.dir());
+  const std::vector<Lookup> cases{
+      {"K7.ASC", "upper", DiskError::None},
+      {"k7.asc", "lower", DiskError::None},
+      {"MAIN.GLX", "mixed", DiskError::None},
+      {"main.glx", "mixed", DiskError::None},
+      {"\x82t\xe9.txt", "accents", DiskError::None},
+      {"\x90T\xe9.TXT", "", DiskError::FileNotFound},
+      {"\x82T\xc9.TXT", "", DiskError::FileNotFound},
+      {"MAIN.GL", "", DiskError::FileNotFound},
+  };
+  expectLookups(memory, cases);
+  expectLookups(folder, cases);
 }
 
 // The system's errors as the run-time numbers them: file not found 53, path not found 76

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/graphics_mode.h"
+#include "host/posix_io.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(TerminalQuery, RepliesGiveTheProtocolAndKeepTheKeys) {
        {"\x1b[?1;2", "\x01\x1b]junk\x07zz"},
        "xterm",
        GraphicsMode::Cells,
-       "\x1b[?1;2\x01\x1b]junk\x07zz",
+       "\x1b[?1;2\x01zz",
        false,
        "",
        0,
@@ -134,15 +135,92 @@ TEST(TerminalQuery, RepliesGiveTheProtocolAndKeepTheKeys) {
   }
 }
 
-TEST(TerminalQuery, AForcedProtocolAsksOnlyWhatItNeeds) {
-  EXPECT_FALSE(host::questionsFor(GraphicsMode::Cells, false).has_value());
-  EXPECT_FALSE(host::questionsFor(GraphicsMode::Kitty, true).has_value());
-  const auto sixel = host::questionsFor(GraphicsMode::Sixel, false);
-  ASSERT_TRUE(sixel.has_value());
-  EXPECT_EQ(host::queryBurst(*sixel), "\x1b[16t\x1b[c");
-  const auto all = host::questionsFor(GraphicsMode::Auto, true);
-  ASSERT_TRUE(all.has_value());
-  EXPECT_EQ(host::queryBurst(*all), "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[c");
+TEST(TerminalQuery, TheBurstAsksEachQuestionOnceWithDa1Last) {
+  EXPECT_EQ(host::queryBurst({}), "\x1b[c");
+  host::TerminalQuestions all;
+  all.kittyGraphics = all.version = all.cellSize = all.graphicsLimit = all.synchronizedOutput =
+      all.secondaryAttributes = true;
+  EXPECT_EQ(host::queryBurst(all),
+            "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[?2;1;0S"
+            "\x1b[?2026$p\x1b[>c\x1b[c");
+}
+
+// The numbers of the replies the intro did not have before: the largest sixel picture, the
+// synchronized output mode, DA2. A number out of range is no answer.
+TEST(TerminalQuery, NewRepliesAreReadAndAbsurdNumbersAreNotTaken) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int cellWidth, cellHeight, widthLimit, heightLimit;
+    bool synchronized;
+    std::vector<int> da2;
+  };
+  const Case cases[] = {
+      {"xterm's limit", "\x1b[?2;0;1000;1000S", 0, 0, 1000, 1000, false, {}},
+      {"a limit refused", "\x1b[?2;3;0S", 0, 0, 0, 0, false, {}},
+      {"a limit beyond pictures", "\x1b[?2;0;100001;1000S", 0, 0, 0, 0, false, {}},
+      {"a limit of zero", "\x1b[?2;0;0;0S", 0, 0, 0, 0, false, {}},
+      {"synchronized, reset", "\x1b[?2026;2$y", 0, 0, 0, 0, true, {}},
+      {"synchronized, set", "\x1b[?2026;1$y", 0, 0, 0, 0, true, {}},
+      {"synchronized unknown", "\x1b[?2026;0$y", 0, 0, 0, 0, false, {}},
+      {"another mode", "\x1b[?2027;1$y", 0, 0, 0, 0, false, {}},
+      {"GNU screen's DA2", "\x1b[>83;40900;0c", 0, 0, 0, 0, false, {83, 40900, 0}},
+      {"a cell of 1000 pixels", "\x1b[6;1000;1000t", 1000, 1000, 0, 0, false, {}},
+      {"a cell of a million pixels", "\x1b[6;1000000;1000000t", 0, 0, 0, 0, false, {}},
+      {"a cell beyond every number", "\x1b[6;99999999999999999999;5t", 0, 0, 0, 0, false, {}},
+      {"a cell of zero pixels", "\x1b[6;0;0t", 0, 0, 0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ReplyParser parser;
+    std::string keys;
+    parser.feed(c.bytes, &keys);
+    parser.finish(&keys);
+    EXPECT_EQ(keys, "");
+    EXPECT_EQ(parser.replies().cellWidth, c.cellWidth);
+    EXPECT_EQ(parser.replies().cellHeight, c.cellHeight);
+    EXPECT_EQ(parser.replies().graphicsWidthLimit, c.widthLimit);
+    EXPECT_EQ(parser.replies().graphicsHeightLimit, c.heightLimit);
+    EXPECT_EQ(parser.replies().synchronizedOutput, c.synchronized);
+    EXPECT_EQ(parser.replies().secondaryAttributes, c.da2);
+    EXPECT_FALSE(parser.done());
+  }
+}
+
+// Replies nobody asked for are replies all the same; keys that look a little like them stay
+// keys, in order.
+TEST(TerminalQuery, UnaskedRepliesAreNeverKeysAndKeysStayKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"DA2", "a\x1b[>1;4000;0cb", "ab"},
+      {"an OSC ended by BEL",
+       "a\x1b]11;rgb:0000/0000/0000\x07"
+       "b",
+       "ab"},
+      {"an OSC ended by ST", "a\x1b]10;rgb:ffff/ffff/ffff\x1b\\b", "ab"},
+      {"a mode report", "\x1b[?1049;2$y", ""},
+      {"a status report", "\x1b[0n", ""},
+      {"a window report", "\x1b[8;40;100t", ""},
+      {"kitty's keyboard flags", "\x1b[?0u", ""},
+      {"arrows and function keys", "\x1b[A\x1b[1;5C\x1b[15~\x1bOP",
+       "\x1b[A\x1b[1;5C\x1b[15~\x1bOP"},
+      {"a mouse report", "\x1b[<0;10;5M", "\x1b[<0;10;5M"},
+      {"kitty's key report", "\x1b[97;5u", "\x1b[97;5u"},
+      {"Alt-P then a reply", "\x1bPx\x1b[?62;c", "\x1bPx"},
+      {"Alt-] then a reply", "\x1b]y\x1bP>|XTerm(379)\x1b\\", "\x1b]y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ReplyParser parser;
+    std::string keys;
+    parser.feed(c.bytes, &keys);
+    parser.finish(&keys);
+    EXPECT_EQ(keys, c.keys);
+  }
 }
 
 // A pseudo-terminal: the test is the terminal on the master side.
@@ -187,35 +265,66 @@ struct Pty {
 };
 
 // The terminal answers after the user typed: the answers are consumed, the keys are read
-// by the next reader of the terminal, in order.
-TEST(TerminalQuery, ConsumesTheRepliesAndLeavesTheKeysQueued) {
+// by the next reader of the terminal, in order; listening stops at the last answer.
+TEST(TerminalConversation, ConsumesTheRepliesAndLeavesTheKeysQueued) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  const std::string burst = host::queryBurst({true, true, true});
-  std::thread terminal([&] {
-    EXPECT_EQ(pty.readMaster(burst.size()), burst);
-    const std::string typed = "dir\n" + kKitty;
-    ::write(pty.master, typed.data(), typed.size());
-  });
-  int lost = -1;
-  const host::TerminalReplies replies =
-      host::queryTerminal(pty.slave, pty.slave, {true, true, true}, 5000, &lost);
-  terminal.join();
-  EXPECT_TRUE(replies.answered);
-  EXPECT_TRUE(replies.kittyGraphics);
-  EXPECT_EQ(lost, 0);
-  EXPECT_EQ(pty.pendingInput(), "dir\n");
+  const host::TerminalQuestions questions{true, true, true};
+  host::TerminalConversation conversation(pty.slave, pty.slave);
+  ASSERT_TRUE(conversation.ask(questions));
+  EXPECT_EQ(pty.readMaster(host::queryBurst(questions).size()), host::queryBurst(questions));
+  EXPECT_FALSE(conversation.takeWhatCame());
+  EXPECT_TRUE(conversation.listening());
+  const std::string typed = "dir\n" + kKitty + "ls";
+  ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  // The bytes are there once the slave side can read them.
+  pollfd in{pty.slave, POLLIN, 0};
+  ASSERT_EQ(::poll(&in, 1, -1), 1);
+  while (conversation.listening()) conversation.takeWhatCame();
+  EXPECT_TRUE(conversation.replies().answered);
+  EXPECT_TRUE(conversation.replies().kittyGraphics);
+  EXPECT_EQ(conversation.lostKeyBytes(), 0u);
+  EXPECT_EQ(pty.pendingInput(), "dir\nls");
 }
 
-// A terminal that answers nothing: the wait ends at the limit, nothing is made up.
-TEST(TerminalQuery, ASilentTerminalEndsTheWaitWithNoReplies) {
+// A terminal that answers nothing: the last chance ends with no replies, nothing is made
+// up, and the keys typed meanwhile are back in the queue.
+TEST(TerminalConversation, ASilentTerminalsLastChanceEndsWithNoReplies) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  int lost = -1;
-  const host::TerminalReplies replies =
-      host::queryTerminal(pty.slave, pty.slave, {true, true, false}, 50, &lost);
-  EXPECT_EQ(replies, host::TerminalReplies{});
-  EXPECT_EQ(host::chooseGraphics(replies, "xterm"), GraphicsMode::Cells);
+  host::TerminalConversation conversation(pty.slave, pty.slave);
+  ASSERT_TRUE(conversation.ask({true, true, false}));
+  ASSERT_EQ(::write(pty.master, "q", 1), 1);
+  conversation.lastChance();
+  EXPECT_FALSE(conversation.listening());
+  EXPECT_EQ(conversation.replies(), host::TerminalReplies{});
+  EXPECT_EQ(host::chooseGraphics(conversation.replies(), "xterm"), GraphicsMode::Cells);
+  EXPECT_EQ(pty.pendingInput(), "q");
+}
+
+// More typed than the terminal's input queue holds: as much as it takes is given back, in
+// order, and the rest is counted.
+TEST(TerminalConversation, KeysBeyondTheInputQueueAreCountedAsLost) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  host::TerminalConversation conversation(pty.slave, pty.slave);
+  ASSERT_TRUE(conversation.ask({}));
+  std::string typed;
+  for (int i = 0; typed.size() < 10000; ++i) typed += std::to_string(i) + ",";
+  std::thread terminal([&] {
+    std::string ignored;
+    host::writeAll(pty.master, typed + "\x1b[?62;c", &ignored);
+  });
+  while (conversation.listening()) {
+    pollfd in{pty.slave, POLLIN, 0};
+    ::poll(&in, 1, -1);
+    conversation.takeWhatCame();
+  }
+  terminal.join();
+  const std::string kept = pty.pendingInput();
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_EQ(kept, typed.substr(0, kept.size()));
+  EXPECT_EQ(conversation.lostKeyBytes(), typed.size() - kept.size());
 }
 
 }  // namespace

@@ -87,10 +87,12 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
   ASSERT_EQ(::write(master, "abc\n", 4), 4);  // keys typed during the intro
   EXPECT_EQ(screenBytes(), "");               // not echoed
 
-  ASSERT_TRUE(session.handOver(20, 1, &err)) << err;
+  ASSERT_TRUE(session.handOver(25, &err)) << err;
   EXPECT_EQ(localFlags(), original.c_lflag);
   const std::string handOver = screenBytes();
-  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[20H");  // nothing cleared, cursor stays hidden
+  // Nothing cleared, the cursor still hidden and, as the 25-row window has no row below the
+  // screen, on its last row: nothing scrolls.
+  EXPECT_EQ(handOver, "\x1b[0m\x1b[?7h\x1b[25H");
 
   char typed[8] = {};
   pollfd ready{slave, POLLIN, 0};
@@ -105,10 +107,10 @@ TEST_F(TerminalSessionTest, RestoresAfterAFatalErrorWithTheCursorShownBelowTheSc
     std::string err;
     ASSERT_TRUE(session.begin(&err)) << err;
     screenBytes();
-    ASSERT_TRUE(session.handOver(20, 3, &err)) << err;
+    ASSERT_TRUE(session.handOver(22, &err)) << err;
     ASSERT_TRUE(session.resume(&err)) << err;  // the next program did not start
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[20;3H\x1b[?25l\x1b[?7l");
+    EXPECT_EQ(screenBytes(), "\x1b[0m\x1b[?7h\x1b[23H\x1b[?25l\x1b[?7l");
 
     ASSERT_TRUE(session.restore(&err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
@@ -202,7 +204,7 @@ TEST_F(TerminalSessionTest, ATerminalThatIsNotDrawnOnGetsNoBytesButItsSettingsSt
     std::string err;
     ASSERT_TRUE(session.begin(&err)) << err;
     EXPECT_EQ(localFlags() & (ECHO | ICANON), 0u);
-    ASSERT_TRUE(session.handOver(1, 1, &err)) << err;
+    ASSERT_TRUE(session.handOver(25, &err)) << err;
     EXPECT_EQ(localFlags(), original.c_lflag);
     ASSERT_TRUE(session.resume(&err)) << err;
   }
@@ -215,8 +217,8 @@ TEST_F(TerminalSessionTest, EveryWayOutLeavesTheLineDrawingSet) {
   std::string err;
   ASSERT_TRUE(session.begin(&err)) << err;
   screenBytes();
-  ASSERT_TRUE(session.handOver(2, 1, &err)) << err;
-  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[2H");
+  ASSERT_TRUE(session.handOver(2, &err)) << err;
+  EXPECT_EQ(screenBytes(), "\x1b[0m\x0f\x1b[?7h\x1b[3H");
   ASSERT_TRUE(session.resume(&err)) << err;
   screenBytes();
   ASSERT_TRUE(session.restore(&err)) << err;
@@ -245,6 +247,17 @@ bool isResize(const std::optional<ViewEvent>& event, int rows, int columns) {
          event->columns == columns;
 }
 
+// The first event the session gives, waited for while the resize stands its 50 ms: a state,
+// with a limit far above it for a busy machine.
+std::optional<ViewEvent> waitForEvent(TerminalSession& session) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < limit) {
+    if (auto event = session.nextEvent()) return event;
+    std::this_thread::yield();
+  }
+  return std::nullopt;
+}
+
 // A window resize and a continue wait as view events until they are taken, each once; a
 // resize taken with a continue waiting repaints all of the window anyway, so it takes both.
 TEST_F(TerminalSessionTest, ResizesAndContinuesAreQueuedAsViewEvents) {
@@ -255,7 +268,7 @@ TEST_F(TerminalSessionTest, ResizesAndContinuesAreQueuedAsViewEvents) {
   EXPECT_FALSE(session.nextEvent());
   setWindow(12, 50);
   ::raise(SIGWINCH);
-  EXPECT_TRUE(isResize(session.nextEvent(), 12, 50));
+  EXPECT_TRUE(isResize(waitForEvent(session), 12, 50));
   EXPECT_FALSE(session.nextEvent());
   ::raise(SIGCONT);
   const auto repaint = session.nextEvent();
@@ -265,8 +278,30 @@ TEST_F(TerminalSessionTest, ResizesAndContinuesAreQueuedAsViewEvents) {
   ::raise(SIGCONT);
   setWindow(14, 60);
   ::raise(SIGWINCH);
+  session.settleResizes();
   EXPECT_TRUE(isResize(session.nextEvent(), 14, 60));
   EXPECT_FALSE(session.nextEvent());
+}
+
+// A window dragged sends resizes faster than a repaint could follow, and the run takes its
+// events between them: the storm is one event, for the size the window was left at.
+TEST_F(TerminalSessionTest, AStormOfResizesIsOneEventForTheLastSize) {
+  setWindow(10, 40);
+  TerminalSession session(slave, slave);
+  std::string err;
+  ASSERT_TRUE(session.begin(&err)) << err;
+  constexpr int kResizes = 300;
+  int events = 0;
+  for (int i = 1; i <= kResizes; ++i) {
+    setWindow(10 + i % 20, 40 + i % 30);
+    ::raise(SIGWINCH);
+    while (session.nextEvent()) ++events;
+  }
+  EXPECT_TRUE(isResize(waitForEvent(session), 10 + kResizes % 20, 40 + kResizes % 30));
+  EXPECT_FALSE(session.nextEvent());
+  // A machine that stops this loop for 50 ms somewhere gives an event more; not one a
+  // resize.
+  EXPECT_LT(events, kResizes / 10);
 }
 
 // Notes when the run's view events come, on the program's clock, and whether a pause has
@@ -287,9 +322,9 @@ class EventTimes : public console::RunObserver {
 };
 
 // The intro on the real clock with the window's view attached: a resize in the middle of
-// a pause wakes the clock and is repainted at the new size while the pause goes on; one
-// during a console call is repainted when the call ends.
-TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfAConsoleCall) {
+// a pause is repainted at the new size once it has stood, while the pause goes on; one
+// that has stood during a console call is repainted when the call ends.
+TEST_F(TerminalSessionTest, AResizeIsRepaintedDuringAPauseAndAtTheEndOfAConsoleCall) {
   setWindow(10, 40);
   TerminalSession session(slave, slave);
   std::string err;
@@ -325,6 +360,7 @@ TEST_F(TerminalSessionTest, AResizeIsRepaintedAtOnceDuringAPauseAndAtTheEndOfACo
 
   setWindow(14, 50);
   ::raise(SIGWINCH);
+  session.settleResizes();
   runtime.console.printText("x", false);
   EXPECT_EQ(times.ticks.size(), 2u);
   EXPECT_TRUE(has(screenBytes(), "\x1b[14H"));

@@ -244,4 +244,41 @@ TEST(TerminalView, ClipsTheScreenToASmallerWindow) {
   EXPECT_EQ(bytes, "\x1b[10;40HL");
 }
 
+// With synchronized output the console calls up to a still are one update: begun with the
+// first bytes after a still, ended when the still begins (or the run ends); a repaint
+// between stills is an update of its own. Without it, not one of these codes.
+TEST(TerminalViewSync, EachStillIsOneUpdate) {
+  constexpr std::string_view begin = "\x1b[?2026h";
+  constexpr std::string_view end = "\x1b[?2026l";
+  ViewFixture plain(ColourDepth::Colours16, 25, 80);
+  plain.change({{1, 1, Cell{'A', 0x1F}}});
+  plain.view.pauseBegins(plain.video, 5);
+  EXPECT_EQ(plain.sink.all.find("\x1b[?2026"), std::string::npos);
+
+  ViewFixture f(ColourDepth::Colours16, 25, 80);
+  f.view.setSynchronized(true);
+  const std::string first = f.change({{1, 1, Cell{'A', 0x1F}}});
+  EXPECT_TRUE(first.starts_with(begin)) << first;
+  EXPECT_EQ(first.find(end), std::string::npos);
+  const std::string second = f.change({{2, 1, Cell{'B', 0x1F}}});
+  EXPECT_EQ(second.find("\x1b[?2026"), std::string::npos) << second;
+  EXPECT_EQ(second.find('B'), second.size() - 1);
+  f.view.pauseBegins(f.video, 5);
+  EXPECT_EQ(f.written(), end);
+  f.view.pauseBegins(f.video, 5);  // a still with nothing new: no empty update
+  EXPECT_EQ(f.written(), "");
+
+  f.view.paintAll(f.video);
+  const std::string repaint = f.written();
+  EXPECT_TRUE(repaint.starts_with(begin));
+  EXPECT_TRUE(repaint.ends_with(end));
+  EXPECT_NE(repaint.find('B'), std::string::npos);
+
+  f.change({{3, 1, Cell{'C', 0x1F}}});
+  f.view.endUpdate();
+  EXPECT_EQ(f.written(), end);
+  f.view.endUpdate();
+  EXPECT_EQ(f.written(), "");
+}
+
 }  // namespace

@@ -122,6 +122,12 @@ void PtyProcess::type(std::string_view keys) {
   }
 }
 
+std::size_t PtyProcess::offer(std::string_view bytes) {
+  if (master_ < 0 || bytes.empty()) return 0;
+  const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void PtyProcess::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

@@ -55,6 +55,9 @@ class PtyProcess {
   bool runUntil(const std::function<bool()>& done, double limitSeconds = 60);
   // Keys typed on the terminal.
   void type(std::string_view keys);
+  // As many of `bytes` as the terminal takes now, without waiting (a paste that the
+  // program reads while it runs); how many it took.
+  std::size_t offer(std::string_view bytes);
   void sendSignal(int signal);
   // The window gets a new size; the program is told by SIGWINCH.
   void resize(int rows, int columns);

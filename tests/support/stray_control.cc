@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace testing_support {
 
@@ -48,11 +48,14 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
 }
 
 // The questions of the query burst, written once at the start: kitty's graphics query,
-// XTVERSION, the cell size and DA1.
+// XTVERSION, the cell size, XTSMGRAPHICS's largest sixel picture, DECRQM of synchronized
+// output, DA2 and DA1.
 std::size_t querySequenceLength(std::string_view bytes, std::size_t at) {
   for (const std::string_view query :
        {std::string_view("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"),
-        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"), std::string_view("\x1b[c")}) {
+        std::string_view("\x1b[>0q"), std::string_view("\x1b[16t"),
+        std::string_view("\x1b[?2;1;0S"), std::string_view("\x1b[?2026$p"),
+        std::string_view("\x1b[>c"), std::string_view("\x1b[c")}) {
     if (bytes.substr(at, query.size()) == query) return query.size();
   }
   return 0;
@@ -89,7 +92,7 @@ std::string findStrayControl(std::string_view bytes, bool lineDrawing) {
       continue;
     }
     std::size_t length = 0;
-    const std::optional<char32_t> decoded = host::decodeUtf8(bytes, at, length);
+    const std::optional<char32_t> decoded = console::decodeUtf8(bytes, at, length);
     if (!decoded) return describe(bytes, at, "byte that is not UTF-8");
     const char32_t code = *decoded;
     const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0);

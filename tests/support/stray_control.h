@@ -11,7 +11,7 @@ namespace testing_support {
 // back (D) and to a column (G), SGR (m), erase display (J), cursor shown or hidden (?25h/l,
 // ?12h/l, ?0c/?1c, 34h/l) and autowrap on or off (?7h/l), the window-size request
 // (8;rows;columns t); with the questions of the query burst (kitty's graphics query,
-// XTVERSION, cell size, DA1); with
+// XTVERSION, cell size, XTSMGRAPHICS, DECRQM 2026, DA2, DA1); with
 // `lineDrawing`, also the shifts into and out of a line-drawing set (SO, SI, ESC ( 0 and
 // ESC ( B). Returns where and what the first other byte or sequence is (a C0 or C1 control,
 // OSC, a lone ESC, bad UTF-8), or nothing when there is none.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 #include "support/files.h"
 #include "support/run_process.h"
 #include "support/wait_limit.h"
@@ -117,7 +117,7 @@ TmuxTerminal::Screen parseCapture(const std::string& capture, std::string* probl
       at = end + 1;
     } else {
       std::size_t length = 1;
-      if (!host::decodeUtf8(capture, at, length)) length = 1;
+      if (!console::decodeUtf8(capture, at, length)) length = 1;
       TmuxTerminal::Cell cell = pen;
       cell.glyph = capture.substr(at, length);
       screen.back().push_back(cell);

@@ -27,6 +27,16 @@ CHECK is one of:
   element       a page of its own using <diskette-intro> from intro.js: events, and the
                 canvas equals --screenshot, --aspect and --monitor
   install       served, the page is installable and its service worker keeps it offline
+  crisp         on phones, a laptop and a desktop screen every canvas pixel is a whole
+                number of device pixels, drawn pixelated; too narrow, it shrinks and a tap
+                shows it 1:1
+  calm          with reduced motion the intro stands finished at once, with a button that
+                plays the animation; ?instant=false and ?aspect=0 read as off
+  pictures      toPng() and toGif() give `intro --screenshot` and `--gif` of the same text
+                and options, pixel for pixel, frame for frame, delay for delay
+  noscript      with scripts off the page shows the finished VGA screen and its words
+  memory        a typed array is read by its own byte length; after a large text the page
+                holds no more memory than before it
 """
 
 import base64
@@ -47,6 +57,11 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import devtools  # noqa: E402
 import png_pixels  # noqa: E402
+
+try:
+    from PIL import Image, ImageSequence
+except ImportError:  # the GIF check says so; the others need no PIL
+    Image = None
 
 CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
 MS_PER_TICK = 65536 / 1193180 * 1000
@@ -71,9 +86,9 @@ class Native:
         self.count = 0
         self.lock = threading.Lock()
 
-    def run(self, display, text, *options):
-        """(screenshot PNG bytes, hand-over bytes or None, exit status, first stderr line);
-        no text: no K7.ASC."""
+    def run(self, display, text, *options, gif=False):
+        """(screenshot PNG bytes, hand-over bytes or None, exit status, the report line),
+        and the GIF's bytes after them when asked for; no text: no K7.ASC."""
         with self.lock:
             self.count += 1
             folder = self.work / ("run%d" % self.count)
@@ -81,14 +96,18 @@ class Native:
         if text is not None:
             (folder / "K7.ASC").write_bytes(text)
         (folder / "MAIN.GLX").write_bytes(self.main_glx.read_bytes())
+        movie = ["--gif", "movie.gif"] if gif else []
         done = subprocess.run([self.intro, "--instant", "--display", display, "--screenshot",
-                               "shot.png", *options], cwd=folder, stdin=subprocess.DEVNULL,
+                               "shot.png", *movie, *options], cwd=folder, stdin=subprocess.DEVNULL,
                               capture_output=True, timeout=60)
         handover = folder / "handover.txt"
         block = bytes.fromhex(handover.read_text().split(":")[1]) if handover.exists() else None
         stderr = done.stderr.decode("latin-1").splitlines()
-        return ((folder / "shot.png").read_bytes(), block, done.returncode,
-                stderr[0] if stderr else "")
+        # Every line on standard error begins with the program's name; the report line the
+        # page shows is what follows it.
+        report = stderr[0].removeprefix("intro: ") if stderr else ""
+        outcome = ((folder / "shot.png").read_bytes(), block, done.returncode, report)
+        return outcome + ((folder / "movie.gif").read_bytes(),) if gif else outcome
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -475,9 +494,10 @@ class PageTest(unittest.TestCase):
         self.assertIn("VGA", canvas[0]["name"]["value"])
         # Each line of the finished screen once, in reading order: the title bar, the text,
         # the maker's notice, the warning, the footer.
-        lines = ["QUENTAVOLDE Voorjaar 1992", "Welkom bij de programmadiskette van QUENTAVOLDE!",
-                 "FINANS uw financi\u00eble huishouding op orde", "Een uitgave van Quentavolde",
-                 "Op deze diskette rust het", "overtreders vervolgen!"]
+        # The sixteen lines of the sample whole, also those the warning stands over.
+        lines = ["QUENTAVOLDE Voorjaar 1992"] + self.sample_lines() + [
+            "Een uitgave van Quentavolde", "Op deze diskette rust het", "overtreders vervolgen!"]
+        self.assertEqual(len(lines), 20)
         places = []
         for line in lines:
             found = self.named(nodes, line)
@@ -495,6 +515,14 @@ class PageTest(unittest.TestCase):
             " e => e.textContent))")
         self.assertEqual(live, ["The intro has ended and handed over to the next program."])
         self.assertEqual(len(self.named(nodes, live[0])), 1)
+        # The end is said once in the whole tree, in the element's words only.
+        ended = [n["name"]["value"] for n in nodes if "ended" in n.get("name", {}).get("value", "")]
+        self.assertEqual(ended, live)
+
+    def sample_lines(self):
+        """The sample's sixteen lines as a reader hears them: runs of blanks as one space."""
+        text = self.sample.decode("cp437").split("\r\n")[:16]
+        return [" ".join(line.split()) for line in text]
 
     # --- embedding -------------------------------------------------------------------------
 
@@ -619,6 +647,227 @@ class PageTest(unittest.TestCase):
         self.browser.open(served + "?instant&display=cga")
         self.browser.wait_for("window.intro && intro.end !== null")
         self.assertEqual(self.layout()["own"], [640, 200])
+
+    # --- crisp, calm, without scripts --------------------------------------------------------
+
+    def device(self, width, height, ratio, mobile):
+        self.browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                          deviceScaleFactor=ratio, mobile=mobile)
+
+    def canvas_on_screen(self):
+        return self.browser.evaluate(
+            "(() => { const c = document.querySelector('diskette-intro').canvas;"
+            " const r = c.getBoundingClientRect();"
+            " return {own: [c.width, c.height], shown: [r.width, r.height], left: r.left, top: r.top,"
+            "   ratio: devicePixelRatio, rendering: getComputedStyle(c).imageRendering,"
+            "   zoom: !document.getElementById('zoom').hidden,"
+            "   scroll: document.documentElement.scrollWidth}; })()")
+
+    def assert_whole_device_pixels(self, got, what):
+        # Layout keeps sizes in 1/64 CSS pixel: over the whole canvas that is less than a
+        # device pixel, which is what "whole" is measured against.
+        for own, shown in zip(got["own"], got["shown"]):
+            device = shown * got["ratio"]
+            per_pixel = round(device / own)
+            self.assertGreaterEqual(per_pixel, 1, what)
+            self.assertLess(abs(device - per_pixel * own), 1, "%s: %r" % (what, got))
+        self.assertEqual(got["rendering"], "pixelated", what)
+
+    def test_crisp(self):
+        screens = [((390, 844), 2, True), ((412, 915), 2.625, True), ((1366, 768), 1.25, False),
+                   ((1920, 1080), 1.5, False)]
+        for (width, height), ratio, mobile in screens:
+            for query in ("?instant", "?instant&display=ega&aspect"):
+                with self.subTest(screen=(width, height, ratio), query=query):
+                    self.device(width, height, ratio, mobile)
+                    self.open_page(self.file_url(query))
+                    got = self.canvas_on_screen()
+                    self.assert_whole_device_pixels(got, "%dx%d@%s %s" % (width, height, ratio, query))
+                    self.assertLessEqual(got["scroll"], width)
+                    self.assertFalse(got["zoom"])
+        # The largest whole number that fits: at 1920 x 1080 @1.5 the VGA's 400 rows take
+        # three device pixels each (four would be 1600 of the 1620 down, with no room left
+        # for the rest of the page).
+        self.device(1920, 1080, 1.5, False)
+        self.open_page(self.file_url("?instant"))
+        got = self.canvas_on_screen()
+        self.assertEqual(round(got["shown"][0] * 1.5), 3 * 720)
+
+        # Too narrow for one device pixel a pixel: shrunk, smoothed, and the hint says a tap
+        # shows every pixel; the tap does, scrolling sideways inside the stage only.
+        self.device(360, 740, 1, True)
+        self.open_page(self.file_url("?instant"))
+        got = self.canvas_on_screen()
+        self.assertLess(got["shown"][0], 720)
+        self.assertEqual(got["rendering"], "auto")
+        self.assertTrue(got["zoom"])
+        self.browser.evaluate("document.querySelector('diskette-intro').canvas.click()")
+        got = self.canvas_on_screen()
+        self.assert_whole_device_pixels(got, "the 1:1 view")
+        self.assertEqual(got["shown"][0], 720)
+        self.assertLessEqual(got["scroll"], 360)
+        self.browser.evaluate("document.querySelector('diskette-intro').canvas.click()")
+        self.assertLess(self.canvas_on_screen()["shown"][0], 720)
+
+    def reduced_motion(self, on):
+        self.browser.call("Emulation.setEmulatedMedia", features=[
+            {"name": "prefers-reduced-motion", "value": "reduce" if on else "no-preference"}])
+
+    def animate_button(self):
+        return ("document.querySelector('diskette-intro').shadowRoot"
+                ".querySelector('[part=animate]')")
+
+    def test_calm(self):
+        self.window(1280, 900)
+        self.reduced_motion(True)
+        self.addCleanup(self.reduced_motion, False)
+        # The finished screen at once: the intro ends on its first frame, as an instant play,
+        # and a visible button plays the animation.
+        self.open_page(self.file_url())
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), 1)
+        self.assertEqual(self.browser.evaluate("intro.end.tick"), sum(PAUSES))
+        self.assertTrue(self.browser.evaluate("document.getElementById('instant').checked"))
+        self.assertTrue(self.browser.evaluate(
+            "(b => !b.hidden && b.getBoundingClientRect().height > 0)(%s)" % self.animate_button()))
+        self.assert_canvas_is(self.native.run("vga", self.sample)[0], "the finished screen at once")
+        self.browser.evaluate("%s.click()" % self.animate_button())
+        self.browser.wait_for("intro.frames.length >= 2")
+        self.assertIsNone(self.browser.evaluate("intro.end"))
+        self.browser.wait_for("intro.end !== null")
+        self.assertEqual(self.browser.evaluate("intro.frames.length"), len(PAUSES))
+
+        # A link's own word wins, and false, 0 and no read as off.
+        for query in ("?instant=false", "?instant=0", "?instant=no&aspect=no"):
+            with self.subTest(query=query):
+                self.browser.open(self.file_url(query))
+                self.browser.wait_for("intro.frames.length >= 1")
+                self.assertIsNone(self.browser.evaluate("intro.end"))
+                self.assertTrue(self.browser.evaluate("%s.hidden" % self.animate_button()))
+                self.assertEqual(self.layout()["own"], [720, 400])
+        self.browser.open(self.file_url("?aspect=0&instant=yes"))
+        self.browser.wait_for("intro.end !== null")
+        self.assertEqual(self.layout()["own"], [720, 400])
+
+        # The element on a page of its own takes the same rule unless its attribute says
+        # otherwise.
+        folder = self.own_folder({"own.html": (
+            "<!doctype html><title>own</title><script type=module src=intro.js></script>"
+            "<diskette-intro id=calm></diskette-intro><diskette-intro id=moving instant=no>"
+            "</diskette-intro>")})
+        shutil.copy(os.path.join(self.page_dir, "intro.js"), folder)
+        self.browser.open(self.serve(folder, "own.html"))
+        self.browser.wait_for("document.getElementById('calm').end !== null")
+        self.browser.wait_for("document.getElementById('moving').frames.length >= 1")
+        self.assertIsNone(self.browser.evaluate("document.getElementById('moving').end"))
+
+    def test_noscript(self):
+        self.window(1280, 900)
+        self.browser.call("Emulation.setScriptExecutionDisabled", value=True)
+        self.addCleanup(self.browser.call, "Emulation.setScriptExecutionDisabled", value=False)
+        self.browser.open(self.file_url())
+        self.browser.wait_for("document.readyState === 'complete' &&"
+                              " document.getElementById('poster').complete")
+        poster = self.browser.evaluate(
+            "(p => ({natural: p.naturalWidth, shown: p.getBoundingClientRect().width,"
+            " src: p.src}))(document.getElementById('poster'))")
+        self.assertGreaterEqual(poster["natural"], 640)
+        self.assertGreaterEqual(poster["shown"], 640)
+        self.assertEqual(png_pixels.decode(base64.b64decode(poster["src"].split(",", 1)[1])),
+                         png_pixels.decode(self.native.run("vga", self.sample)[0]))
+        text = self.browser.evaluate("document.body.innerText")
+        for line in self.sample_lines():
+            self.assertEqual(text.count(line), 1, line)
+
+    # --- pictures ----------------------------------------------------------------------------
+
+    def blob_bytes(self, call):
+        return base64.b64decode(self.browser.evaluate(
+            "%s.then(b => b.arrayBuffer()).then(a => { let s = '';"
+            " new Uint8Array(a).forEach(c => { s += String.fromCharCode(c); }); return btoa(s); })"
+            % call))
+
+    @staticmethod
+    def gif_frames(data):
+        """Each frame of a GIF as its decoder composes it (RGB bytes) and its delay in ms."""
+        import io
+        frames = []
+        with Image.open(io.BytesIO(data)) as gif:
+            size = gif.size
+            for frame in ImageSequence.Iterator(gif):
+                frames.append((frame.convert("RGB").tobytes(), frame.info.get("duration")))
+        return size, frames
+
+    def test_pictures(self):
+        if Image is None:
+            self.fail("this check reads GIFs with PIL: install the Debian package python3-pil")
+        self.open_page(self.serve() + "?instant")
+        cases = [("ega", [], "{display: 'ega', instant: true}", ""),
+                 ("hercules", ["--monitor", "amber", "--aspect"],
+                  "{display: 'hercules', monitor: 'amber', aspect: true, instant: true}", ""),
+                 ("cga", [], "{display: 'cga', aspect: false, instant: false}", "real clock")]
+        for display, options, given, note in cases:
+            with self.subTest(display=display, options=options, note=note):
+                shot, _, _, _, movie = self.native.run(display, self.sample, *options, gif=True)
+                self.browser.evaluate("intro.play(%s).then(() => 0)" % given)
+                png = self.blob_bytes("intro.toPng()")
+                self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(png_pixels.decode(png), png_pixels.decode(shot))
+                gif = self.blob_bytes("intro.toGif()")
+                expected_size, expected = self.gif_frames(movie)
+                got_size, got = self.gif_frames(gif)
+                self.assertEqual(got_size, expected_size)
+                self.assertEqual([d for _, d in got], [d for _, d in expected])
+                for i, ((got_pixels, _), (pixels, _)) in enumerate(zip(got, expected)):
+                    self.assertTrue(got_pixels == pixels, "frame %d differs" % i)
+        # The page's buttons save both.
+        self.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.tmp.name)
+        labels = self.browser.evaluate(
+            "[document.getElementById('save-png').textContent, document.getElementById('save-gif').textContent]")
+        self.assertEqual(labels, ["Save picture", "Save animation"])
+        self.browser.evaluate("document.getElementById('save-png').click()")
+        self.assertEqual(self.browser.wait_event("Page.downloadWillBegin")["params"]["suggestedFilename"],
+                         "intro.png")
+
+    # --- memory ------------------------------------------------------------------------------
+
+    def test_memory(self):
+        self.open_page(self.serve() + "?instant")
+        block = self.native.run("vga", self.sample)[1]
+        # A text whose length property lies is read by its real byte length, and the plays
+        # after it go on.
+        for lie in ("3", "1e9", "-1"):
+            with self.subTest(length=lie):
+                outcome = self.browser.evaluate(
+                    "(() => { const t = new Uint8Array(%s); Object.defineProperty(t, 'length', {value: %s});"
+                    " return intro.play({text: t, instant: true}); })().then(d => Array.from(d.bytes), e => e)"
+                    % (json.dumps(list(self.sample)), lie))
+                self.assertEqual(outcome, list(block))
+        self.assertEqual(self.play("vga")["detail"]["bytes"], list(block))
+
+        # A large text: the run-time that held it is dropped, and the page's memory comes
+        # back to what a small text needs.
+        player = "document.querySelector('diskette-intro')"
+        small = self.browser.evaluate("%s.core.memoryBytes()" % player)
+        big = self.browser.evaluate(
+            "(() => { const t = new Uint8Array(200 * 1024 * 1024); t.fill(65);"
+            " return intro.play({text: t, instant: true}); })().then(() => 'played', e => e)")
+        self.assertEqual(sorted(big), ["line", "number"], big)
+        self.assertEqual(big["number"], 15)
+        self.browser.evaluate("%s.coreLoading.then(() => 0)" % player)
+        self.assertLessEqual(self.browser.evaluate("%s.core.memoryBytes()" % player), small * 2)
+        self.assertEqual(self.play("vga")["detail"]["bytes"], list(block))
+
+        # A text the core can take in but not copy again stops with the run-time's own
+        # out-of-memory error, said on the page, and the next play still works.
+        missing = self.native.run("vga", None)[3]
+        huge = self.browser.evaluate(
+            "(() => { const t = new Uint8Array(1.2 * 1024 ** 3); t.fill(65);"
+            " return intro.play({text: t, instant: true}); })().then(() => 'played', e => e)")
+        self.assertEqual(huge, {"number": 7, "line": missing.replace("Error 53", "Error 7")})
+        self.assertIn("Out of memory", self.browser.evaluate("document.getElementById('error').textContent"))
+        self.browser.evaluate("%s.coreLoading.then(() => 0)" % player)
+        self.assertLessEqual(self.browser.evaluate("%s.core.memoryBytes()" % player), small * 2)
+        self.assertEqual(self.play("vga")["detail"]["bytes"], list(block))
 
 
 def main():

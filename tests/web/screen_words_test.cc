@@ -17,15 +17,26 @@ const web::PageRun& sampleRun() {
   return run;
 }
 
+// The copy once the screens up to `count` stills (all of them and the end screen: -1)
+// stood.
+Lines wordsAfter(int count) {
+  intro::ReadingCopy copy;
+  const auto& run = sampleRun();
+  const std::size_t stills = count < 0 ? run.stills.size() : static_cast<std::size_t>(count);
+  for (std::size_t i = 0; i < stills; ++i) copy.see(run.stills[i].cells);
+  if (count < 0) copy.see(run.end.cells);
+  return web::screenWords(copy);
+}
+
 TEST(ScreenWords, TheTitleScreenSaysItsTitleAndFooter) {
-  EXPECT_EQ(web::screenWords(sampleRun().stills.front().cells),
+  EXPECT_EQ(wordsAfter(1),
             (Lines{"QUENTAVOLDE Voorjaar 1992",
                    "Deze diskette is gecontroleerd: McAfee (v. 8.1v85) SCAN: No Viruses Found"}));
 }
 
-// The finished screen in reading order: the title, the text rows (where the warning panel
-// stands over them, what shows left and right of it), the maker's notice, the warning, the
-// footer; no frame, shade or side rule.
+// The finished screen in reading order: the title, the sixteen lines whole (also those the
+// warning panel stands over), the maker's notice, the warning, the footer; no frame, shade
+// or side rule.
 TEST(ScreenWords, TheFinishedScreenReadsInOrder) {
   const Lines expected{"QUENTAVOLDE Voorjaar 1992",
                        "Welkom bij de programmadiskette van QUENTAVOLDE!",
@@ -37,13 +48,13 @@ TEST(ScreenWords, TheFinishedScreenReadsInOrder) {
                        "PATIENCE het bekende kaartspel voor één speler",
                        "DISKHULP diskettes controleren en formatteren",
                        "Na deze introductie verschijnt het hoofdmenu.",
-                       "Kies e stoetsen",
-                       "en rten.",
-                       "Met ESC het menu.",
-                       "Op de har INSTALL C:",
-                       "Nodig: 512 hoeft niet.",
-                       "Vragen o bus 1992.",
-                       "V te!",
+                       "Kies een programma met de pijltjestoetsen",
+                       "en druk op ENTER om het te starten.",
+                       "Met ESC keert u altijd terug naar het menu.",
+                       "Op de harde schijf zetten? Typ dan: INSTALL C:",
+                       "Nodig: 512 kB geheugen. Een muis mag, hoeft niet.",
+                       "Vragen of ideeën? Schrijf naar Postbus 1992.",
+                       "Veel plezier met deze diskette!",
                        "Een uitgave van Quentavolde",
                        "Op deze diskette rust het",
                        "auteursrecht. Kopiëren,",
@@ -52,17 +63,38 @@ TEST(ScreenWords, TheFinishedScreenReadsInOrder) {
                        "is verboden. Wij zullen",
                        "overtreders vervolgen!",
                        "Deze diskette is gecontroleerd: McAfee (v. 8.1v85) SCAN: No Viruses Found"};
-  EXPECT_EQ(web::screenWords(sampleRun().end.cells), expected);
+  EXPECT_EQ(wordsAfter(-1), expected);
 }
 
-// Before the warning panel goes up, the rows under it read whole.
-TEST(ScreenWords, RowsReadWholeUntilTheWarningStandsOverThem) {
-  bool found = false;
-  for (const auto& still : sampleRun().stills) {
-    const Lines words = web::screenWords(still.cells);
-    for (const auto& line : words) found = found || line.find("Kies een") != std::string::npos;
-  }
-  EXPECT_TRUE(found) << "no screen reads the tenth line whole";
+// While the reveal goes on, the copy holds the lines shown so far, in their own order (the
+// screen shows them in pairs from the outside in), each once.
+TEST(ScreenWords, TheRevealsLinesReadInTheirOwnOrder) {
+  const Lines afterTwoPairs = wordsAfter(5);
+  const Lines expected{"QUENTAVOLDE Voorjaar 1992",
+                       "Welkom bij de programmadiskette van QUENTAVOLDE!",
+                       "Op deze diskette vindt u:",
+                       "Vragen of ideeën? Schrijf naar Postbus 1992.",
+                       "Veel plezier met deze diskette!",
+                       "Deze diskette is gecontroleerd: McAfee (v. 8.1v85) SCAN: No Viruses Found"};
+  EXPECT_EQ(afterTwoPairs, expected);
+}
+
+// A row that showed nothing before the warning panel came reads what shows beside it.
+TEST(ScreenWords, ARowEmptyBeforeThePanelReadsWhatShowsBesideIt) {
+  pc::VideoAdapter::Page cells{};
+  for (auto& cell : cells) cell = {' ', 0x07};
+  const auto put = [&](int row, int col, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      cells[(row - 1) * pc::kColumns + col - 1 + i] = {static_cast<std::uint8_t>(text[i]), 0x07};
+  };
+  intro::ReadingCopy copy;
+  copy.see(cells);
+  put(13, 28, std::string(1, char(201)));
+  put(15, 20, "left");
+  put(15, 60, "right");
+  put(15, 30, "warning");
+  copy.see(cells);
+  EXPECT_EQ(web::screenWords(copy), (Lines{"left right", "warning"}));
 }
 
 // Shades, frames and blocks (codes 176 to 223, the upper half block last) part words and are
@@ -75,7 +107,9 @@ TEST(ScreenWords, ShadesFramesAndBlocksPartWords) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     cells[3 * pc::kColumns + 15 + i] = {static_cast<std::uint8_t>(row[i]), 0x07};
   }
-  EXPECT_EQ(web::screenWords(cells), (Lines{"AB CD EF GH IJ"}));
+  intro::ReadingCopy copy;
+  copy.see(cells);
+  EXPECT_EQ(web::screenWords(copy), (Lines{"AB CD EF GH IJ"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(DecodeUtf8, ReadsWellFormedSequencesOnly) {
   };
   for (const auto& c : cases) {
     std::size_t length = 0;
-    const auto got = host::decodeUtf8(c.bytes, 0, length);
+    const auto got = console::decodeUtf8(c.bytes, 0, length);
     EXPECT_EQ(got, c.character) << testing::PrintToString(c.bytes);
     if (got) {
       EXPECT_EQ(length, c.length) << testing::PrintToString(c.bytes);
@@ -39,9 +39,9 @@ TEST(DecodeUtf8, ReadsWellFormedSequencesOnly) {
 TEST(DecodeUtf8, ReadsAtAnOffset) {
   const std::string text = "x\xe2\x94\x80y";
   std::size_t length = 0;
-  EXPECT_EQ(host::decodeUtf8(text, 1, length), U'\u2500');
+  EXPECT_EQ(console::decodeUtf8(text, 1, length), U'\u2500');
   EXPECT_EQ(length, 3u);
-  EXPECT_FALSE(host::decodeUtf8(text.substr(0, 3), 1, length));  // cut off by the end
+  EXPECT_FALSE(console::decodeUtf8(text.substr(0, 3), 1, length));  // cut off by the end
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/program_file_check.h"
+#include "console/glx_file_check.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace {
 // Makes the checks one by one and says after each whether to go on.
 class Checker {
  public:
-  Checker(ProgramFileChecks& result, CheckScope scope) : result_(result), scope_(scope) {}
+  Checker(GlxFileChecks& result, CheckScope scope) : result_(result), scope_(scope) {}
 
   // Notes a check that fails with `number` unless `passed`; true when checking goes on.
   bool note(const char* what, bool passed, int number, std::string reason) {
@@ -21,7 +21,7 @@ class Checker {
   }
 
  private:
-  ProgramFileChecks& result_;
+  GlxFileChecks& result_;
   CheckScope scope_;
 };
 
@@ -41,7 +41,7 @@ std::string tooBigReason(std::uint64_t size, std::uint64_t largest) {
 }
 
 // Reads the payload, into `image` while it takes the bytes; notes what the reading found.
-bool readPayload(Checker& checker, GlxReader& reader, ProgramFileChecks& result) {
+bool readPayload(Checker& checker, GlxReader& reader, GlxFileChecks& result) {
   pc::AppendResult appended = pc::AppendResult::Kept;
   const GlxFault fault = reader.readPayload([&](std::span<const std::uint8_t> piece) {
     auto& head = result.payloadHead;
@@ -69,7 +69,7 @@ bool readPayload(Checker& checker, GlxReader& reader, ProgramFileChecks& result)
 
 }  // namespace
 
-const ProgramFileCheck* ProgramFileChecks::firstFailure() const {
+const GlxFileCheck* GlxFileChecks::firstFailure() const {
   for (const auto& check : checks) {
     if (!check.passed()) return &check;
   }
@@ -92,9 +92,9 @@ int startFailureNumber(pc::StartFailure failure) {
   return err::kBadProgramHeader;
 }
 
-ProgramFileChecks checkProgramFile(pc::DiskFile& file, const std::string& name,
-                                   pc::ProgramLoader& loader, bool coprocessor, CheckScope scope) {
-  ProgramFileChecks result;
+GlxFileChecks checkGlxFile(pc::DiskFile& file, const std::string& name, pc::ProgramLoader& loader,
+                           bool coprocessor, CheckScope scope) {
+  GlxFileChecks result;
   Checker checker(result, scope);
   GlxReader reader(file, name);
   reader.readHeader();

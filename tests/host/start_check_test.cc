@@ -1,4 +1,4 @@
-#include "host/program_check.h"
+#include "host/start_check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -149,9 +149,24 @@ std::string failureName(std::optional<StartFailure> failure) {
   }
 }
 
+// The machine programs are checked for is the one this test program was built for, as its
+// own file says in bytes 4, 5 and 18-19 (little-endian or big-endian as byte 5 says).
+TEST(ThisMachine, IsTheMachineOfTheRunningProgramsFile) {
+  const std::string self = testing_support::readFile("/proc/self/exe");
+  ASSERT_GE(self.size(), 20u);
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(self[at]); };
+  const std::uint16_t machine =
+      byte(5) == 2 ? (byte(18) << 8 | byte(19)) : (byte(19) << 8 | byte(18));
+  const host::ElfTarget target = host::thisMachine();
+  EXPECT_EQ(target.elfClass, byte(4));
+  EXPECT_EQ(target.byteOrder, byte(5));
+  EXPECT_EQ(target.machine, machine);
+  EXPECT_EQ(target.elfClass, sizeof(void*) == 8 ? 2 : 1);
+}
+
 // Each case as the check decides it, and as this machine's kernel decides it when the
 // bytes are started from a file: they must agree.
-TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
+TEST(CheckStart, DecidesAsTheSystemsExecDoes) {
   const host::ElfTarget target = host::thisMachine();
   if (target.elfClass != 2 || target.byteOrder != 1) {
     GTEST_SKIP() << "the ELF cases are laid out for 64-bit little-endian machines";
@@ -215,8 +230,11 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
       {"the shell's own loader", withInterp(shellLoader), std::nullopt, ""},
       {"a loader that is not there", withInterp("/nonexistent/ld.so"),
        StartFailure::InterpreterMissing, "the program's loader /nonexistent/ld.so is not there"},
-      {"a loader that may not start", withInterp(plainFile), StartFailure::InterpreterNotAllowed,
-       "may be started"},
+      {"a loader named with a terminal's title and cursor report",
+       withInterp("/lib/\x1b]2;title\x07\x1b[6n"), StartFailure::InterpreterMissing,
+       "the program's loader /lib/\\x1B]2;title\\x07\\x1B[6n is not there"},
+      {"a loader that may not start", withInterp(plainFile),
+       StartFailure::InterpreterNotAllowed, "may be started"},
       {"a script", "#!/bin/sh\nexit 0\n", std::nullopt, ""},
       {"a script with an argument", "#! /usr/bin/env true\n", std::nullopt, ""},
       {"a #! line without a line feed", "#!/bin/echo", std::nullopt, ""},
@@ -228,6 +246,11 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
       {"#! and nothing else", "#!", StartFailure::InterpreterNotAllowed, "empty interpreter"},
       {"an interpreter that is not there", "#!/nonexistent -x\n", StartFailure::InterpreterMissing,
        "the script's interpreter /nonexistent is not there"},
+      {"an interpreter named with C1 and bidirectional controls",
+       "#!/bin/\xc2\x9b"
+       "6n\xe2\x80\xae\n",
+       StartFailure::InterpreterMissing,
+       "the script's interpreter /bin/\\u009B6n\\u202E is not there"},
       {"an interpreter that may not start", "#!" + plainFile + "\n",
        StartFailure::InterpreterNotAllowed, "may be started"},
       {"DOS line ends", "#!/bin/sh\r\nexit 0\r\n", StartFailure::InterpreterMissing,
@@ -236,7 +259,7 @@ TEST(CheckProgram, DecidesAsTheSystemsExecDoes) {
       {"zeros", std::string(64, '\0'), StartFailure::NotAProgram, "neither"},
   };
   for (const auto& c : cases) {
-    const pc::StartVerdict verdict = host::checkProgram(readerOf(c.bytes), c.bytes.size(), target);
+    const pc::StartVerdict verdict = host::checkStart(readerOf(c.bytes), c.bytes.size(), target);
     EXPECT_EQ(failureName(verdict.failure), failureName(c.failure))
         << c.what << ": " << verdict.reason;
     EXPECT_NE(verdict.reason.find(c.reasonPart), std::string::npos)

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a next program, checked by the host's loader rules (the ELF program
 // headers and loader name, the "#!" line) for a 64-bit little-endian x86-64 machine: the
 // check reads only within the bytes, and its verdict follows the bytes' kind.
+#include <elf.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,13 +10,13 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "host/program_check.h"
+#include "host/start_check.h"
 
 namespace {
 
 using fuzzing::require;
 
-constexpr host::ElfTarget kX8664{2, 1, 62};
+constexpr host::ElfTarget kX8664{ELFCLASS64, ELFDATA2LSB, EM_X86_64};
 
 bool startsWith(std::span<const std::uint8_t> bytes, const char* prefix, std::size_t size) {
   return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(into, bytes.data() + offset, count);
     return count;
   };
-  const pc::StartVerdict verdict = host::checkProgram(read, size, kX8664);
+  const pc::StartVerdict verdict = host::checkStart(read, size, kX8664);
   require(verdict.startable() == verdict.reason.empty(), "a reason without a refusal, or none");
   const bool elf = startsWith(bytes,
                               "\x7f"

@@ -1,27 +1,37 @@
-#include "host/program_check.h"
+#include "host/start_check.h"
 
+#include <elf.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "console/shown_text.h"
+
+// This program's own ELF file header, which the linker puts at the start of its image: the
+// class, byte order and machine of the programs this machine runs.
+extern "C" const ElfW(Ehdr) __ehdr_start;
 
 namespace host {
 
 namespace {
 
-// The ELF identification and the part of the file header every class shares.
-constexpr std::size_t kElfClass = 4;
-constexpr std::size_t kElfData = 5;
-constexpr std::size_t kElfType = 16;
-constexpr std::size_t kElfMachine = 18;
-constexpr std::size_t kElfIdentified = 20;  // enough to read type and machine
-constexpr std::uint16_t kTypeExecutable = 2;
-constexpr std::uint16_t kTypeShared = 3;          // position-independent programs
-constexpr std::uint32_t kSegmentInterpreter = 3;  // PT_INTERP: the program's loader
-constexpr std::uint8_t kBigEndian = 2;
+// Where the fields read here lie: in the file header and a program header of each class,
+// and, for the identification and e_type and e_machine, in both classes alike.
+constexpr std::size_t kElfType = offsetof(Elf32_Ehdr, e_type);
+constexpr std::size_t kElfMachine = offsetof(Elf32_Ehdr, e_machine);
+constexpr std::size_t kElfIdentified = offsetof(Elf32_Ehdr, e_version);  // type and machine
+constexpr std::size_t kHalfBytes = sizeof(Elf32_Half);
+constexpr std::size_t kSegmentType = offsetof(Elf32_Phdr, p_type);
+static_assert(kElfType == offsetof(Elf64_Ehdr, e_type) &&
+              kElfMachine == offsetof(Elf64_Ehdr, e_machine) &&
+              kSegmentType == offsetof(Elf64_Phdr, p_type));
 // The most program header bytes the system reads.
 constexpr std::uint64_t kMaxProgramHeaderBytes = 65536;
 // The longest path the system takes, its closing NUL included.
@@ -36,34 +46,34 @@ struct ElfLayout {
   std::size_t entrySize, offset, filesz, wordBytes;  // of a program header
 };
 
-constexpr ElfLayout kElf32{52, 28, 4, 42, 44, 32, 4, 16, 4};
-constexpr ElfLayout kElf64{64, 32, 8, 54, 56, 56, 8, 32, 8};
+template <typename Header, typename ProgramHeader>
+constexpr ElfLayout layoutOf() {
+  return {sizeof(Header),
+          offsetof(Header, e_phoff),
+          sizeof(Header::e_phoff),
+          offsetof(Header, e_phentsize),
+          offsetof(Header, e_phnum),
+          sizeof(ProgramHeader),
+          offsetof(ProgramHeader, p_offset),
+          offsetof(ProgramHeader, p_filesz),
+          sizeof(ProgramHeader::p_offset)};
+}
 
-// ELF machine numbers: those this program can be built for, with the names reports use.
-enum ElfMachine : std::uint16_t {
-  kI386 = 3,
-  kMips = 8,
-  kPowerPc = 20,
-  kPowerPc64 = 21,
-  kS390 = 22,
-  kArm = 40,
-  kX8664 = 62,
-  kAArch64 = 183,
-  kRiscV = 243,
-  kLoongArch = 258,
-};
+constexpr ElfLayout kElf32 = layoutOf<Elf32_Ehdr, Elf32_Phdr>();
+constexpr ElfLayout kElf64 = layoutOf<Elf64_Ehdr, Elf64_Phdr>();
 
+// The machines reports name; any other is given by its number.
 struct MachineName {
   std::uint16_t machine;
   const char* name;
 };
 
 constexpr MachineName kMachineNames[] = {
-    {kI386, "i386"},       {kMips, "MIPS"},
-    {kPowerPc, "PowerPC"}, {kPowerPc64, "64-bit PowerPC"},
-    {kS390, "S/390"},      {kArm, "ARM"},
-    {kX8664, "x86-64"},    {kAArch64, "AArch64"},
-    {kRiscV, "RISC-V"},    {kLoongArch, "LoongArch"},
+    {EM_386, "i386"},      {EM_MIPS, "MIPS"},
+    {EM_PPC, "PowerPC"},   {EM_PPC64, "64-bit PowerPC"},
+    {EM_S390, "S/390"},    {EM_ARM, "ARM"},
+    {EM_X86_64, "x86-64"}, {EM_AARCH64, "AArch64"},
+    {EM_RISCV, "RISC-V"},  {EM_LOONGARCH, "LoongArch"},
 };
 
 std::string machineName(std::uint16_t machine) {
@@ -74,11 +84,13 @@ std::string machineName(std::uint16_t machine) {
 }
 
 std::string className(std::uint8_t elfClass) {
-  return elfClass == 1 ? "32-bit" : elfClass == 2 ? "64-bit" : "unknown-class";
+  return elfClass == ELFCLASS32 ? "32-bit" : elfClass == ELFCLASS64 ? "64-bit" : "unknown-class";
 }
 
 std::string orderName(std::uint8_t order) {
-  return order == 1 ? "little-endian" : order == 2 ? "big-endian" : "unknown byte order";
+  return order == ELFDATA2LSB   ? "little-endian"
+         : order == ELFDATA2MSB ? "big-endian"
+                                : "unknown byte order";
 }
 
 // Up to `size` bytes at `offset`, fewer where the program ends.
@@ -99,14 +111,14 @@ std::uint64_t number(std::span<const std::uint8_t> b, std::size_t at, std::size_
                      std::uint8_t order) {
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < bytes; ++i) {
-    const std::size_t index = order == kBigEndian ? at + i : at + bytes - 1 - i;
+    const std::size_t index = order == ELFDATA2MSB ? at + i : at + bytes - 1 - i;
     value = (value << 8) | b[index];
   }
   return value;
 }
 
 bool isElf(std::span<const std::uint8_t> head) {
-  return head.size() >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F';
+  return head.size() >= SELFMAG && std::memcmp(head.data(), ELFMAG, SELFMAG) == 0;
 }
 
 bool isScript(std::span<const std::uint8_t> head) {
@@ -114,9 +126,9 @@ bool isScript(std::span<const std::uint8_t> head) {
 }
 
 std::string elfIdentity(std::span<const std::uint8_t> head) {
-  const std::uint8_t order = head[kElfData];
-  return className(head[kElfClass]) + " " + orderName(order) + " ELF program for " +
-         machineName(static_cast<std::uint16_t>(number(head, kElfMachine, 2, order)));
+  const std::uint8_t order = head[EI_DATA];
+  return className(head[EI_CLASS]) + " " + orderName(order) + " ELF program for " +
+         machineName(static_cast<std::uint16_t>(number(head, kElfMachine, kHalfBytes, order)));
 }
 
 pc::StartVerdict refused(pc::StartFailure failure, std::string reason) {
@@ -129,17 +141,19 @@ pc::StartVerdict notAProgram(const std::string& why) {
 }
 
 // Whether the program file at `path` that the payload needs (`what`, in words) can start.
+// The name comes from the payload, so it is shown escaped.
 pc::StartVerdict checkStartable(const std::string& path, const std::string& what) {
+  const std::string named = what + console::shownText(path);
   switch (programFileState(path)) {
     case FileState::Runnable:
       return {};
     case FileState::Missing:
-      return refused(pc::StartFailure::InterpreterMissing, what + path + " is not there");
+      return refused(pc::StartFailure::InterpreterMissing, named + " is not there");
     case FileState::NotAllowed:
       break;
   }
   return refused(pc::StartFailure::InterpreterNotAllowed,
-                 what + path + " is not a program that may be started");
+                 named + " is not a program that may be started");
 }
 
 // The program's loader, named by its first PT_INTERP segment, as the system checks it.
@@ -164,10 +178,10 @@ pc::StartVerdict checkProgramLoader(const ProgramReader& read, std::uint64_t siz
 
 pc::StartVerdict checkProgramHeaders(const ProgramReader& read, std::uint64_t size,
                                      std::span<const std::uint8_t> header, const ElfLayout& l) {
-  const std::uint8_t order = header[kElfData];
+  const std::uint8_t order = header[EI_DATA];
   const std::uint64_t table = number(header, l.phoff, l.phoffBytes, order);
-  const std::uint64_t entrySize = number(header, l.phentsize, 2, order);
-  const std::uint64_t count = number(header, l.phnum, 2, order);
+  const std::uint64_t entrySize = number(header, l.phentsize, kHalfBytes, order);
+  const std::uint64_t count = number(header, l.phnum, kHalfBytes, order);
   if (entrySize != l.entrySize) {
     return notAProgram("its program headers are " + std::to_string(entrySize) +
                        " bytes each, not " + std::to_string(l.entrySize));
@@ -188,7 +202,7 @@ pc::StartVerdict checkProgramHeaders(const ProgramReader& read, std::uint64_t si
   for (std::uint64_t i = 0; i < count; ++i) {
     const auto entry = std::span(entries).subspan(static_cast<std::size_t>(i * entrySize),
                                                   static_cast<std::size_t>(entrySize));
-    if (number(entry, 0, 4, order) == kSegmentInterpreter) {
+    if (number(entry, kSegmentType, sizeof(Elf32_Word), order) == PT_INTERP) {
       return checkProgramLoader(read, size, entry, l, order);
     }
   }
@@ -198,19 +212,18 @@ pc::StartVerdict checkProgramHeaders(const ProgramReader& read, std::uint64_t si
 pc::StartVerdict checkElf(const ProgramReader& read, std::uint64_t size,
                           std::span<const std::uint8_t> head, const ElfTarget& target) {
   if (head.size() < kElfIdentified) return notAProgram("an ELF header cut short");
-  const std::uint8_t order = head[kElfData];
-  const auto machine = static_cast<std::uint16_t>(number(head, kElfMachine, 2, order));
-  const auto type = number(head, kElfType, 2, order);
-  if (head[kElfClass] != target.elfClass || order != target.byteOrder ||
-      machine != target.machine) {
+  const std::uint8_t order = head[EI_DATA];
+  const auto machine = static_cast<std::uint16_t>(number(head, kElfMachine, kHalfBytes, order));
+  const auto type = number(head, kElfType, kHalfBytes, order);
+  if (head[EI_CLASS] != target.elfClass || order != target.byteOrder || machine != target.machine) {
     return notAProgram("a " + elfIdentity(head) + ", this machine runs " +
                        className(target.elfClass) + " " + orderName(target.byteOrder) + " " +
                        machineName(target.machine));
   }
-  if (type != kTypeExecutable && type != kTypeShared) {
+  if (type != ET_EXEC && type != ET_DYN) {
     return notAProgram("an ELF file that is not a program (type " + std::to_string(type) + ")");
   }
-  const ElfLayout& layout = target.elfClass == 2 ? kElf64 : kElf32;
+  const ElfLayout& layout = target.elfClass == ELFCLASS64 ? kElf64 : kElf32;
   if (head.size() < layout.headerSize) return notAProgram("an ELF header cut short");
   return checkProgramHeaders(read, size, head, layout);
 }
@@ -268,7 +281,8 @@ pc::StartVerdict checkScript(std::span<const std::uint8_t> head) {
   }
   if (interpreter.back() == '\r') {
     return refused(pc::StartFailure::InterpreterMissing,
-                   "the script's interpreter " + interpreter.substr(0, interpreter.size() - 1) +
+                   "the script's interpreter " +
+                       console::shownText(interpreter.substr(0, interpreter.size() - 1)) +
                        " is followed by a carriage return (the script has DOS line ends), so "
                        "the interpreter named is not there");
   }
@@ -278,41 +292,11 @@ pc::StartVerdict checkScript(std::span<const std::uint8_t> head) {
 }  // namespace
 
 ElfTarget thisMachine() {
-  ElfTarget target;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  target.byteOrder = 2;
-#else
-  target.byteOrder = 1;
-#endif
-  target.elfClass = sizeof(void*) == 8 ? 2 : 1;
-#if defined(__x86_64__)
-  target.machine = kX8664;
-#elif defined(__i386__)
-  target.machine = kI386;
-#elif defined(__aarch64__)
-  target.machine = kAArch64;
-#elif defined(__arm__)
-  target.machine = kArm;
-#elif defined(__riscv)
-  target.machine = kRiscV;
-#elif defined(__powerpc64__)
-  target.machine = kPowerPc64;
-#elif defined(__powerpc__)
-  target.machine = kPowerPc;
-#elif defined(__s390__)
-  target.machine = kS390;
-#elif defined(__mips__)
-  target.machine = kMips;
-#elif defined(__loongarch__)
-  target.machine = kLoongArch;
-#else
-  target.machine = 0;  // a machine without a known number takes no ELF program
-#endif
-  return target;
+  return {__ehdr_start.e_ident[EI_CLASS], __ehdr_start.e_ident[EI_DATA], __ehdr_start.e_machine};
 }
 
-pc::StartVerdict checkProgram(const ProgramReader& read, std::uint64_t size,
-                              const ElfTarget& target) {
+pc::StartVerdict checkStart(const ProgramReader& read, std::uint64_t size,
+                            const ElfTarget& target) {
   if (size == 0) return notAProgram("it is empty");
   const auto head =
       bytesAt(read, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kScriptLineBytes)));
@@ -335,7 +319,7 @@ std::string describeProgram(std::span<const std::uint8_t> head) {
   if (isScript(head)) {
     const ScriptLine line = scriptLineOf(head);
     return line.interpreter.empty() ? "script naming no interpreter"
-                                    : "script for " + line.interpreter;
+                                    : "script for " + console::shownText(line.interpreter);
   }
   return "neither an ELF program nor a #! script";
 }

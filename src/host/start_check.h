@@ -12,12 +12,12 @@ namespace host {
 
 // What an ELF program for a machine carries in its identification.
 struct ElfTarget {
-  std::uint8_t elfClass = 0;   // 1: 32-bit, 2: 64-bit
-  std::uint8_t byteOrder = 0;  // 1: little-endian, 2: big-endian
-  std::uint16_t machine = 0;   // e_machine
+  std::uint8_t elfClass = 0;   // e_ident[EI_CLASS]: ELFCLASS32 or ELFCLASS64
+  std::uint8_t byteOrder = 0;  // e_ident[EI_DATA]: ELFDATA2LSB or ELFDATA2MSB
+  std::uint16_t machine = 0;   // e_machine: EM_X86_64, ...
 };
 
-// The ELF identity of programs built for the machine this program was built for.
+// The ELF identity of programs built for the machine this program was built for: its own.
 ElfTarget thisMachine();
 
 // Reads up to `size` bytes at `offset` of a program into `into` and says how many it read;
@@ -30,8 +30,8 @@ using ProgramReader =
 // executable or a position-independent one) whose program headers lie in the file, and
 // whose loader, if it names one, can be started; or a script whose "#!" line, as the
 // system reads it, names an interpreter that can be started.
-pc::StartVerdict checkProgram(const ProgramReader& read, std::uint64_t size,
-                              const ElfTarget& target = thisMachine());
+pc::StartVerdict checkStart(const ProgramReader& read, std::uint64_t size,
+                            const ElfTarget& target = thisMachine());
 
 // Whether the program file at `path` (a script's interpreter, a program's loader) can be
 // started.

@@ -16,7 +16,7 @@ namespace console {
 inline constexpr std::size_t kPayloadHeadBytes = 256;
 
 // One of the checks a next program's file must pass.
-struct ProgramFileCheck {
+struct GlxFileCheck {
   std::string what;    // "signature", "compatibility word", ... "program"
   int number = 0;      // the run-time error it fails with; 0 when it passed
   std::string reason;  // why it failed, in words
@@ -30,10 +30,10 @@ enum class CheckScope {
 };
 
 // What checking a next program's file found.
-struct ProgramFileChecks {
-  std::vector<ProgramFileCheck> checks;  // those made, in order
-  std::size_t headerBytes = 0;           // how many of the 16 header bytes the file holds
-  GlxHeader header;                      // its fields, when all 16 are there
+struct GlxFileChecks {
+  std::vector<GlxFileCheck> checks;  // those made, in order
+  std::size_t headerBytes = 0;       // how many of the 16 header bytes the file holds
+  GlxHeader header;                  // its fields, when all 16 are there
   bool payloadRead = false;
   std::uint64_t payloadBytes = 0;           // every byte after the header, when read
   std::uint32_t payloadCrc = 0;             // and their CRC
@@ -41,7 +41,7 @@ struct ProgramFileChecks {
   std::unique_ptr<pc::ProgramImage> image;  // the payload, when it was read into one
 
   // The first check that failed; nothing when all passed.
-  const ProgramFileCheck* firstFailure() const;
+  const GlxFileCheck* firstFailure() const;
 };
 
 // Reads the program file `file` from its start and checks it, in this order: its header
@@ -51,8 +51,8 @@ struct ProgramFileChecks {
 // image (length and CRC 205; 7 or 61 when the image takes no more), and last whether the
 // loader's machine can start it (7, 53, 75, 204 or 258). `name` goes into the detail of a
 // disk failure, which is raised as its run-time error.
-ProgramFileChecks checkProgramFile(pc::DiskFile& file, const std::string& name,
-                                   pc::ProgramLoader& loader, bool coprocessor, CheckScope scope);
+GlxFileChecks checkGlxFile(pc::DiskFile& file, const std::string& name, pc::ProgramLoader& loader,
+                           bool coprocessor, CheckScope scope);
 
 // The run-time error a start failure stands for: 7, 258, 204, 53 or 75.
 int startFailureNumber(pc::StartFailure failure);

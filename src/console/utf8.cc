@@ -1,8 +1,8 @@
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 #include <cstdint>
 
-namespace host {
+namespace console {
 
 std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t at, std::size_t& length) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[at + i]); };
@@ -31,4 +31,4 @@ std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t at, std::size
   return c;
 }
 
-}  // namespace host
+}  // namespace console

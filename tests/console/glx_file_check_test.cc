@@ -1,4 +1,4 @@
-#include "console/program_file_check.h"
+#include "console/glx_file_check.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +18,24 @@ using testing_support::glxFile;
 using Checks = std::vector<std::pair<std::string, int>>;
 
 // The checks made on `file`, each with the error it failed with (0: passed).
-Checks checksOf(const console::ProgramFileChecks& checked) {
+Checks checksOf(const console::GlxFileChecks& checked) {
   Checks made;
   for (const auto& check : checked.checks) made.emplace_back(check.what, check.number);
   return made;
 }
 
-console::ProgramFileChecks check(const std::string& file, testing_support::RecordingLoader& loader,
-                                 bool coprocessor, CheckScope scope) {
+console::GlxFileChecks check(const std::string& file, testing_support::RecordingLoader& loader,
+                             bool coprocessor, CheckScope scope) {
   pc::MemoryDisk disk;
   disk.put("MAIN.GLX", file);
   pc::DiskError error = pc::DiskError::None;
   auto opened = disk.open("MAIN.GLX", error);
-  return console::checkProgramFile(*opened, "MAIN.GLX", loader, coprocessor, scope);
+  return console::checkGlxFile(*opened, "MAIN.GLX", loader, coprocessor, scope);
 }
 
 // A file wrong in four ways: a report of every check shows each of them, where chaining
 // stops at the first.
-TEST(CheckProgramFile, MakesEveryCheckInChainingsOrderOrStopsAtTheFirstFailure) {
+TEST(CheckGlxFile, MakesEveryCheckInChainingsOrderOrStopsAtTheFirstFailure) {
   std::string file =
       glxFile("#!/bin/sh\n", 2, testing_support::kNeedsCoprocessor) + "one byte too many";
   file[0] = 'X';
@@ -52,7 +52,7 @@ TEST(CheckProgramFile, MakesEveryCheckInChainingsOrderOrStopsAtTheFirstFailure) 
   EXPECT_EQ(stopped.image, nullptr);
 }
 
-TEST(CheckProgramFile, AGoodFileGivesItsPayloadInAnImageAndWhatWasRead) {
+TEST(CheckGlxFile, AGoodFileGivesItsPayloadInAnImageAndWhatWasRead) {
   std::string payload = "#!/bin/sh\n";
   for (int i = 0; payload.size() < 300; ++i) payload += static_cast<char>('a' + i % 26);
   testing_support::RecordingLoader loader;
@@ -69,7 +69,7 @@ TEST(CheckProgramFile, AGoodFileGivesItsPayloadInAnImageAndWhatWasRead) {
             payload.substr(0, 256));
 }
 
-TEST(CheckProgramFile, TheLoadersVerdictComesLastAndAPayloadTooBigIsNotRead) {
+TEST(CheckGlxFile, TheLoadersVerdictComesLastAndAPayloadTooBigIsNotRead) {
   testing_support::RecordingLoader loader;
   loader.verdict = {pc::StartFailure::InterpreterMissing, "no interpreter"};
   const auto refused = check(glxFile("12345"), loader, true, CheckScope::Every);
@@ -85,7 +85,7 @@ TEST(CheckProgramFile, TheLoadersVerdictComesLastAndAPayloadTooBigIsNotRead) {
   EXPECT_FALSE(tooBig.payloadRead);
 }
 
-TEST(CheckProgramFile, AHeaderCutShortIsTheOnlyCheck) {
+TEST(CheckGlxFile, AHeaderCutShortIsTheOnlyCheck) {
   testing_support::RecordingLoader loader;
   const auto checked = check(glxFile("x").substr(0, 15), loader, true, CheckScope::Every);
   EXPECT_EQ(checksOf(checked), (Checks{{"header", 204}}));

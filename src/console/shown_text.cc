@@ -1,0 +1,67 @@
+#include "console/shown_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "console/utf8.h"
+
+namespace console {
+
+namespace {
+
+constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kFirstC1 = 0x80;
+constexpr char32_t kLastC1 = 0x9F;
+
+// The characters that reorder the text around them when a terminal shows it.
+bool isBidirectionalControl(char32_t c) {
+  return c == 0x061C                       // Arabic letter mark
+         || c == 0x200E || c == 0x200F     // left-to-right and right-to-left marks
+         || (c >= 0x202A && c <= 0x202E)   // embeddings, overrides and their end
+         || (c >= 0x2066 && c <= 0x2069);  // isolates and their end
+}
+
+bool isEscaped(char32_t c) {
+  return c < 0x20 || c == kDelete || (c >= kFirstC1 && c <= kLastC1) || isBidirectionalControl(c);
+}
+
+void appendByteEscape(std::string& out, std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\x%02X", static_cast<unsigned>(byte));
+  out += text;
+}
+
+void appendCharacterEscape(std::string& out, char32_t c) {
+  char text[12];
+  std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(c));
+  out += text;
+}
+
+}  // namespace
+
+std::string shownText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 0;
+    const auto c = decodeUtf8(text, at, length);
+    if (!c) {
+      appendByteEscape(out, static_cast<std::uint8_t>(text[at]));
+      ++at;
+      continue;
+    }
+    if (*c == U'\\') {
+      out += "\\\\";
+    } else if (*c < 0x80 && isEscaped(*c)) {
+      appendByteEscape(out, static_cast<std::uint8_t>(*c));
+    } else if (isEscaped(*c)) {
+      appendCharacterEscape(out, *c);
+    } else {
+      out.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return out;
+}
+
+}  // namespace console

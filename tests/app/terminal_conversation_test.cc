@@ -1,0 +1,192 @@
+// The conversation with the terminal on a real pty, this test playing the terminal: it
+// answers the query burst as kitty or as an xterm VT340 would, on time or late as over a
+// slow link, while the user types and pastes. The next program saves what it reads: not
+// one byte of a reply may reach it, and the typed keys must, in order.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/diskette.h"
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/pty_process.h"
+
+namespace {
+
+using testing_support::Diskette;
+using testing_support::kIntro;
+using testing_support::ProcessEnd;
+using testing_support::PtyProcess;
+
+constexpr double kRunLimitSeconds = 60;
+// The next program reads what the intro left on the terminal's input, without echo and
+// line by line, up to a line END, into a file.
+constexpr const char* kSavingProgram =
+    "#!/bin/sh\nstty -icanon -echo\n: > ready\nsed -n '/^END$/q;p' > typed\n";
+constexpr const char* kDa1 = "\x1b[c";
+constexpr const char* kKittyPicture = "\x1b_Ga=T,f=100";
+constexpr const char* kSixel = "\x1bP";
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// One terminal the test plays: its type, what it answers to the burst, split where keys
+// are typed among its replies, and what its picture looks like in the intro's output.
+struct PlayedTerminal {
+  const char* name;
+  const char* term;
+  std::string repliesBefore;  // keys are typed between the two halves
+  std::string repliesAfter;
+  const char* picture;
+};
+
+const PlayedTerminal kKitty{"kitty", "TERM=xterm-kitty",
+                            "\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\",
+                            "\x1b[6;19;10t\x1b[?2026;2$y\x1b[?62;c", kKittyPicture};
+const PlayedTerminal kVt340{"xterm as a VT340", "TERM=xterm",
+                            "\x1bP>|XTerm(379)\x1b\\\x1b[6;20;10t\x1b[?2;0;1000;1000S",
+                            "\x1b[?2026;0$y\x1b[>41;379;0c\x1b[?63;1;2;4;6;9;15;16;22;28c", kSixel};
+
+struct ConversationCase {
+  const char* name;
+  const PlayedTerminal* terminal;
+  int lateMs;         // how long after the burst the replies start
+  std::size_t paste;  // bytes pasted right after the first keys
+};
+
+void PrintTo(const ConversationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// A paste of lines, so that the next program reads it line by line.
+std::string pasteOf(std::size_t size) {
+  std::string paste;
+  for (int line = 0; paste.size() < size; ++line) {
+    paste += "pasted line " + std::to_string(line) + " of the text the user pasted\n";
+  }
+  return paste.substr(0, size - 1) + "\n";
+}
+
+class Conversation : public testing::TestWithParam<ConversationCase> {};
+
+TEST_P(Conversation, NoReplyReachesTheNextProgramAndTheKeysDoInOrder) {
+  const ConversationCase& c = GetParam();
+  const Diskette diskette(kSavingProgram);
+  testing_support::PtyOptions options;
+  options.rows = 40;
+  options.columns = 100;
+  options.extraEnv = {c.terminal->term};
+  PtyProcess intro({kIntro}, diskette.dir(), options);
+  ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+  const std::string first = c.paste > 0 ? "one " + pasteOf(c.paste) : "one ";
+  intro.type("one ");
+  std::string rest = first.substr(4);
+  ASSERT_TRUE(intro.runUntil(
+      [&] {
+        rest.erase(0, intro.offer(rest));
+        return rest.empty();
+      },
+      kRunLimitSeconds));
+  // The link's delay: the replies leave the terminal this long after the burst came.
+  const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.lateMs);
+  intro.runUntil([&] { return std::chrono::steady_clock::now() >= late; }, kRunLimitSeconds);
+  intro.type(c.terminal->repliesBefore + "two " + c.terminal->repliesAfter + "three\n");
+  ASSERT_TRUE(intro.runUntil([&] { return exists(diskette.path("ready")); }, kRunLimitSeconds))
+      << intro.errorOutput();
+  intro.type("\nEND\n");
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+
+  const std::string typed = testing_support::readFile(diskette.path("typed"));
+  EXPECT_FALSE(has(typed, "\x1b")) << testing::PrintToString(typed.substr(0, 200));
+  const std::string& out = intro.output();
+  EXPECT_TRUE(has(out.substr(out.find(kDa1)), c.terminal->picture));
+  if (c.paste == 0) {
+    EXPECT_EQ(typed, "one two three\n\n");
+    EXPECT_EQ(intro.errorOutput(), "");
+    return;
+  }
+  // The terminal's input queue holds 4 KiB: what it could not take back is said, with its
+  // size, and what it took is the start of what was typed, in order.
+  const std::string typedInOrder = first + "two three\n";
+  ASSERT_GE(typed.size(), 1u);
+  const std::string kept = typed.substr(0, typed.size() - 1);  // the line END closed
+  EXPECT_EQ(typedInOrder.compare(0, kept.size(), kept), 0);
+  const std::size_t lost = typedInOrder.size() - kept.size();
+  EXPECT_GT(lost, 0u);
+  EXPECT_EQ(intro.errorOutput(),
+            "intro: " + std::to_string(lost) +
+                " bytes typed while the terminal was asked what it is could not be kept for the "
+                "next program (the terminal's input holds 4 KiB)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayedTerminals, Conversation,
+    testing::Values(ConversationCase{"KittyOnTime", &kKitty, 0, 0},
+                    ConversationCase{"Kitty300msLate", &kKitty, 300, 0},
+                    ConversationCase{"Kitty1sLate", &kKitty, 1000, 0},
+                    ConversationCase{"Vt340OnTime", &kVt340, 0, 0},
+                    ConversationCase{"Vt340300msLate", &kVt340, 300, 0},
+                    ConversationCase{"Vt3401sLate", &kVt340, 1000, 0},
+                    ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024}),
+    [](const testing::TestParamInfo<ConversationCase>& info) { return info.param.name; });
+
+// A pty nobody answers on: the first frame comes right after the burst, the very bytes a
+// run asked for cells writes, and the hand-over follows as with cells.
+TEST(SilentTerminal, GetsTheFirstFrameRightAfterTheBurstAsWithCells) {
+  const std::string takeTerminal = "\x1b[?25l\x1b[?7l";
+  const std::string burst =
+      "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t\x1b[?2;1;0S\x1b[?2026$p\x1b[c";
+  std::vector<std::string> outputs;
+  for (const char* graphics : {"auto", "cells"}) {
+    SCOPED_TRACE(graphics);
+    const Diskette diskette;
+    PtyProcess intro({kIntro, "--instant", "--graphics", graphics}, diskette.dir());
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+    EXPECT_TRUE(diskette.handedOver());
+    EXPECT_EQ(intro.errorOutput(), "");
+    outputs.push_back(intro.output());
+  }
+  ASSERT_TRUE(outputs[1].starts_with(takeTerminal));
+  EXPECT_EQ(outputs[0], takeTerminal + burst + outputs[1].substr(takeTerminal.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The largest window a kernel holds, 65535 columns, and a terminal that answers a cell of
+// a million pixels square: the reply is no answer, nothing overflows (the sanitizer build
+// runs this too), and the intro says why it drew text and hands over.
+TEST(AbsurdTerminal, AMillionPixelCellInTheWidestWindowHandsOverAsText) {
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = 25;
+  options.columns = 65535;
+  options.extraEnv = {"TERM=xterm-kitty"};
+  PtyProcess intro({kIntro, "--graphics", "kitty"}, diskette.dir(), options);
+  ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+  intro.type("\x1b[6;1000000;1000000t\x1b[?2;0;1000000;1000000S\x1b[?62;c");
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_FALSE(has(intro.output(), kKittyPicture));
+  EXPECT_EQ(intro.errorOutput(),
+            "intro: drawn as text, not as a picture (kitty): the terminal does not tell its size "
+            "in pixels\n");
+}
+
+}  // namespace
