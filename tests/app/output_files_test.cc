@@ -422,7 +422,7 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
 }
 
 // Descriptors that cannot take a picture: a closed standard output (the run gets a
-// stand-in that would swallow it) and one open for reading only.
+// stand-in that would swallow it) and one open for reading only, on devices of the run's own.
 TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   struct Case {
     const char* redirected;  // the shell's words after the intro's command line
@@ -441,7 +441,7 @@ TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   };
   for (const auto& c : cases) {
     const std::string line = "exec \"$0\" --instant " + std::string(c.options) + " " + c.redirected;
-    const auto run = runProcess({"/bin/sh", "-c", line, kIntro}, dir_.dir());
+    const auto run = runProcess(withOwnDevices({"/bin/sh", "-c", line, kIntro}), dir_.dir());
     EXPECT_EQ(run.exitStatus, 2) << line;
     EXPECT_EQ(run.err, c.message) << line;
     EXPECT_EQ(run.out, "") << line;

@@ -56,7 +56,7 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
 
 // Collects output until the intro has taken the terminal (its signal handlers are in place
 // by then: it hides the cursor after installing them), however slow the machine, then
-// `moreSeconds` on.
+// `moreSeconds` on: when the signal comes is the case itself, and any moment must pass.
 void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
   pty.runUntil([&] { return pty.output().find("\x1b[?25l", from) != std::string::npos; });
   pty.runFor(moreSeconds);
@@ -309,7 +309,7 @@ TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
     return hidden != std::string::npos && out.find("\x1b[?25h", hidden) != std::string::npos &&
            out.find("\x1b[?7h", hidden) != std::string::npos;
   };
-  EXPECT_TRUE(shell.pty().runUntil(givenBack, 10))
+  EXPECT_TRUE(shell.pty().runUntil(givenBack, kRunLimitSeconds))
       << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 300)));
 }
 

@@ -434,8 +434,8 @@ TEST_F(TmuxWindow, TheSampleNextProgramWritesBelowTheScreen) {
       {testing_support::kGlx, "pack", testing_support::kNextProgram, "-o", sample.path("MAIN.GLX")},
       sample.dir());
   ASSERT_EQ(pack.exitStatus, 0) << pack.err;
-  startCommand("cd '" + sample.dir() + "' && " + kIntro + " --instant; exec sleep 60", kColumns,
-               30);
+  startCommand("cd '" + sample.dir() + "' && " + kIntro + " --instant; exec sleep infinity",
+               kColumns, 30);
   const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
   const bool written = waitForText(line);
   const std::string pane = tmux({"capture-pane", "-p", "-t", "intro"}).out;

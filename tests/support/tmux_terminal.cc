@@ -151,7 +151,7 @@ bool TmuxTerminal::show(const std::string& bytes, int rows, int columns, std::st
   if (started_) runProcess(command({"kill-session", "-t", "view"}), dir_.dir());
   const ProcessRun run =
       runProcess(command({"new-session", "-d", "-s", "view", "-x", std::to_string(columns), "-y",
-                          std::to_string(rows), "cat " + name + "; exec sleep 600"}),
+                          std::to_string(rows), "cat " + name + "; exec sleep infinity"}),
                  dir_.dir());
   started_ = true;
   if (run.exitStatus != 0) {

@@ -20,6 +20,19 @@ def chromium_path():
     raise RuntimeError("no chromium on PATH: install the Debian package chromium")
 
 
+def wait_scale():
+    """What every limit is stretched by: INTRO_TEST_WAIT_SCALE from the environment, else the
+    build's own (INTRO_BUILD_WAIT_SCALE, larger under the sanitizers, set by CTest), else 1."""
+    for name in ("INTRO_TEST_WAIT_SCALE", "INTRO_BUILD_WAIT_SCALE"):
+        try:
+            value = float(os.environ.get(name, ""))
+        except ValueError:
+            continue
+        if value >= 1:
+            return value
+    return 1.0
+
+
 class ProtocolError(RuntimeError):
     pass
 
@@ -28,9 +41,9 @@ class Browser:
     """One headless Chromium with a page target attached in flat session mode."""
 
     def __init__(self, timeout=60.0):
-        # A limit for a reply or a state, stretched for a slower machine as every wait of
-        # the suite is (INTRO_TEST_WAIT_SCALE).
-        self.timeout = timeout * max(1.0, float(os.environ.get("INTRO_TEST_WAIT_SCALE") or 1))
+        # A limit for a reply or a state: several times what the slowest takes on a machine
+        # whose every core is busy, stretched as every wait of the suite is.
+        self.timeout = timeout * wait_scale()
         self.profile = tempfile.mkdtemp(prefix="intro-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -171,6 +184,8 @@ class Browser:
             self.call("Browser.close")
         except (ProtocolError, TimeoutError, OSError):
             pass
+        # Browser.close was asked for: a browser still there after this grace is killed,
+        # since the test has its result by then.
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:

@@ -65,6 +65,9 @@ except ImportError:  # the GIF check says so; the others need no PIL
 
 CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
 MS_PER_TICK = 65536 / 1193180 * 1000
+# One native --instant run with a screenshot takes well under a second when idle; the limit
+# is for a machine whose every core is busy, stretched by the build's scale.
+NATIVE_RUN_LIMIT = 60 * devtools.wait_scale()
 PAUSES = [18, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 36, 36]
 
 # MAIN.GLX for the native runs: writes the hand-over variable where the test reads it.
@@ -99,7 +102,7 @@ class Native:
         movie = ["--gif", "movie.gif"] if gif else []
         done = subprocess.run([self.intro, "--instant", "--display", display, "--screenshot",
                                "shot.png", *movie, *options], cwd=folder, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=NATIVE_RUN_LIMIT)
         handover = folder / "handover.txt"
         block = bytes.fromhex(handover.read_text().split(":")[1]) if handover.exists() else None
         stderr = done.stderr.decode("latin-1").splitlines()
