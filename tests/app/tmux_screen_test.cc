@@ -46,6 +46,14 @@ struct Cell {
 };
 using Screen = std::vector<std::vector<Cell>>;
 
+// The PC's sixteen colours as the terminal should show them, written out here rather than
+// taken from the code under test.
+constexpr Rgb kPcColours[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+
 std::string findInPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "");
@@ -144,8 +152,8 @@ Screen goldenScreen(const std::string& name) {
     for (int col = 0; col < kColumns; ++col) {
       const std::size_t length = utf8Length(text[row], at);
       const int attr = std::stoi(attributes[row].substr(col * 2, 2), nullptr, 16);
-      screen[row].push_back(Cell{text[row].substr(at, length), render::kPcPalette[attr & 15],
-                                 render::kPcPalette[(attr >> 4) & 7]});
+      screen[row].push_back(
+          Cell{text[row].substr(at, length), kPcColours[attr & 15], kPcColours[(attr >> 4) & 7]});
       at += length;
     }
   }
@@ -156,7 +164,7 @@ Screen goldenScreen(const std::string& name) {
 // below `columns` of both, or of the border beyond the 80 x 25 screen (a space on black);
 // empty when none does.
 std::string firstDifference(const Screen& expected, const Screen& actual, int rows, int columns) {
-  const Cell border{" ", render::kPcPalette[7], render::kPcPalette[0]};
+  const Cell border{" ", kPcColours[7], kPcColours[0]};
   if (static_cast<int>(actual.size()) < rows) {
     return "only " + std::to_string(actual.size()) + " rows captured";
   }
