@@ -64,6 +64,9 @@ struct ConversationCase {
   const PlayedTerminal* terminal;
   int lateMs;         // how long after the burst the replies start
   std::size_t paste;  // bytes pasted right after the first keys
+  // The replies come in pieces of this many bytes, each read before the next comes, as
+  // from a slow link; 0: all at once.
+  std::size_t piece = 0;
 };
 
 void PrintTo(const ConversationCase& c, std::ostream* out) {
@@ -102,7 +105,14 @@ TEST_P(Conversation, NoReplyReachesTheNextProgramAndTheKeysDoInOrder) {
   // The link's delay: the replies leave the terminal this long after the burst came.
   const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.lateMs);
   intro.runUntil([&] { return std::chrono::steady_clock::now() >= late; }, kRunLimitSeconds);
-  intro.type(c.terminal->repliesBefore + "two " + c.terminal->repliesAfter + "three\n");
+  const std::string replies = c.terminal->repliesBefore + "two " + c.terminal->repliesAfter;
+  std::size_t at = 0;
+  for (; c.piece > 0 && at + c.piece < replies.size(); at += c.piece) {
+    intro.type(replies.substr(at, c.piece));
+    ASSERT_TRUE(intro.runUntil([&] { return intro.unreadInput() == 0; }, kRunLimitSeconds))
+        << "a piece of the replies was never read: " << at;
+  }
+  intro.type(replies.substr(at) + "three\n");
   ASSERT_TRUE(intro.runUntil([&] { return exists(diskette.path("ready")); }, kRunLimitSeconds))
       << intro.errorOutput();
   intro.type("\nEND\n");
@@ -141,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversationCase{"Vt340OnTime", &kVt340, 0, 0},
                     ConversationCase{"Vt340300msLate", &kVt340, 300, 0},
                     ConversationCase{"Vt3401sLate", &kVt340, 1000, 0},
-                    ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024}),
+                    ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024},
+                    ConversationCase{"KittyInPiecesOfFive", &kKitty, 0, 0, 5},
+                    ConversationCase{"Vt340InPiecesOfThree", &kVt340, 0, 0, 3}),
     [](const testing::TestParamInfo<ConversationCase>& info) { return info.param.name; });
 
 // A pty nobody answers on: the first frame comes right after the burst, the very bytes a

@@ -122,6 +122,12 @@ void PtyProcess::type(std::string_view keys) {
   }
 }
 
+int PtyProcess::unreadInput() const {
+  int queued = 0;
+  if (::ioctl(slave_, FIONREAD, &queued) != 0) throw std::runtime_error("FIONREAD failed");
+  return queued;
+}
+
 std::size_t PtyProcess::offer(std::string_view bytes) {
   if (master_ < 0 || bytes.empty()) return 0;
   const ssize_t n = ::write(master_, bytes.data(), bytes.size());

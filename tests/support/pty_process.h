@@ -55,6 +55,8 @@ class PtyProcess {
   bool runUntil(const std::function<bool()>& done, double limitSeconds = 60);
   // Keys typed on the terminal.
   void type(std::string_view keys);
+  // How many bytes typed on the terminal the program has not read yet.
+  int unreadInput() const;
   // As many of `bytes` as the terminal takes now, without waiting (a paste that the
   // program reads while it runs); how many it took.
   std::size_t offer(std::string_view bytes);
