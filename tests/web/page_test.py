@@ -437,6 +437,29 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate("first"), "handed over")
         self.assertEqual(self.browser.evaluate("intro.frames.length"), len(PAUSES))
 
+        # Unknown names reject with a RangeError, again before the play in progress is
+        # touched; a new play stops the one in progress, whose promise rejects as stopped,
+        # and the canvas and the end are the new play's.
+        self.browser.evaluate(
+            "window.second = intro.play({display: 'cga', instant: false}).then(() => 'handed over',"
+            " e => e); 0")
+        self.browser.wait_for("intro.frames.length >= 1")
+        for options in ["{display: 'vga2'}", "{monitor: 'blue'}", "{display: 'cga', monitor: 'red'}"]:
+            with self.subTest(options=options):
+                self.assertEqual(self.browser.evaluate(
+                    "intro.play(%s).then(() => 'played', e => e instanceof RangeError ? 'RangeError' : String(e))"
+                    % options), "RangeError")
+        self.assertIsNone(self.browser.evaluate("intro.end"))
+        self.assertEqual(self.browser.evaluate("Promise.race([second, Promise.resolve('playing')])"),
+                         "playing")
+        shot, block, _, _ = self.native.run("mda", self.sample, "--monitor", "white")
+        outcome = self.browser.evaluate(
+            "intro.play({display: 'mda', monitor: 'white', instant: true}).then(d => Array.from(d.bytes))")
+        self.assertEqual(outcome, list(block))
+        self.assertEqual(self.browser.evaluate("second"), {"number": 0, "line": "", "stopped": True})
+        self.assertIsNotNone(self.browser.evaluate("intro.end"))
+        self.assert_canvas_is(shot, "MDA, white, after it stopped a CGA play")
+
         # Names in any case, as on the command line; an ArrayBuffer is a text too.
         text = b"in een buffer\r\n" * 3
         shot, block, _, _ = self.native.run("mda", text, "--monitor", "amber")
