@@ -160,6 +160,35 @@ Screen goldenScreen(const std::string& name) {
   return screen;
 }
 
+// The golden screen dump of a monochrome class as the terminal should show it in a
+// phosphor's levels, by the monochrome adapter's rules: attribute bits 0-2 and 4-6 all clear
+// hide the cell (black on black), foreground 0 on background 7 is reverse video (black on
+// the normal level), and bit 3 makes the text bright; underline and blink give no colour.
+Screen goldenMonoScreen(const std::string& name, Rgb normal, Rgb bright) {
+  const Rgb black{0, 0, 0};
+  Screen screen = goldenScreen(name);
+  std::istringstream lines(testing_support::readFile(INTRO_GOLDEN_DIR "/" + name + ".txt"));
+  std::string line;
+  for (int row = 0; row <= kRows; ++row) std::getline(lines, line);  // the glyphs, the blank
+  for (int row = 0; row < kRows; ++row) {
+    std::getline(lines, line);
+    for (int col = 0; col < kColumns; ++col) {
+      const int attr = std::stoi(line.substr(col * 2, 2), nullptr, 16);
+      Cell& cell = screen[row][col];
+      if ((attr & 0x77) == 0) {
+        cell = Cell{" ", black, black};
+      } else if ((attr & 0x77) == 0x70) {
+        cell.fg = black;
+        cell.bg = normal;
+      } else {
+        cell.fg = (attr & 0x08) != 0 ? bright : normal;
+        cell.bg = black;
+      }
+    }
+  }
+  return screen;
+}
+
 // The first cell where `actual` differs from `expected` in rows below `rows` and columns
 // below `columns` of both, or of the border beyond the 80 x 25 screen (a space on black);
 // empty when none does.
@@ -365,6 +394,20 @@ TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
   for (const std::string& bg : backgrounds) {
     EXPECT_TRUE(bg == describe(black) || bg == describe(normal)) << bg;
   }
+}
+
+// Every cell of the finished EGA monochrome screen in the green phosphor's normal 00AA00
+// and bright 55FF55: hidden, reverse, bright and plain cells each where their attribute
+// puts them.
+TEST_F(TmuxWindow, TheEgaMonochromeScreenShowsEachCellAsItsAttributeSays) {
+  start("--instant --display ega-mono --monitor green", kColumns, kRows);
+  ASSERT_TRUE(waitForHandOver());
+  std::string problems;
+  const Screen shown = capturedInColour(kRows, kColumns, problems);
+  EXPECT_EQ(problems, "");
+  const Screen expected =
+      goldenMonoScreen("finished_ega_mono", {0x00, 0xAA, 0x00}, {0x55, 0xFF, 0x55});
+  EXPECT_EQ(firstDifference(expected, shown, kRows, kColumns), "");
 }
 
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
