@@ -642,8 +642,16 @@ TEST(TerminalTypeDumb, GetsTheWordsAsTheScreensStandOnTheRealClock) {
   PtyProcess intro({kIntro}, diskette.dir(), options);
   using Clock = std::chrono::steady_clock;
   const auto shows = [&](const std::string& words) { return has(intro.output(), words); };
-  ASSERT_TRUE(intro.runUntil([&] { return shows("QUENTAVOLDE Voorjaar 1992"); }, kRunLimitSeconds));
-  const auto title = Clock::now();
+  // The title came after the last look that did not find it: timed from that look, a
+  // slow look at the title cannot make the screens seem closer than they were.
+  auto title = Clock::now();
+  ASSERT_TRUE(intro.runUntil(
+      [&] {
+        if (shows("QUENTAVOLDE Voorjaar 1992")) return true;
+        title = Clock::now();
+        return false;
+      },
+      kRunLimitSeconds));
   EXPECT_FALSE(diskette.handedOver());
   ASSERT_TRUE(intro.runUntil([&] { return shows("overtreders vervolgen!"); }, kRunLimitSeconds));
   const std::chrono::duration<double> between = Clock::now() - title;
