@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/diskette.h"
 #include "support/programs.h"
@@ -21,7 +19,9 @@ using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
-constexpr double kRunLimitSeconds = 30;
+// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
+// stretches it by waitLimit's scale.
+constexpr double kRunLimitSeconds = 60;
 // A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
@@ -85,8 +85,9 @@ TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePictur
   EXPECT_LT(afterResize.find(kClear), afterResize.find(kPicture));
 
   intro.sendSignal(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  intro.runFor(0.1);
+  ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
+                             kRunLimitSeconds));
+  intro.collectWritten();  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   ASSERT_TRUE(pty.waitForPictures(1, beforeContinue));
