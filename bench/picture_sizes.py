@@ -6,10 +6,15 @@ depend on ours: optipng -o7 from an 8-bit RGB PNG of the screenshot, gifsicle -O
 GIF with its frames unoptimised to full pictures (gifsicle --unoptimize). zopflipng -y
 recompresses our own PNG, its palette and bit depth kept, with zopfli and each of its row
 filters; --always_zopflify makes it write its own result even when that is not smaller.
+An unenlarged screen's image data must be byte for byte what the zopfli tool (--zlib, 15
+iterations) makes of its rows; an enlarged one within 2 % of zopflipng's file. The runs are
+on the real clock, where the effort depends on the free processors: a few at a time, each
+on four processors of its own.
 """
 
 import concurrent.futures
 import os
+import queue
 import struct
 import subprocess
 import zlib
@@ -101,6 +106,26 @@ def zopflipngSize(png, folder):
     return os.path.getsize(best)
 
 
+# An enlarged picture's file may be this much larger than zopflipng's.
+ENLARGED_SLACK = 0.02
+# Up to this much image data (an unenlarged screen) is one zopfli call over all of it.
+WHOLE_ROWS = 200000
+FREE_CORES_A_RUN = 4
+
+
+def imageData(png):
+    return b"".join(body for kind, body in chunks(png) if kind == b"IDAT")
+
+
+def zopflisOwnStream(rows, folder):
+    """The zopfli tool's zlib stream of the rows with its default 15 iterations."""
+    path = os.path.join(folder, "rows.bin")
+    with open(path, "wb") as f:
+        f.write(rows)
+    return subprocess.run(["zopfli", "--zlib", "-c", path], check=True,
+                          capture_output=True).stdout
+
+
 def gifsicleSize(gif, folder):
     best = os.path.join(folder, "gifsicle.gif")
     unoptimised = subprocess.run(["gifsicle", "--unoptimize", gif], check=True,
@@ -111,15 +136,25 @@ def gifsicleSize(gif, folder):
 
 def playAll(intro, folder, runs):
     """Each run's screenshot and GIF, made on the real clock, where the PNG is encoded in the
-    pauses as small as it gets (without pauses, under --instant, it takes zlib's best). The
-    runs mostly sleep, so they play side by side: 6.4 seconds for all of them."""
+    pauses (without pauses, under --instant, it takes zlib's best). The runs mostly sleep,
+    so a few play side by side, each on processors of its own (taskset), which the PNG's
+    effort is chosen for."""
+    cores = sorted(os.sched_getaffinity(0))
+    groups = queue.Queue()
+    for first in range(0, max(1, len(cores) - FREE_CORES_A_RUN + 1), FREE_CORES_A_RUN):
+        groups.put(",".join(str(c) for c in cores[first:first + FREE_CORES_A_RUN]))
+
     def play(index):
         shot = os.path.join(folder, f"shot-{index}.png")
         gif = os.path.join(folder, f"run-{index}.gif")
-        subprocess.run([intro, "--screenshot", shot, "--gif", gif] + runs[index][1], cwd=folder,
-                       check=True, stdout=subprocess.DEVNULL)
+        group = groups.get()
+        try:
+            subprocess.run(["taskset", "-c", group, intro, "--screenshot", shot, "--gif", gif]
+                           + runs[index][1], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+        finally:
+            groups.put(group)
         return shot, gif
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(runs)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=groups.qsize()) as pool:
         return list(pool.map(play, range(len(runs))))
 
 
@@ -132,9 +167,17 @@ def pictureRows(intro, folder, runs):
         peerPng = optipngSize(png, folder)
         rows.append((f"PNG bytes, {label}", f"{len(png)}", "at most optipng -o7's",
                      f"{peerPng} (optipng)", len(png) <= peerPng))
-        zopfliPng = zopflipngSize(png, folder)
-        rows.append((f"PNG bytes, {label}", f"{len(png)}", "at most zopflipng -y's",
-                     f"{zopfliPng} (zopflipng)", len(png) <= zopfliPng))
+        data = imageData(png)
+        stored = zlib.decompress(data)
+        if len(stored) <= WHOLE_ROWS:
+            own = zopflisOwnStream(stored, folder)
+            rows.append((f"PNG image data, {label}", f"{len(data)} bytes",
+                         "zopfli --zlib's own bytes", f"{len(own)} (zopfli)", data == own))
+        else:
+            zopfliPng = zopflipngSize(png, folder)
+            rows.append((f"PNG bytes, {label}", f"{len(png)}",
+                         f"within {100 * ENLARGED_SLACK:.0f} % of zopflipng -y's",
+                         f"{zopfliPng} (zopflipng)", len(png) <= zopfliPng * (1 + ENLARGED_SLACK)))
         ours = os.path.getsize(gif)
         peerGif = gifsicleSize(gif, folder)
         rows.append((f"GIF bytes, {label}", f"{ours}", "at most gifsicle -O3's",

@@ -27,7 +27,7 @@ import sys
 import tempfile
 
 import web_bench
-from picture_sizes import pictureRows
+from picture_sizes import pictureRows, pngToRgb
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -43,7 +43,8 @@ PICTURE_RUNS = ([(c, ["--display", c]) for c in CLASSES] +
                 [(f"{c} --aspect", ["--display", c, "--aspect"]) for c in CLASSES] +
                 [("vga --scale 2", ["--scale", "2"]),
                  ("vga --aspect --scale 2", ["--aspect", "--scale", "2"]),
-                 ("cga --aspect --scale 3", ["--display", "cga", "--aspect", "--scale", "3"])])
+                 ("cga --aspect --scale 3", ["--display", "cga", "--aspect", "--scale", "3"]),
+                 ("vga --aspect --scale 4", ["--aspect", "--scale", "4"])])
 
 # Picture options whose encoding the pauses of a real-clock run must hide.
 HANDOVER_RUNS = [
@@ -54,6 +55,22 @@ HANDOVER_RUNS = [
                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
 ]
 HANDOVER_SLACK = 0.010
+
+# The same on a small machine: two processors (taskset), medians of three interleaved runs,
+# each within 20 ms of a two-processor run without pictures.
+TWO_CORES = ["taskset", "-c", "0-1"]
+TWO_CORE_ROUNDS = 3
+TWO_CORE_SLACK = 0.020
+TWO_CORE_RUNS = [
+    ("--screenshot --scale 2", ["--screenshot", "shot.png", "--scale", "2"]),
+    ("every picture --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
+                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
+]
+
+# Address-space limits (ulimit -v, MiB) the real-clock run with both pictures enlarged four
+# times and stretched must come through: status 0, each picture whole or reported.
+MEMORY_LIMITS_MIB = [60, 100, 200]
+LIMITED_PICTURES = ["--screenshot", "shot.png", "--gif", "run.gif", "--aspect", "--scale", "4"]
 # Runs of each, interleaved with runs without pictures, whose medians are compared: one
 # run against one is at the mercy of the machine's other work.
 HANDOVER_ROUNDS = 5
@@ -200,6 +217,63 @@ def glxTextRows(build, folder, report):
     return rows
 
 
+def twoCoreRows(intro, folder):
+    """The hand-over on two processors, with pictures and without."""
+    seconds = {label: [] for label, _ in [("none", [])] + TWO_CORE_RUNS}
+    for _ in range(TWO_CORE_ROUNDS):
+        for label, args in [("none", [])] + TWO_CORE_RUNS:
+            run = mustSucceed(ptyRun(TWO_CORES + [intro] + args, ["TERM=xterm-256color"], folder),
+                              f"the two-processor run with {label}")
+            seconds[label].append(run["seconds"])
+    without = statistics.median(seconds["none"])
+    rows = []
+    for label, _ in TWO_CORE_RUNS:
+        late = statistics.median(seconds[label]) - without
+        rows.append((f"hand-over, two processors, {label} (median of {TWO_CORE_ROUNDS})",
+                     f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
+                     f"within {1000 * TWO_CORE_SLACK:.0f} ms of no pictures", "-",
+                     late <= TWO_CORE_SLACK))
+    return rows
+
+
+def pictureWholeOrReported(path, name, terminal):
+    if not os.path.exists(path):
+        return f"intro: {name}: not written: out of memory".encode() in terminal, "reported"
+    with open(path, "rb") as f:
+        data = f.read()
+    if name.endswith(".png"):
+        try:
+            pngToRgb(data)
+            return True, f"{len(data)} B"
+        except Exception:
+            return False, "broken"
+    done = subprocess.run(["gifsicle", "--info", path], capture_output=True)
+    return done.returncode == 0, f"{len(data)} B" if done.returncode == 0 else "broken"
+
+
+def memoryLimitRows(intro, folder):
+    """The real-clock run under each address-space limit, on a pty."""
+    rows = []
+    for mib in MEMORY_LIMITS_MIB:
+        for name in ("shot.png", "run.gif", "handed-over"):
+            if os.path.exists(os.path.join(folder, name)):
+                os.remove(os.path.join(folder, name))
+        saved = os.path.join(folder, "limited.bytes")
+        command = f"ulimit -v {mib * 1024} && exec {intro} " + " ".join(LIMITED_PICTURES)
+        run = ptyRun(["/bin/sh", "-c", command], ["TERM=xterm-256color"], folder,
+                     ["--save", saved])
+        with open(saved, "rb") as f:
+            terminal = f.read()
+        checks = [pictureWholeOrReported(os.path.join(folder, n), n, terminal)
+                  for n in ("shot.png", "run.gif")]
+        handedOver = run["status"] == 0 and os.path.exists(os.path.join(folder, "handed-over"))
+        rows.append((f"ulimit -v {mib} MiB, both pictures --aspect --scale 4",
+                     f"status {run['status']}, PNG {checks[0][1]}, GIF {checks[1][1]}",
+                     "status 0, handed over, each picture whole or reported", "-",
+                     handedOver and all(ok for ok, _ in checks)))
+    return rows
+
+
 def makeDiskette(build, folder):
     """K7.ASC as the build ships it and a MAIN.GLX that only exits."""
     shipped = os.path.join(build, "diskette", "K7.ASC")
@@ -208,7 +282,7 @@ def makeDiskette(build, folder):
     shutil.copy(shipped, os.path.join(folder, "K7.ASC"))
     script = os.path.join(folder, "exit.sh")
     with open(script, "wb") as f:
-        f.write(b"#!/bin/sh\nexit 0\n")
+        f.write(b"#!/bin/sh\n: > handed-over\nexit 0\n")
     os.chmod(script, 0o755)
     target = os.path.join(folder, "MAIN.GLX")
     subprocess.run([os.path.join(build, "glx"), "pack", script, "-o", target], check=True,
@@ -359,6 +433,13 @@ def main():
                       f"the PNG's zopfli not counted)",
                       f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
                       late <= HANDOVER_SLACK)
+
+        print(f"two-processor runs, {TWO_CORE_ROUNDS} rounds ...", flush=True)
+        for row in twoCoreRows(intro, folder):
+            table.add(*row)
+        print("runs under memory limits ...", flush=True)
+        for row in memoryLimitRows(intro, folder):
+            table.add(*row)
 
         stillStarts = gifStillStarts(intro, folder)
         for kind, byteTarget in PICTURE_TARGETS:

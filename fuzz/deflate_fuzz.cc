@@ -1,6 +1,6 @@
-// Arbitrary bytes through the PNG's deflate: the whole stream, and our own parse of the
-// bytes cut into blocks where the input says, each block written by our writer; both must
-// inflate to the bytes themselves.
+// Arbitrary bytes through the PNG's zlib streams: zopfli's over the whole, zopfli's in
+// pieces whose size the input picks (joined at any bit), and zlib's; each must inflate to
+// the bytes themselves.
 #include <zlib.h>
 
 #include <cstddef>
@@ -8,58 +8,43 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "picture/deflate_parse.h"
-#include "picture/deflate_writer.h"
 #include "picture/zlib_stream.h"
 
 namespace {
 
 using fuzzing::require;
 
-bool inflatesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& data,
-                bool raw) {
-  z_stream z{};
-  if (inflateInit2(&z, raw ? -15 : 15) != Z_OK) return false;
+bool inflatesTo(const std::vector<std::uint8_t>& stream, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> out(data.size() + 1);
-  z.next_in = const_cast<Bytef*>(stream.data());
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int result = inflate(&z, Z_FINISH);
-  const std::size_t produced = out.size() - z.avail_out;
-  inflateEnd(&z);
-  out.resize(produced);
-  return result == Z_STREAM_END && out == data;
+  uLongf length = static_cast<uLongf>(out.size());
+  const int result =
+      uncompress(out.data(), &length, stream.data(), static_cast<uLong>(stream.size()));
+  out.resize(length);
+  return result == Z_OK && out == data;
 }
 
-// Block ends from the first byte: up to four blocks at places the next bytes pick.
-std::vector<picture::BlockRange> blocksFrom(const std::vector<std::uint8_t>& data) {
-  std::vector<picture::BlockRange> blocks;
-  const std::size_t cuts = data.empty() ? 0 : data[0] % 4;
-  std::size_t from = 0;
-  for (std::size_t i = 1; i <= cuts && i < data.size(); ++i) {
-    const std::size_t to = from + data[i] * (data.size() - from) / 256;
-    if (to <= from) continue;
-    blocks.push_back({from, to});
-    from = to;
+// The whole-screen path is taken up to kZopfliWholeBytes; the fuzzer's inputs are far
+// smaller, so the pieced path is reached by data repeated past that size.
+std::vector<std::uint8_t> pastWhole(const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> repeated;
+  if (data.empty()) return repeated;
+  while (repeated.size() <= picture::kZopfliWholeBytes) {
+    repeated.insert(repeated.end(), data.begin(), data.end());
   }
-  blocks.push_back({from, data.size()});
-  return blocks;
+  return repeated;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const std::vector<std::uint8_t> data(bytes, bytes + size);
-  require(inflatesTo(picture::zopfliZlibStream(data), data, false), "zlib stream round trip");
-
-  const std::vector<picture::BlockRange> blocks = blocksFrom(data);
-  const std::vector<picture::Lz77Store> parsed = picture::parseBlocks(data, blocks, 1, 2);
-  require(parsed.size() == blocks.size(), "a parse for each block");
-  picture::BitWriter out;
-  for (std::size_t b = 0; b < parsed.size(); ++b) {
-    picture::writeBlock(*parsed[b].get(), 0, parsed[b].size(), b + 1 == parsed.size(), out);
+  require(inflatesTo(picture::zopfliZlibStream(data, {1, 1, 1}), data), "whole stream");
+  require(inflatesTo(picture::zlibStream(data), data), "zlib stream");
+  const std::vector<std::uint8_t> pieced = pastWhole(data);
+  if (!pieced.empty()) {
+    const std::size_t pieceBytes = 1000 + bytes[0] * 4001u;
+    require(inflatesTo(picture::zopfliZlibStream(pieced, {1, pieceBytes, 2}), pieced),
+            "pieced stream");
   }
-  require(inflatesTo(out.take(), data, true), "our parse and blocks round trip");
   return 0;
 }

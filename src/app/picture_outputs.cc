@@ -112,7 +112,10 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   }
   outputs->phosphor_ = files.style.monitor;
   if (outputs->screenshotFile_) {
-    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses);
+    // A GIF encoded in the same pauses keeps a processor of its own.
+    const std::size_t forTheGif = outputs->gifFile_ ? 1 : 0;
+    outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses,
+                                 forTheGif);
   }
   if (outputs->gifFile_) {
     outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
@@ -152,10 +155,12 @@ bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding, std::strin
   if (cast_) endRecording();
   bool ok = true;
   std::string why;
+  // A failure is told under its option, except running out of memory, whose report names
+  // the file that was not written.
   auto check = [&](const char* option, bool written) {
     if (written) return;
     ok = false;
-    addLine(err, std::string(option) + ": " + why);
+    addLine(err, host::isOutOfMemoryReport(why) ? why : std::string(option) + ": " + why);
   };
   if (screenshot_) check("--screenshot", screenshot_->finish(video, &why));
   if (gif_) check("--gif", gif_->finish(video, &why));

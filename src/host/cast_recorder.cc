@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include "host/json_string.h"
 
@@ -40,7 +41,12 @@ void CastRecorder::write(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
   // A clock that steps back (it should not) must not make the recording go back in time.
   lastTime_ = std::max(lastTime_, clock_.elapsedSeconds());
-  put(eventLine(lastTime_, jsonString(bytes)));
+  try {
+    put(eventLine(lastTime_, jsonString(bytes)));
+  } catch (const std::bad_alloc&) {
+    // A recording with a gap would be wrong: it is not written at all.
+    if (failure_.empty()) failure_ = notWrittenForMemory(out_);
+  }
 }
 
 bool CastRecorder::finish(std::string* err) {
@@ -49,7 +55,11 @@ bool CastRecorder::finish(std::string* err) {
   // An empty event at the end keeps the last pause: the recording lasts as long as the run.
   if (const double now = clock_.elapsedSeconds(); now > lastTime_) {
     lastTime_ = now;
-    put(eventLine(lastTime_, "\"\""));
+    try {
+      put(eventLine(lastTime_, "\"\""));
+    } catch (const std::bad_alloc&) {
+      if (failure_.empty()) failure_ = notWrittenForMemory(out_);
+    }
   }
   if (failure_.empty()) out_.commit(&failure_);
   if (failure_.empty()) return true;

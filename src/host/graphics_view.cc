@@ -1,6 +1,7 @@
 #include "host/graphics_view.h"
 
 #include <algorithm>
+#include <new>
 
 #include "host/image_protocols.h"
 #include "host/sixel_encoder.h"
@@ -134,6 +135,15 @@ int GraphicsView::rowBelowPicture() const {
 
 // The clear, when it is due, and the picture go out in one write.
 void GraphicsView::show(const render::ScreenFrame& frame, bool whole) {
+  try {
+    showPicture(frame, whole);
+  } catch (const std::bad_alloc&) {
+    // The terminal keeps what it shows; the run goes on.
+    if (failure_.empty()) failure_ = "terminal picture: out of memory";
+  }
+}
+
+void GraphicsView::showPicture(const render::ScreenFrame& frame, bool whole) {
   std::string out;
   if (!cleared_) {
     out = std::string(kClearScreen);

@@ -42,6 +42,7 @@ class GraphicsView : public console::RunObserver {
 
  private:
   void show(const render::ScreenFrame& frame, bool whole);
+  void showPicture(const render::ScreenFrame& frame, bool whole);
   std::string pngPicture(const render::IndexedImage& image);
   std::string sixelRows(const render::IndexedImage& image, int top, int bottom);
   std::string kittyChanges(const render::IndexedImage& before, const render::IndexedImage& after);

@@ -289,4 +289,16 @@ bool OutputFile::placeTemporary(std::string* err) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kNotWrittenForMemory = ": not written: out of memory";
+}  // namespace
+
+std::string notWrittenForMemory(const OutputFile& out) {
+  return console::shownText(out.name()) + std::string(kNotWrittenForMemory);
+}
+
+bool isOutOfMemoryReport(std::string_view report) {
+  return report.ends_with(kNotWrittenForMemory);
+}
+
 }  // namespace host

@@ -109,4 +109,9 @@ class OutputFile {
   bool stream_ = false;
 };
 
+// The report on a picture or recording that ran out of memory: "FILE: not written: out of
+// memory". Its file is then never committed, so nothing of it is left.
+std::string notWrittenForMemory(const OutputFile& out);
+bool isOutOfMemoryReport(std::string_view report);
+
 }  // namespace host

@@ -4,9 +4,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <utility>
+
+#include "host/memory_room.h"
 
 namespace host {
 
@@ -24,6 +27,9 @@ constexpr int kOwnPagesFrom = 256 * 1024;
 
 PauseEncoder::PauseEncoder() {
   ::mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+  // Under a memory limit every thread shares one heap: each further heap reserves 64 MiB of
+  // address space, which the limit counts as taken.
+  if (memoryRoom() != SIZE_MAX) ::mallopt(M_ARENA_MAX, 1);
 }
 
 PauseEncoder::~PauseEncoder() {
@@ -54,6 +60,11 @@ void PauseEncoder::submit(std::function<void()> job) {
 void PauseEncoder::wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !running_ && !waiting_; });
+}
+
+bool PauseEncoder::waitFor(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit, [this] { return !running_ && !waiting_; });
 }
 
 void PauseEncoder::run() {

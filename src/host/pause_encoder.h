@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,8 @@ class PauseEncoder {
   void submit(std::function<void()> job);
   // Returns when no job runs or waits: what they wrote can be read.
   void wait();
+  // The same for at most `limit`; whether they ended.
+  bool waitFor(std::chrono::milliseconds limit);
 
  private:
   void run();
@@ -39,8 +42,8 @@ class PauseEncoder {
 
 // Pauses shorter than these end before their picture could be encoded, and the work would
 // only hold up the next pause's; their screens are encoded with the next long pause's. A
-// GIF's frames take a fraction of a second; a PNG, compressed as small as it gets, about
-// as long as the intro's longest pause (36 ticks, two seconds).
+// GIF's frames take a fraction of a second; a PNG's zopfli, with the passes the pause
+// leaves time for, a second or two (the intro's longest pause is 36 ticks).
 inline constexpr int kTicksWorthEncodingGif = 9;
 inline constexpr int kTicksWorthEncodingPng = 36;
 

@@ -1,6 +1,7 @@
 #include "host/png_file.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "console/shown_text.h"
@@ -11,7 +12,14 @@ bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* e
               picture::Compression compression) {
   std::vector<std::uint8_t> bytes;
   std::string why;
-  if (!picture::encodePng(image, &bytes, &why, compression)) {
+  bool encoded = false;
+  try {
+    encoded = picture::encodePng(image, &bytes, &why, compression);
+  } catch (const std::bad_alloc&) {
+    if (err) *err = notWrittenForMemory(out);
+    return false;
+  }
+  if (!encoded) {
     if (err) *err = console::shownText(out.name()) + ": " + why;
     return false;
   }

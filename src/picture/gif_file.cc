@@ -82,17 +82,24 @@ bool GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds,
 }
 
 bool GifFile::addFrames(const std::vector<render::IndexedImage>& images,
-                        const std::vector<int>& delaysCentiseconds, std::string* err) {
+                        const std::vector<int>& delaysCentiseconds, std::string* err,
+                        std::vector<GifFramePixels>* compressed) {
   if (gif_ == nullptr) return fail(E_GIF_ERR_NOT_WRITEABLE, err);
-  for (const render::IndexedImage& image : images) {
-    if (image.width != width_ || image.height != height_) {
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    // A frame compressed before need not be drawn, unless the next one is compared with it.
+    const bool known = compressed && i < compressed->size() && (*compressed)[i].codeBits != 0;
+    if (known && images[i].pixels.empty()) continue;
+    if (images[i].width != width_ || images[i].height != height_) {
       if (err) *err = "GIF: a frame of another size";
       return false;
     }
   }
   // Each frame's pixels depend only on it and the frame before, all known here.
-  std::vector<GifFramePixels> frames(images.size());
+  std::vector<GifFramePixels> own(images.size());
+  std::vector<GifFramePixels>& frames = compressed ? *compressed : own;
+  frames.resize(images.size());
   runInParallel(images.size(), [&](std::size_t i) {
+    if (frames[i].codeBits != 0) return;
     const std::vector<std::uint8_t>& previous = i == 0 ? previous_ : images[i - 1].pixels;
     frames[i] = chooseFramePixels(images[i].pixels, previous, width_, height_, tableBits_);
   });

@@ -30,8 +30,13 @@ class GifFile {
   // The image must have the file's size and use indices of its palette.
   bool addFrame(const render::IndexedImage& image, int delayCentiseconds, std::string* err);
   // The same for several frames in order, their pixels compressed side by side on threads.
+  // `compressed` (one entry a frame) may hold frames compressed before, each over the same
+  // image before it in the same colour table, which are taken as they are (an entry with
+  // codeBits 0 is compressed here and filled in). The image of a frame given compressed may
+  // be left empty where the next frame is given compressed too.
   bool addFrames(const std::vector<render::IndexedImage>& images,
-                 const std::vector<int>& delaysCentiseconds, std::string* err);
+                 const std::vector<int>& delaysCentiseconds, std::string* err,
+                 std::vector<GifFramePixels>* compressed = nullptr);
   // Ends the GIF and hands over its bytes.
   bool finish(std::vector<std::uint8_t>* bytes, std::string* err);
 

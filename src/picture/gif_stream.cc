@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "picture/gif_frame.h"
-#include "picture/used_colours.h"
-#include "render/rasterizer.h"
 
 namespace picture {
 
@@ -89,34 +87,6 @@ bool GifStream::addFrame(const render::IndexedImage& image, int delayCentisecond
 std::vector<std::uint8_t> GifStream::finish() {
   bytes_.push_back(kTrailer);
   return std::move(bytes_);
-}
-
-bool encodeAnimationPortably(pc::DisplayClass displayClass, const render::PictureStyle& style,
-                             const std::vector<AnimationFrame>& frames,
-                             std::vector<std::uint8_t>* gif, std::string* err) {
-  if (frames.empty()) {
-    if (err) *err = "GIF: no frames";
-    return false;
-  }
-  // The colour table as encodeAnimation counts it: stretching and enlarging add no colours.
-  UsedColours used(render::screenPalette(displayClass, style.monitor));
-  render::IndexedImage previous;
-  for (const AnimationFrame& frame : frames) {
-    render::IndexedImage image = render::rasterizeFrame({displayClass, frame.cells}, style.monitor);
-    used.count(image);
-    if (!previous.pixels.empty()) used.countChanges(image, previous);
-    previous = std::move(image);
-  }
-  const render::PictureSize size = render::pictureSize(displayClass, style);
-  GifStream stream;
-  if (!stream.start(size.width, size.height, used.palette(), err)) return false;
-  for (const AnimationFrame& frame : frames) {
-    const render::IndexedImage image =
-        used.remap(render::drawPicture({displayClass, frame.cells}, style));
-    if (!stream.addFrame(image, frame.delayCentiseconds, err)) return false;
-  }
-  *gif = stream.finish();
-  return true;
 }
 
 }  // namespace picture

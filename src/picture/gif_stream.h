@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/gif_animation.h"
 #include "render/image.h"
 
 namespace picture {
@@ -31,10 +30,5 @@ class GifStream {
   int tableBits_ = 1;
   std::vector<std::uint8_t> previous_;
 };
-
-// encodeAnimation's GIF, frame for frame, written with GifStream.
-bool encodeAnimationPortably(pc::DisplayClass displayClass, const render::PictureStyle& style,
-                             const std::vector<AnimationFrame>& frames,
-                             std::vector<std::uint8_t>* gif, std::string* err);
 
 }  // namespace picture

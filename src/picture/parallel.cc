@@ -1,5 +1,7 @@
 #include "picture/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -45,8 +47,11 @@ void runOnWorkers(std::size_t count, std::size_t workers,
   }
 }
 
-std::size_t hardwareThreads() {
-  return std::max<unsigned>(1, std::thread::hardware_concurrency());
+std::size_t usableThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
 
 }  // namespace picture

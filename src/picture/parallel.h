@@ -16,7 +16,8 @@ void runInParallel(std::size_t count, const std::function<void(std::size_t)>& wo
 void runOnWorkers(std::size_t count, std::size_t workers,
                   const std::function<void(std::size_t, std::size_t)>& work);
 
-// The threads the machine runs at once, at least one.
-std::size_t hardwareThreads();
+// The processors this process may run on (its affinity, which taskset or a container may
+// narrow below the machine's), at least one.
+std::size_t usableThreads();
 
 }  // namespace picture

@@ -91,18 +91,6 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
 // encodePng's zopfli about a second.
 constexpr int kQuickLevel = 2;
 
-// The data as a zlib stream at `level`; zlib fails only for want of memory.
-std::vector<std::uint8_t> zlibStream(const std::vector<std::uint8_t>& data,
-                                     int level = Z_BEST_COMPRESSION) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<std::uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), level) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  out.resize(size);
-  return out;
-}
-
 std::vector<std::uint8_t> header(const render::IndexedImage& image, int bitDepth) {
   std::vector<std::uint8_t> ihdr;
   putUint32(ihdr, static_cast<std::uint32_t>(image.width));
@@ -137,13 +125,7 @@ bool wellFormed(const render::IndexedImage& image, std::string* err) {
 
 // The picture as stored: its palette order and, for each row, no filter or the difference
 // to the row above where the row repeats it.
-struct StoredPicture {
-  render::IndexedImage image;
-  std::vector<std::uint8_t> rows;
-  std::vector<std::uint8_t> compressed;
-};
-
-StoredPicture storedPicture(render::IndexedImage image, int bitDepth) {
+PngDraft storedPicture(render::IndexedImage image, int bitDepth) {
   // zlib picks the filter: it ranks those two as zopfli does, in a fraction of the time.
   constexpr std::uint8_t kFilters[] = {kFilterNone, kFilterUp};
   std::vector<std::uint8_t> rows[2];
@@ -153,16 +135,7 @@ StoredPicture storedPicture(render::IndexedImage image, int bitDepth) {
     compressed[i] = zlibStream(rows[i]);
   });
   const std::size_t best = compressed[1].size() < compressed[0].size() ? 1 : 0;
-  return {std::move(image), std::move(rows[best]), std::move(compressed[best])};
-}
-
-std::vector<std::uint8_t> fileOf(const StoredPicture& stored, int bitDepth) {
-  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-  putChunk(out, "IHDR", header(stored.image, bitDepth));
-  putChunk(out, "PLTE", paletteChunk(stored.image));
-  putChunk(out, "IDAT", stored.compressed);
-  putChunk(out, "IEND", {});
-  return out;
+  return {std::move(image), bitDepth, std::move(rows[best]), std::move(compressed[best])};
 }
 
 // The palette in the order the colours appear: of the orders tried (the most used first,
@@ -172,13 +145,19 @@ render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
   return withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
 }
 
-std::vector<std::uint8_t> storedPng(const render::IndexedImage& source, Compression compression) {
-  const render::IndexedImage image = inStoredOrder(source);
+PngDraft draftOf(const render::IndexedImage& source) {
+  render::IndexedImage image = inStoredOrder(source);
   const int bitDepth = bitDepthFor(image.palette.size());
-  StoredPicture stored = storedPicture(image, bitDepth);
+  return storedPicture(std::move(image), bitDepth);
+}
+
+std::vector<std::uint8_t> storedPng(const render::IndexedImage& source, Compression compression) {
+  const PngDraft draft = draftOf(source);
   // The zlib stream that chose the filter is zlib's best already.
-  if (compression == Compression::Smallest) stored.compressed = zopfliZlibStream(stored.rows);
-  return fileOf(stored, bitDepth);
+  if (compression == Compression::Zlib) return pngFileOf(draft, draft.compressed);
+  ZopfliEffort effort;
+  effort.threads = usableThreads();
+  return pngFileOf(draft, zopfliZlibStream(draft.rows, effort));
 }
 
 // The image in the colours it uses only, in palette order, checked on the way: one pass
@@ -229,24 +208,34 @@ bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png
   const std::optional<render::IndexedImage> image = usedColoursQuickly(source, err);
   if (!image) return false;
   const int bitDepth = bitDepthFor(image->palette.size());
-  StoredPicture stored{*image, scanlines(*image, bitDepth, kFilterNone), {}};
-  stored.compressed = zlibStream(stored.rows, kQuickLevel);
-  *png = fileOf(stored, bitDepth);
+  const PngDraft draft{*image, bitDepth, scanlines(*image, bitDepth, kFilterNone), {}};
+  *png = pngFileOf(draft, zlibStream(draft.rows, kQuickLevel));
   return true;
 }
 
 }  // namespace
 
+bool draftPng(const render::IndexedImage& image, PngDraft* draft, std::string* err) {
+  if (!wellFormed(image, err)) return false;
+  *draft = draftOf(image);
+  return true;
+}
+
+std::vector<std::uint8_t> pngFileOf(const PngDraft& draft,
+                                    const std::vector<std::uint8_t>& compressed) {
+  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
+  putChunk(out, "IHDR", header(draft.image, draft.bitDepth));
+  putChunk(out, "PLTE", paletteChunk(draft.image));
+  putChunk(out, "IDAT", compressed);
+  putChunk(out, "IEND", {});
+  return out;
+}
+
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,
                Compression compression) {
   if (!wellFormed(image, err)) return false;
-  try {
-    *png = storedPng(image, compression);
-    return true;
-  } catch (const std::bad_alloc&) {
-    *err = "PNG: out of memory";
-    return false;
-  }
+  *png = storedPng(image, compression);
+  return true;
 }
 
 bool encodePngQuickly(const render::IndexedImage& image, std::vector<std::uint8_t>* png,

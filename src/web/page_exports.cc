@@ -13,8 +13,8 @@
 #include "intro/handover_block.h"
 #include "intro/reading_copy.h"
 #include "picture/gif_delay.h"
-#include "picture/gif_stream.h"
 #include "picture/stored_png.h"
+#include "web/page_gif.h"
 #include "web/page_picture.h"
 #include "web/page_run.h"
 #include "web/screen_words.h"
@@ -181,13 +181,13 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introGif(const char* className, int asp
   auto& state = page();
   state.encoded.clear();
   try {
-    std::vector<picture::AnimationFrame> frames;
+    std::vector<render::AnimationFrame> frames;
     for (int i = 0; i < count; ++i) {
       frames.push_back({cellsFrom(cells + static_cast<std::size_t>(i) * kCellBytes),
                         picture::gifDelayCentiseconds(starts[i], ends[i])});
     }
-    if (!picture::encodeAnimationPortably(classOf(className), styleOf(aspect, monitor), frames,
-                                          &state.encoded, nullptr))
+    if (!web::encodeGif(classOf(className), styleOf(aspect, monitor), frames, &state.encoded,
+                        nullptr))
       return nullptr;
   } catch (const std::bad_alloc&) {
     return nullptr;

@@ -18,6 +18,7 @@
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/glx_file.h"
+#include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/raw_control.h"
@@ -229,7 +230,7 @@ TEST_F(Diskette, SampleNextProgramWritesNoEscapeSequenceWhereTheCursorCannotMove
     testing_support::PtyOptions options;
     options.extraEnv = {term};
     testing_support::PtyProcess run({kIntro, "--instant"}, disk_.dir(), options);
-    const testing_support::ProcessEnd end = run.wait(30);
+    const testing_support::ProcessEnd end = run.wait();
     ASSERT_FALSE(end.timedOut);
     ASSERT_EQ(end.exitStatus, 0) << run.errorOutput();
     const std::string& out = run.output();
@@ -327,6 +328,10 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
     std::filesystem::resize_file(path("MAIN.GLX"), size);
   };
   const std::vector<std::string> force{"--force"};
+  // A file of the test's own that no one may start, as an interpreter.
+  const std::string plainFile = path("plain-file");
+  writeFile(plainFile, "not a program\n");
+  const std::string plainFileReason = "interpreter " + plainFile + " is not a program";
   const std::vector<Case> cases{
       {"header cut short", [&] { truncateMain(10); }, {}, 204, "header shorter than 16 bytes"},
       {"payload cut short", [&] { truncateMain(30); }, {}, 205, "payload length"},
@@ -386,10 +391,10 @@ TEST_F(Diskette, EachFaultyMainGlxEndsTheRunWithItsError) {
        53,
        "\\x1B]2;t\\x07\\x1B[6n"},
       {"script whose interpreter may not be started",
-       [&] { packScript("#!/etc/passwd\n", force); },
+       [&] { packScript("#!" + plainFile + "\n", force); },
        {},
        75,
-       "interpreter /etc/passwd is not a program"},
+       plainFileReason.c_str()},
       {"program whose loader is missing",
        [&] {
          std::string shell = readFile("/bin/sh");
@@ -534,7 +539,7 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
     SCOPED_TRACE(c.options.back());
     std::vector<std::string> argv{kIntro};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
-    const ProcessRun run = runProcess(argv, disk_.dir());
+    const ProcessRun run = runProcess(testing_support::withOwnDevices(argv), disk_.dir());
     EXPECT_EQ(run.exitStatus, c.status) << run.err;
     if (c.options[0] == "--help") {
       EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;
@@ -623,7 +628,7 @@ TEST_P(NextProgramSignals, AreTheOnesTheIntroStartedWith) {
     testing_support::PtyOptions options;
     options.ignoreHangup = GetParam().hangupIgnored;
     testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
-    const testing_support::ProcessEnd end = intro.wait(30);
+    const testing_support::ProcessEnd end = intro.wait();
     ASSERT_FALSE(end.timedOut);
     ASSERT_EQ(end.exitStatus, 0) << intro.errorOutput();
   } else {

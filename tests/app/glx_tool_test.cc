@@ -10,6 +10,7 @@
 
 #include "support/files.h"
 #include "support/glx_file.h"
+#include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/raw_control.h"
 #include "support/run_process.h"
@@ -31,9 +32,11 @@ std::string lastLine(std::string text) {
 
 class GlxTool : public ::testing::Test {
  protected:
+  // On devices of the run's own: a payload or target named /dev/... that glx wrongly wrote
+  // could replace only the run's device.
   ProcessRun glx(std::vector<std::string> args) {
     args.insert(args.begin(), kGlx);
-    return runProcess(args, temp_.dir());
+    return runProcess(testing_support::withOwnDevices(args), temp_.dir());
   }
   std::string path(const std::string& name) const { return temp_.path(name); }
 
@@ -193,7 +196,8 @@ TEST_F(GlxTool, PackNeverWritesOverItsPayload) {
     // Standard output, where it is named, is the payload opened for appending.
     const ProcessRun run =
         c.args[3] == "/dev/stdout"
-            ? runProcess({"/bin/sh", "-c", "\"$0\" pack prog -o /dev/stdout >> prog", kGlx},
+            ? runProcess(testing_support::withOwnDevices(
+                             {"/bin/sh", "-c", "\"$0\" pack prog -o /dev/stdout >> prog", kGlx}),
                          temp_.dir())
             : glx(c.args);
     EXPECT_EQ(run.exitStatus, 2) << what << ": " << run.err;

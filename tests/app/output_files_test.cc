@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
 #include "support/run_process.h"
@@ -31,6 +33,7 @@ using testing_support::kIntro;
 using testing_support::readFile;
 using testing_support::runProcess;
 using testing_support::TempDir;
+using testing_support::withOwnDevices;
 using testing_support::writeFile;
 
 const std::string kPng = "\x89PNG\r\n\x1a\n";
@@ -50,12 +53,18 @@ class OutputFiles : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     return runProcess(argv, dir_.dir());
   }
-  // The intro run by root as the ordinary user nobody.
+  // As intro(), where the system's device names lead to devices of the run's own.
+  testing_support::ProcessRun introWithOwnDevices(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{kIntro, "--instant"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return runProcess(withOwnDevices(argv), dir_.dir());
+  }
+  // The intro run by root as the ordinary user nobody, with devices of the run's own.
   testing_support::ProcessRun asNobody(const std::vector<std::string>& options) {
     std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                   "--clear-groups",   kIntro,          "--instant"};
     argv.insert(argv.end(), options.begin(), options.end());
-    return runProcess(argv, dir_.dir());
+    return runProcess(withOwnDevices(argv), dir_.dir());
   }
   // The names in the folder, so that a left-over temporary file shows.
   std::vector<std::string> names() const {
@@ -152,9 +161,10 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
       EXPECT_EQ(now.substr(now.size() - 8, 4), "IEND") << c.name;
     }
   }
-  // The system's devices, which no user may replace.
+  // The devices' names, whose files no user may replace.
   const auto devices = asNobody({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   EXPECT_EQ(devices.exitStatus, 0) << devices.err;
+  EXPECT_EQ(devices.err, "");
   EXPECT_EQ(devices.out.substr(0, 6), "GIF89a");
 }
 
@@ -169,6 +179,70 @@ TEST_F(OutputFiles, ASymbolicLinkIsFollowedAndStaysALink) {
   EXPECT_TRUE(fs::is_symlink(path("dangling.png")));
   EXPECT_EQ(readFile(path("pictures/real.png")).substr(0, 8), kPng);
   EXPECT_EQ(readFile(path("pictures/new.png")).substr(0, 6), "GIF89a");
+}
+
+// The tree of folders and links the next test writes through, made in `root`: relative
+// links down, up and across, an absolute one, a link to a link, a dangling one, a loop.
+void makeLinkTree(const std::string& root) {
+  fs::create_directories(root + "/a/b/c");
+  fs::create_directories(root + "/d/e");
+  fs::create_symlink("a/b/c", root + "/deep");
+  fs::create_symlink("../../d/e", root + "/a/b/across");
+  fs::create_symlink(root + "/d", root + "/a/absolute");
+  fs::create_symlink("deep", root + "/again");
+  fs::create_symlink("a/b/c/new.png", root + "/dangling.png");
+  fs::create_symlink("loop2", root + "/loop1");
+  fs::create_symlink("loop1", root + "/loop2");
+}
+
+// The regular files under `root` (links not followed) whose bytes start with `start`,
+// relative to it.
+std::vector<std::string> filesStartingWith(const std::string& root, const std::string& start) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_symlink() || !entry.is_regular_file()) continue;
+    if (readFile(entry.path().string()).rfind(start, 0) == 0) {
+      found.push_back(fs::relative(entry.path(), root).string());
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Where a name through links and ".." leads is where the kernel itself would write: each
+// name is written by the intro and by the shell's redirection, each in a fresh copy of one
+// tree, and the picture must land where the shell's bytes did, or nowhere when they could not.
+TEST_F(OutputFiles, ANameThroughLinksLeadsWhereTheKernelWouldWrite) {
+  const std::vector<std::string> names{
+      "deep/x.png",
+      "deep/../x.png",
+      "again/../../x.png",
+      "a/b/across/../x.png",
+      "a/b/across/../../x.png",
+      "a/absolute/e/../../x.png",
+      "deep/./..//c/x.png",
+      "deep/../../b/c/../../../d/x.png",
+      "dangling.png",
+      "loop1/x.png",
+      "deep/missing/x.png",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const TempDir byKernel;
+    makeLinkTree(byKernel.dir());
+    const auto shell =
+        runProcess({"/bin/sh", "-c", "printf kernel > \"$1\"", "sh", name}, byKernel.dir());
+    const std::vector<std::string> expected = filesStartingWith(byKernel.dir(), "kernel");
+
+    const TempDir byIntro;
+    for (const char* file : {"K7.ASC", "MAIN.GLX"}) {
+      fs::copy_file(path(file), byIntro.path(file));
+    }
+    makeLinkTree(byIntro.dir());
+    const auto run = runProcess({kIntro, "--instant", "--screenshot", name}, byIntro.dir());
+    EXPECT_EQ(filesStartingWith(byIntro.dir(), kPng), expected) << run.err;
+    EXPECT_EQ(run.exitStatus, shell.exitStatus == 0 ? 0 : 2) << run.err;
+  }
 }
 
 TEST_F(OutputFiles, AFifoIsWrittenInPlace) {
@@ -228,16 +302,19 @@ TEST_F(OutputFiles, ACharacterDeviceIsWrittenInPlaceAndNeverReplaced) {
     ASSERT_EQ(::stat(path(device).c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
   }
-  const auto packed = runProcess({kGlx, "pack", "/bin/sh", "-o", "null"}, dir_.dir());
+  const auto packed =
+      runProcess({kGlx, "pack", testing_support::kNextProgram, "-o", "null"}, dir_.dir());
   EXPECT_EQ(packed.exitStatus, 0) << packed.err;
   EXPECT_TRUE(fs::is_character_file(path("null")));
 }
 
+// The names /dev/null and /dev/stdout, on devices of the run's own: standard error would
+// say if the run had replaced one.
 TEST_F(OutputFiles, TheSystemsNullDeviceWorksForAnOrdinaryUserToo) {
-  const auto run = intro({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
+  const auto run = introWithOwnDevices({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.substr(0, 6), "GIF89a");
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
@@ -270,12 +347,14 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
        2,
        "intro: --gif: /dev/stdout: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "/dev/tty"}, 2, "intro: --gif: /dev/tty: it is a terminal"},
-      {{kGlx, "pack", "/bin/sh", "-o", "-"}, 1, "glx: -: standard output is a terminal"},
+      {{kGlx, "pack", testing_support::kNextProgram, "-o", "-"},
+       1,
+       "glx: -: standard output is a terminal"},
       {{kIntro, "--instant", "--record", "-"}, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv[2] + " " + c.argv[3]);
-    testing_support::PtyProcess onTerminal(c.argv, dir_.dir());
+    testing_support::PtyProcess onTerminal(withOwnDevices(c.argv), dir_.dir());
     const auto end = onTerminal.wait();
     EXPECT_EQ(end.exitStatus, c.status) << onTerminal.errorOutput();
     if (c.status == 0) {
@@ -343,7 +422,7 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
 }
 
 // Descriptors that cannot take a picture: a closed standard output (the run gets a
-// stand-in that would swallow it) and one open for reading only.
+// stand-in that would swallow it) and one open for reading only, on devices of the run's own.
 TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   struct Case {
     const char* redirected;  // the shell's words after the intro's command line
@@ -362,7 +441,7 @@ TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   };
   for (const auto& c : cases) {
     const std::string line = "exec \"$0\" --instant " + std::string(c.options) + " " + c.redirected;
-    const auto run = runProcess({"/bin/sh", "-c", line, kIntro}, dir_.dir());
+    const auto run = runProcess(withOwnDevices({"/bin/sh", "-c", line, kIntro}), dir_.dir());
     EXPECT_EQ(run.exitStatus, 2) << line;
     EXPECT_EQ(run.err, c.message) << line;
     EXPECT_EQ(run.out, "") << line;

@@ -81,28 +81,82 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
 }
 
+// The screenshot of a run with `options`, read back by libpng.
+render::Image screenshotWith(const std::vector<std::string>& options) {
+  const Diskette dir;
+  std::vector<std::string> args{kIntro, "--instant", "--screenshot", "shot.png"};
+  args.insert(args.end(), options.begin(), options.end());
+  const auto run = runProcess(args, dir.dir());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  return testing_support::readPng(dir.path("shot.png")).image;
+}
+
+// The first pixel of `scaled` that is not pixel (x / scale, y / scale) of `plain`, or "".
+std::string firstUnlikeBlock(const render::Image& scaled, const render::Image& plain, int scale) {
+  for (int y = 0; y < scaled.height; ++y) {
+    for (int x = 0; x < scaled.width; ++x) {
+      if (!(scaled.pixel(x, y) == plain.pixel(x / scale, y / scale))) {
+        return "pixel " + std::to_string(x) + "," + std::to_string(y);
+      }
+    }
+  }
+  return "";
+}
+
 // --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's
-// 640 x 200 stretched to 640 x 480.
+// 640 x 200 stretched to 640 x 480; every pixel of the picture at scale 1 becomes a block of
+// scale x scale pixels of its colour.
 TEST(PictureOptions, ScaleEnlargesThePictureThatManyTimes) {
   struct Case {
     std::vector<std::string> options;
+    int scale;
     int width, height;
   };
   const Case cases[] = {
-      {{"--scale", "1"}, 720, 400},
-      {{"--scale", "2"}, 1440, 800},
-      {{"--display", "ega", "--scale", "3"}, 1920, 1050},
-      {{"--display", "cga", "--aspect", "--scale", "4"}, 2560, 1920},
+      {{}, 1, 720, 400},
+      {{}, 2, 1440, 800},
+      {{"--display", "ega"}, 3, 1920, 1050},
+      {{"--display", "cga", "--aspect"}, 4, 2560, 1920},
   };
   for (const Case& c : cases) {
-    const Diskette dir;
-    std::vector<std::string> args{kIntro, "--instant", "--screenshot", "shot.png"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    const auto run = runProcess(args, dir.dir());
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    const auto png = testing_support::readPng(dir.path("shot.png"));
-    EXPECT_EQ(png.image.width, c.width) << c.options.back();
-    EXPECT_EQ(png.image.height, c.height) << c.options.back();
+    SCOPED_TRACE(c.scale);
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--scale", std::to_string(c.scale)});
+    const render::Image scaled = screenshotWith(options);
+    ASSERT_EQ(scaled.width, c.width);
+    ASSERT_EQ(scaled.height, c.height);
+    const render::Image plain = screenshotWith(c.options);
+    ASSERT_EQ(plain.width * c.scale, c.width);
+    EXPECT_EQ(firstUnlikeBlock(scaled, plain, c.scale), "");
+  }
+}
+
+// --aspect stretches the rows to the monitor's 4:3, nearest neighbour: row y of the picture
+// shows row floor(y * height / stretched height) of the picture without it.
+TEST(PictureOptions, AspectRepeatsWholeRowsToFourByThree) {
+  struct Case {
+    const char* display;
+    int width, height, stretched;
+  };
+  const Case cases[] = {{"vga", 720, 400, 540}, {"ega", 640, 350, 480}, {"cga", 640, 200, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    const render::Image plain = screenshotWith({"--display", c.display});
+    const render::Image tall = screenshotWith({"--display", c.display, "--aspect"});
+    ASSERT_EQ(plain.width, c.width);
+    ASSERT_EQ(plain.height, c.height);
+    ASSERT_EQ(tall.width, c.width);
+    ASSERT_EQ(tall.height, c.stretched);
+    int unlike = -1;
+    for (int y = 0; y < tall.height && unlike < 0; ++y) {
+      for (int x = 0; x < tall.width; ++x) {
+        if (!(tall.pixel(x, y) == plain.pixel(x, y * c.height / c.stretched))) {
+          unlike = y;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(unlike, -1) << "first row unlike its source";
   }
 }
 

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/base64.h"
 #include "support/diskette.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
@@ -25,7 +24,9 @@ using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
-constexpr double kRunLimitSeconds = 30;
+// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
+// stretches it by waitLimit's scale.
+constexpr double kRunLimitSeconds = 60;
 // A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
@@ -89,8 +90,9 @@ TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePictur
   EXPECT_LT(afterResize.find(kClear), afterResize.find(kPicture));
 
   intro.sendSignal(SIGSTOP);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  intro.runFor(0.1);
+  ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
+                             kRunLimitSeconds));
+  intro.collectWritten();  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   ASSERT_TRUE(pty.waitForPictures(1, beforeContinue));
@@ -143,25 +145,6 @@ TEST(PictureTerminal, TheRecordingStaysCells) {
   EXPECT_NE(text.str().find("\\u001b[25H"), std::string::npos) << text.str().substr(0, 300);
 }
 
-std::vector<unsigned char> fromBase64(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    const auto value = kAlphabet.find(c);
-    if (value == std::string::npos) continue;  // padding
-    bits = (bits << 6) | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes.push_back(static_cast<unsigned char>((bits >> count) & 0xFF));
-    }
-  }
-  return bytes;
-}
-
 // One kitty graphics command: its keys and its PNG, joined from its chunks (m=1: more).
 struct KittyCommand {
   std::map<std::string, std::string> keys;
@@ -186,7 +169,7 @@ std::vector<KittyCommand> kittyCommands(const std::string& out) {
     data += out.substr(semicolon + 1, end - semicolon - 1);
     more = keys["m"] == "1";
     if (!more) {
-      commands.back().png = fromBase64(data);
+      commands.back().png = testing_support::base64Decode(data);
       data.clear();
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/base64.h"
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
@@ -66,6 +67,9 @@ struct ConversationCase {
   const PlayedTerminal* terminal;
   int lateMs;         // how long after the burst the replies start
   std::size_t paste;  // bytes pasted right after the first keys
+  // The replies come in pieces of this many bytes, each read before the next comes, as
+  // from a slow link; 0: all at once.
+  std::size_t piece = 0;
 };
 
 void PrintTo(const ConversationCase& c, std::ostream* out) {
@@ -104,7 +108,14 @@ TEST_P(Conversation, NoReplyReachesTheNextProgramAndTheKeysDoInOrder) {
   // The link's delay: the replies leave the terminal this long after the burst came.
   const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.lateMs);
   intro.runUntil([&] { return std::chrono::steady_clock::now() >= late; }, kRunLimitSeconds);
-  intro.type(c.terminal->repliesBefore + "two " + c.terminal->repliesAfter + "three\n");
+  const std::string replies = c.terminal->repliesBefore + "two " + c.terminal->repliesAfter;
+  std::size_t at = 0;
+  for (; c.piece > 0 && at + c.piece < replies.size(); at += c.piece) {
+    intro.type(replies.substr(at, c.piece));
+    ASSERT_TRUE(intro.runUntil([&] { return intro.unreadInput() == 0; }, kRunLimitSeconds))
+        << "a piece of the replies was never read: " << at;
+  }
+  intro.type(replies.substr(at) + "three\n");
   ASSERT_TRUE(intro.runUntil([&] { return exists(diskette.path("ready")); }, kRunLimitSeconds))
       << intro.errorOutput();
   intro.type("\nEND\n");
@@ -144,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversationCase{"Vt340300msLate", &kVt340, 300, 0},
                     ConversationCase{"Vt3401sLate", &kVt340, 1000, 0},
                     ConversationCase{"KittyWithAPaste", &kKitty, 300, 200 * 1024},
-                    ConversationCase{"Vt3401sLateWithAPaste", &kVt340, 1000, 200 * 1024}),
+                    ConversationCase{"Vt3401sLateWithAPaste", &kVt340, 1000, 200 * 1024},
+                    ConversationCase{"KittyInPiecesOfFive", &kKitty, 0, 0, 5},
+                    ConversationCase{"Vt340InPiecesOfThree", &kVt340, 0, 0, 3}),
     [](const testing::TestParamInfo<ConversationCase>& info) { return info.param.name; });
 
 // A pty nobody answers on: the first frame comes right after the burst, the very bytes a
@@ -357,5 +370,99 @@ TEST(SixelLimit, TheLargestScaleWithinWhatTheTerminalTakes) {
     EXPECT_EQ(wrong, 0);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The terminal the test plays picks how the screen is drawn: its replies to the burst
+// (name, cell size, graphics) decide the protocol, and the hand-over leaves the cursor on
+// the first text row below the picture the terminal was sent.
+struct GraphicsCase {
+  const char* name;
+  const char* term;
+  std::string replies;  // after the burst, DA1's last
+  const char* picture;  // how its pictures begin; nullptr: drawn as cells
+  int rowBelow;         // the first text row below a 720 x 400 picture, counted from 1
+};
+
+void PrintTo(const GraphicsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr const char* kItermPicture = "\x1b]1337;File=inline=1;";
+const char* const kPictureStarts[] = {kKittyPicture, kItermPicture, kSixel};
+
+class ChosenGraphics : public testing::TestWithParam<GraphicsCase> {};
+
+// The last inline image a run sent, decoded by libpng.
+testing_support::ReadPng lastInlinePicture(const std::string& out) {
+  const auto start = out.rfind(kItermPicture);
+  const auto colon = out.find(':', start);
+  const auto bell = out.find('\a', colon);
+  if (start == std::string::npos || colon == std::string::npos || bell == std::string::npos) {
+    ADD_FAILURE() << "no whole inline image";
+    return {};
+  }
+  return testing_support::readPngBytes(
+      testing_support::base64Decode(out.substr(colon + 1, bell - colon - 1)), "inline image");
+}
+
+TEST_P(ChosenGraphics, TheRepliesPickTheProtocolAndTheCursorEndsBelowThePicture) {
+  const GraphicsCase& c = GetParam();
+  const Diskette diskette;
+  testing_support::PtyOptions options;
+  options.rows = 40;
+  options.columns = 100;
+  options.extraEnv = {c.term};
+  PtyProcess intro({kIntro, "--screenshot", "shot.png"}, diskette.dir(), options);
+  ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+  intro.type(c.replies);
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  EXPECT_EQ(intro.errorOutput(), "");
+
+  const std::string& out = intro.output();
+  const std::string drawn = out.substr(out.find(kDa1));
+  for (const char* start : kPictureStarts) {
+    EXPECT_EQ(has(drawn, start), c.picture == start) << testing::PrintToString(start);
+  }
+  if (c.picture == nullptr) return;
+  const std::string below = "\x1b[?7h\x1b[" + std::to_string(c.rowBelow) + "H";
+  EXPECT_NE(out.find(below, out.rfind(c.picture)), std::string::npos)
+      << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 40)));
+  if (c.picture != kItermPicture) return;
+  // Each inline image is the whole screen: the last one is the finished screen, pixel for
+  // pixel as the run's own screenshot shows it.
+  const auto shown = lastInlinePicture(out);
+  const auto shot = testing_support::readPng(diskette.path("shot.png"));
+  EXPECT_EQ(shown.image.width, 720);
+  EXPECT_EQ(shown.image.height, 400);
+  EXPECT_TRUE(shown.image.rgb == shot.image.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayedTerminals, ChosenGraphics,
+    testing::Values(
+        // A name that shows inline images wins over the sixel its DA1 offers.
+        GraphicsCase{"WezTermByItsName", "TERM=xterm-256color",
+                     "\x1bP>|WezTerm 20240203-110809-5046fc22\x1b\\\x1b[6;19;10t\x1b[?62;4;22c",
+                     kItermPicture, 23},
+        // kitty's graphics win over sixel.
+        GraphicsCase{"KittyBeforeSixel", "TERM=xterm-kitty",
+                     "\x1b_Gi=31;OK\x1b\\\x1b[6;19;10t\x1b[?62;4;22c", kKittyPicture, 23},
+        // Sixel by DA1 alone, in cells of 20 pixel rows: 400 rows cover rows 1 to 20.
+        GraphicsCase{"SixelWithoutAName", "TERM=xterm",
+                     "\x1b[6;20;10t\x1b[?2;0;1000;1000S\x1b[?63;4c", kSixel, 21},
+        // A multiplexer passes no picture through, whatever the terminal behind it offers.
+        GraphicsCase{"SixelInsideTmux", "TERM=xterm-256color",
+                     "\x1bP>|tmux 3.3a\x1b\\\x1b[6;20;10t\x1b[?2;0;1000;1000S\x1b[?63;4c", nullptr,
+                     0},
+        // No graphics in DA1 and no name: cells.
+        GraphicsCase{"NothingOffered", "TERM=xterm-256color", "\x1b[6;19;10t\x1b[?62;22c", nullptr,
+                     0}),
+    [](const testing::TestParamInfo<GraphicsCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -32,8 +32,9 @@ using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
-// Longer than the intro's 6.4 s, short enough that a hang fails soon.
-constexpr double kRunLimitSeconds = 30;
+// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
+// stretches it by waitLimit's scale.
+constexpr double kRunLimitSeconds = 60;
 
 bool echoAndLineModeOn(const PtyProcess& intro) {
   const tcflag_t modes = ECHO | ICANON;
@@ -55,7 +56,7 @@ void expectTerminalGivenBack(const PtyProcess& intro) {
 
 // Collects output until the intro has taken the terminal (its signal handlers are in place
 // by then: it hides the cursor after installing them), however slow the machine, then
-// `moreSeconds` on.
+// `moreSeconds` on: when the signal comes is the case itself, and any moment must pass.
 void runUntilDrawing(PtyProcess& pty, std::size_t from, double moreSeconds) {
   pty.runUntil([&] { return pty.output().find("\x1b[?25l", from) != std::string::npos; });
   pty.runFor(moreSeconds);
@@ -182,13 +183,6 @@ std::set<int> rowsPositioned(const std::string& bytes) {
 
 constexpr std::size_t kAllRows = 25;
 
-// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, ...).
-char processState(pid_t pid) {
-  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto end = stat.rfind(')');  // the name may hold spaces and parentheses
-  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
-}
-
 // SIGSTOP cannot be caught: the intro stays as it is while stopped, and the continue takes
 // the terminal again and repaints all of it; then the intro plays on to the hand-over.
 TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
@@ -196,8 +190,9 @@ TEST(StopAndContinue, ContinueAfterSigstopRepaintsTheWholeScreen) {
   PtyProcess intro({kIntro}, diskette.dir());
   runUntilDrawing(intro, 0, 0.5);
   intro.sendSignal(SIGSTOP);
-  ASSERT_TRUE(intro.runUntil([&] { return processState(intro.pid()) == 'T'; }, kRunLimitSeconds));
-  intro.runFor(0.1);  // what it wrote before the stop
+  ASSERT_TRUE(intro.runUntil([&] { return testing_support::processState(intro.pid()) == 'T'; },
+                             kRunLimitSeconds));
+  intro.collectWritten();  // what it wrote before the stop
   const std::size_t beforeContinue = intro.output().size();
   intro.sendSignal(SIGCONT);
   const ProcessEnd end = intro.wait(kRunLimitSeconds);
@@ -245,13 +240,9 @@ class ShellOnPty {
   PtyProcess& pty() { return pty_; }
   void type(const std::string& keys) { pty_.type(keys); }
   // Waits until the file `name` in the diskette's folder has something in it.
-  bool waitFor(const std::string& name, double seconds = kRunLimitSeconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (!testing_support::readFile(diskette_.path(name)).empty()) return true;
-      pty_.runFor(0.02);
-    }
-    return false;
+  bool waitFor(const std::string& name) {
+    return pty_.runUntil([&] { return !testing_support::readFile(diskette_.path(name)).empty(); },
+                         kRunLimitSeconds);
   }
   // Types a command line that writes `name` and waits for it; the file's content.
   std::string run(const std::string& command, const std::string& name) {
@@ -310,11 +301,16 @@ TEST_P(SignalUnderShell, LeavesTheShellsTerminalAsItWas) {
   EXPECT_EQ(testing_support::readFile(diskette.path("status")),
             std::to_string(128 + GetParam().signal) + "\n");
   EXPECT_EQ(shell.run("stty -g > after", "after"), before);
+  // The cursor shown and autowrap on after the intro last hid the cursor, waited for on the
+  // terminal: the pty hands bytes on in its own time, within milliseconds when idle.
   const std::string& out = shell.pty().output();
-  const auto hidden = out.rfind("\x1b[?25l");
-  ASSERT_NE(hidden, std::string::npos);
-  EXPECT_NE(out.find("\x1b[?25h", hidden), std::string::npos);
-  EXPECT_NE(out.find("\x1b[?7h", hidden), std::string::npos);
+  const auto givenBack = [&out] {
+    const auto hidden = out.rfind("\x1b[?25l");
+    return hidden != std::string::npos && out.find("\x1b[?25h", hidden) != std::string::npos &&
+           out.find("\x1b[?7h", hidden) != std::string::npos;
+  };
+  EXPECT_TRUE(shell.pty().runUntil(givenBack, kRunLimitSeconds))
+      << testing::PrintToString(out.substr(out.size() - std::min<std::size_t>(out.size(), 300)));
 }
 
 std::vector<ShellSignalCase> shellSignalCases() {
@@ -646,8 +642,16 @@ TEST(TerminalTypeDumb, GetsTheWordsAsTheScreensStandOnTheRealClock) {
   PtyProcess intro({kIntro}, diskette.dir(), options);
   using Clock = std::chrono::steady_clock;
   const auto shows = [&](const std::string& words) { return has(intro.output(), words); };
-  ASSERT_TRUE(intro.runUntil([&] { return shows("QUENTAVOLDE Voorjaar 1992"); }, kRunLimitSeconds));
-  const auto title = Clock::now();
+  // The title came after the last look that did not find it: timed from that look, a
+  // slow look at the title cannot make the screens seem closer than they were.
+  auto title = Clock::now();
+  ASSERT_TRUE(intro.runUntil(
+      [&] {
+        if (shows("QUENTAVOLDE Voorjaar 1992")) return true;
+        title = Clock::now();
+        return false;
+      },
+      kRunLimitSeconds));
   EXPECT_FALSE(diskette.handedOver());
   ASSERT_TRUE(intro.runUntil([&] { return shows("overtreders vervolgen!"); }, kRunLimitSeconds));
   const std::chrono::duration<double> between = Clock::now() - title;

@@ -26,17 +26,21 @@ SIXEL_TOLERANCE = 2
 # window's rows and pixel height and the keys it read before the answer (in hex, "-" for
 # none) into `handed-over`, and keeps the intro's screen standing.
 STANDING_PROGRAM = """#!/usr/bin/python3
-import fcntl, os, signal, struct, termios, tty
+import fcntl, os, re, signal, struct, termios, tty
 saved = termios.tcgetattr(0)
 tty.setraw(0, termios.TCSANOW)  # TCSANOW: the keys queued stay
 os.write(1, b"\\x1b[6n")
+# Read up to the cursor report itself: whatever came before it (keys, or answers the
+# intro left behind) is kept as the keys read.
 reply = b""
-while not reply.endswith(b"R"):
+report = None
+while report is None:
     reply += os.read(0, 1)
+    report = re.search(rb"\\x1b\\[(\\d+);\\d+R$", reply)
 termios.tcsetattr(0, termios.TCSANOW, saved)
 rows, _, _, height = struct.unpack("HHHH", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8)))
-row = int(reply[reply.rindex(b"[") + 1:reply.rindex(b";")])
-keys = reply[:reply.rindex(b"\\x1b[")].hex() or "-"
+row = int(report.group(1))
+keys = reply[:report.start()].hex() or "-"
 os.write(1, b"next program here")
 with open("handed-over.part", "w") as f:
     f.write("%d %d %d %s" % (row, rows, height, keys))
@@ -88,6 +92,8 @@ class PicturesInTerminals(unittest.TestCase):
         x.__enter__()
         term = x.start_terminal(terminal, intro_command(self.folder, list(args)),
                                 cwd=self.folder, columns=columns, rows=40, font_size=font_size)
+        # kitty starts in a second or two and the intro plays in 6.4 s when the machine is
+        # idle; the limit is for one whose every core is busy, times wait_until's scale.
         term.wait_for_file(self.path("handed-over"), timeout=120)
         return x, term
 
@@ -99,6 +105,7 @@ class PicturesInTerminals(unittest.TestCase):
             return x_terminal.find_picture(x.screenshot(shot), self.path("expected.png"),
                                            tolerance)
         try:
+            # The terminal draws what it has read on its next frame; a generous limit.
             where = x_terminal.wait_until(found, 30, "the picture on the screen")
         except x_terminal.XTerminalError:
             self.fail("%s %s: the intro's screenshot is not on the screen; stderr: %r" %
@@ -116,14 +123,26 @@ class PicturesInTerminals(unittest.TestCase):
         self.assertEqual(row, -(-picture_height // cell_height) + 1,
                          "cursor row %d, cells of %d pixels" % (row, cell_height))
 
+    def drawn_screen(self, x):
+        """The screen once the terminal has drawn something on it: it shows what it read on
+        a frame of its own, after the next program has started."""
+        from PIL import Image
+        shot = self.path("root.png")
+
+        def drawn():
+            with Image.open(x.screenshot(shot)) as screen:
+                return screen.getbbox() is not None
+        try:
+            x_terminal.wait_until(drawn, 30, "anything drawn on the screen")
+        except x_terminal.XTerminalError:
+            self.fail("nothing drawn at all; stderr: %r" % self.stderr())
+        return shot
+
     def assert_cells(self, terminal):
         x, _ = self.run_in(terminal)
-        shot = x.screenshot(self.path("root.png"))
+        shot = self.drawn_screen(x)
         self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"),
                                                   SIXEL_TOLERANCE))
-        from PIL import Image
-        with Image.open(shot) as screen:
-            self.assertIsNotNone(screen.getbbox(), "nothing drawn at all")
         self.assertEqual(self.stderr(), "")
 
     def test_kitty_graphics(self):
@@ -152,7 +171,7 @@ class PicturesInTerminals(unittest.TestCase):
 
     def test_a_window_too_small_gets_cells_and_says_so(self):
         x, _ = self.run_in("kitty", ["--scale", "2"], font_size=8)
-        shot = x.screenshot(self.path("root.png"))
+        shot = self.drawn_screen(x)
         self.assertIsNone(x_terminal.find_picture(shot, self.path("expected.png"), 0))
         self.assertIn("drawn as text, not as a picture (kitty)", self.stderr())
 
@@ -160,18 +179,48 @@ class PicturesInTerminals(unittest.TestCase):
 class CellsInTmux(unittest.TestCase):
     """tmux answers the queries itself and passes no pictures on: cells, as before."""
 
+    def tmux(self, folder, socket):
+        """tmux on a socket of this test's own, with an empty configuration of its own."""
+        config = os.path.join(folder, "tmux.conf")
+        open(config, "w").close()
+        return ["tmux", "-L", socket, "-f", config]
+
+    def wait_for_next_program(self, tmux, folder):
+        """Waits for the next program's `handed-over`; fails at once, with the pane's last
+        text, if the pane's program ended first (the server goes with its only pane)."""
+        marker = os.path.join(folder, "handed-over")
+        last = [""]
+
+        def ready():
+            if os.path.exists(marker):
+                return True
+            pane = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True)
+            if pane.returncode != 0 and not os.path.exists(marker):
+                self.fail("the pane ended before the next program wrote handed-over; it "
+                          "showed:\n%s\nstderr: %s" % (last[0], self.stderr_in(folder)))
+            last[0] = pane.stdout
+            return False
+        # The intro plays in 6.4 s; the limit is for a machine whose every core is busy.
+        x_terminal.wait_until(ready, 120, "the next program in tmux")
+        return marker
+
+    def stderr_in(self, folder):
+        try:
+            with open(os.path.join(folder, "intro-stderr"), errors="replace") as f:
+                return f.read()
+        except OSError:
+            return "(none)"
+
     def test_tmux_gets_cells(self):
         folder = tempfile.mkdtemp(prefix="terminal-pictures-")
         self.addCleanup(shutil.rmtree, folder, True)
         diskette(folder)
-        socket = "pictures-%d" % os.getpid()
-        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        tmux = self.tmux(folder, "pictures-%d" % os.getpid())
         subprocess.run(tmux + ["new-session", "-d", "-x", "100", "-y", "40",
                                " ".join(intro_command(folder, [])[:2]) + " \"" +
                                intro_command(folder, [])[2] + "\""], check=True)
         self.addCleanup(subprocess.run, tmux + ["kill-server"], check=False)
-        x_terminal.wait_until(lambda: os.path.exists(os.path.join(folder, "handed-over")), 120,
-                              "the next program in tmux")
+        self.wait_for_next_program(tmux, folder)
         pane = subprocess.run(tmux + ["capture-pane", "-p"], check=True, capture_output=True,
                               text=True).stdout
         self.assertIn(NEXT_LINE, pane)
@@ -188,8 +237,7 @@ class CellsInTmux(unittest.TestCase):
         diskette(folder)
         start = os.path.join(folder, "start")
         os.mkfifo(start)
-        socket = "pictures-keys-%d" % os.getpid()
-        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        tmux = self.tmux(folder, "pictures-keys-%d" % os.getpid())
         # The pane waits on the FIFO, not on the terminal, so the keys stay queued there.
         line = "cd '%s' && read _ < start && exec %s 2> intro-stderr" % (
             folder, os.path.join(BUILD, "intro"))
@@ -201,11 +249,10 @@ class CellsInTmux(unittest.TestCase):
         def echoed():
             return "dir" in subprocess.run(tmux + ["capture-pane", "-p"], check=True,
                                            capture_output=True, text=True).stdout
-        x_terminal.wait_until(echoed, 30, "the typed keys in the pane")
+        x_terminal.wait_until(echoed, 30, "the typed keys in the pane")  # tmux echoes at once
         with open(start, "w") as f:
             f.write("go\n")
-        marker = os.path.join(folder, "handed-over")
-        x_terminal.wait_until(lambda: os.path.exists(marker), 120, "the next program in tmux")
+        marker = self.wait_for_next_program(tmux, folder)
         with open(marker) as f:
             keys = f.read().split()[3]
         self.assertEqual(keys, b"dir".hex())

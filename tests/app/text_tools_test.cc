@@ -1,7 +1,6 @@
 // glx text and intro --check as their users run them: files in a folder, exit statuses,
 // messages, and a refused text that leaves the target as it was.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/own_devices.h"
 #include "support/programs.h"
 #include "support/raw_control.h"
 #include "support/run_process.h"
@@ -21,6 +21,7 @@ using testing_support::kIntro;
 using testing_support::ProcessRun;
 using testing_support::readFile;
 using testing_support::runProcess;
+using testing_support::withOwnDevices;
 using testing_support::writeFile;
 
 class TextTools : public ::testing::Test {
@@ -58,12 +59,13 @@ TEST_F(TextTools, GlxTextReadsAndWritesTheStandardStreams) {
   EXPECT_EQ(piped.exitStatus, 0) << piped.err;
   EXPECT_EQ(piped.out, "a\r\nb\r\n");
 
-  // A device is written in place, never replaced.
+  // A device is written in place, never replaced: the run's own null device, and its
+  // standard error would say if it were gone.
   writeFile(dir.path("in.txt"), "a\n");
-  EXPECT_EQ(run(kGlx, {"text", "in.txt", "-o", "/dev/null"}).exitStatus, 0);
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  const ProcessRun toNull =
+      runProcess(withOwnDevices({kGlx, "text", "in.txt", "-o", "/dev/null"}), dir.dir());
+  EXPECT_EQ(toNull.exitStatus, 0) << toNull.err;
+  EXPECT_EQ(toNull.err, "");
 }
 
 TEST_F(TextTools, ARefusedTextNamesItsPlaceAndLeavesTheTargetAlone) {
@@ -155,12 +157,14 @@ TEST_F(TextTools, GlxTextStopsAnEndlessLineAndWritesNothing) {
   const std::string stop =
       "line 1, column 32768: the line goes on past 32767 characters, more than the intro reads "
       "(error 15)\nglx: nothing written\n";
-  const ProcessRun device = run(kGlx, {"text", "/dev/zero", "-o", "K7.ASC"});
+  const ProcessRun device =
+      runProcess(withOwnDevices({kGlx, "text", "/dev/zero", "-o", "K7.ASC"}), dir.dir());
   EXPECT_EQ(device.exitStatus, 1);
   EXPECT_TRUE(device.err.ends_with("glx: /dev/zero, " + stop)) << device.err.substr(0, 300);
   EXPECT_EQ(device.err.rfind("glx: /dev/zero, line 1, column 1: control character U+0000", 0), 0u);
   const ProcessRun pipe = runProcess(
-      {"/bin/sh", "-c", "tr '\\0' x < /dev/zero | \"$0\" text - -o K7.ASC", kGlx}, dir.dir());
+      withOwnDevices({"/bin/sh", "-c", "tr '\\0' x < /dev/zero | \"$0\" text - -o K7.ASC", kGlx}),
+      dir.dir());
   EXPECT_EQ(pipe.exitStatus, 1);
   EXPECT_EQ(pipe.err, "glx: standard input, " + stop);
   EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
@@ -315,7 +319,8 @@ TEST_F(TextTools, AWriteErrorOnStandardOutputIsReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const ProcessRun full = runProcess(
-        {"/bin/sh", "-c", "exec \"$0\" " + c.args + " > /dev/full", c.program}, dir.dir());
+        withOwnDevices({"/bin/sh", "-c", "exec \"$0\" " + c.args + " > /dev/full", c.program}),
+        dir.dir());
     EXPECT_EQ(full.exitStatus, 1);
     EXPECT_EQ(full.err, c.err);
   }

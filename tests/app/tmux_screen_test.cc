@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/utf8.h"
@@ -20,6 +19,7 @@
 #include "support/glx_file.h"
 #include "support/programs.h"
 #include "support/run_process.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -30,8 +30,12 @@ using testing_support::runProcess;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-// The next program keeps the intro's screen standing until the test is done with it.
-const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nexec sleep 60\n";
+// The next program keeps the intro's screen standing until the test is done with it: it
+// waits for a line the test never types, and ends when the server goes.
+const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nread -r _\n";
+// The limits of the waits below: the whole intro plays in 6.4 s, and tmux starts and
+// answers a capture in a few milliseconds; times waitLimit's scale.
+constexpr double kStateLimitSeconds = 60;
 
 // What a terminal cell shows; no colour is the terminal's default.
 struct Cell {
@@ -41,6 +45,14 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 using Screen = std::vector<std::vector<Cell>>;
+
+// The PC's sixteen colours as the terminal should show them, written out here rather than
+// taken from the code under test.
+constexpr Rgb kPcColours[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
 
 std::string findInPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -140,9 +152,38 @@ Screen goldenScreen(const std::string& name) {
     for (int col = 0; col < kColumns; ++col) {
       const std::size_t length = utf8Length(text[row], at);
       const int attr = std::stoi(attributes[row].substr(col * 2, 2), nullptr, 16);
-      screen[row].push_back(Cell{text[row].substr(at, length), render::kPcPalette[attr & 15],
-                                 render::kPcPalette[(attr >> 4) & 7]});
+      screen[row].push_back(
+          Cell{text[row].substr(at, length), kPcColours[attr & 15], kPcColours[(attr >> 4) & 7]});
       at += length;
+    }
+  }
+  return screen;
+}
+
+// The golden screen dump of a monochrome class as the terminal should show it in a
+// phosphor's levels, by the monochrome adapter's rules: attribute bits 0-2 and 4-6 all clear
+// hide the cell (black on black), foreground 0 on background 7 is reverse video (black on
+// the normal level), and bit 3 makes the text bright; underline and blink give no colour.
+Screen goldenMonoScreen(const std::string& name, Rgb normal, Rgb bright) {
+  const Rgb black{0, 0, 0};
+  Screen screen = goldenScreen(name);
+  std::istringstream lines(testing_support::readFile(INTRO_GOLDEN_DIR "/" + name + ".txt"));
+  std::string line;
+  for (int row = 0; row <= kRows; ++row) std::getline(lines, line);  // the glyphs, the blank
+  for (int row = 0; row < kRows; ++row) {
+    std::getline(lines, line);
+    for (int col = 0; col < kColumns; ++col) {
+      const int attr = std::stoi(line.substr(col * 2, 2), nullptr, 16);
+      Cell& cell = screen[row][col];
+      if ((attr & 0x77) == 0) {
+        cell = Cell{" ", black, black};
+      } else if ((attr & 0x77) == 0x70) {
+        cell.fg = black;
+        cell.bg = normal;
+      } else {
+        cell.fg = (attr & 0x08) != 0 ? bright : normal;
+        cell.bg = black;
+      }
     }
   }
   return screen;
@@ -152,7 +193,7 @@ Screen goldenScreen(const std::string& name) {
 // below `columns` of both, or of the border beyond the 80 x 25 screen (a space on black);
 // empty when none does.
 std::string firstDifference(const Screen& expected, const Screen& actual, int rows, int columns) {
-  const Cell border{" ", render::kPcPalette[7], render::kPcPalette[0]};
+  const Cell border{" ", kPcColours[7], kPcColours[0]};
   if (static_cast<int>(actual.size()) < rows) {
     return "only " + std::to_string(actual.size()) + " rows captured";
   }
@@ -183,13 +224,16 @@ class TmuxWindow : public testing::Test {
   void SetUp() override {
     tmux_ = findInPath("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    // An empty configuration of the test's own: no user's and no system file.
+    testing_support::writeFile(diskette_.path("tmux.conf"), "");
   }
   void TearDown() override {
     if (started_) tmux({"kill-server"});
   }
 
   ProcessRun tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux_, "-S", diskette_.path("tmux.socket"), "-f", "/dev/null"});
+    args.insert(args.begin(),
+                {tmux_, "-S", diskette_.path("tmux.socket"), "-f", diskette_.path("tmux.conf")});
     return runProcess(args, diskette_.dir());
   }
 
@@ -202,27 +246,23 @@ class TmuxWindow : public testing::Test {
     started_ = true;
   }
 
-  bool waitForHandOver(double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!diskette_.handedOver()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+  bool waitForHandOver() {
+    return testing_support::waitUntil([&] { return diskette_.handedOver(); }, kStateLimitSeconds);
   }
 
-  // What the window shows, once it agrees with `expected` or after a few seconds: tmux
-  // reads the terminal's output on its own time. Returns the difference left, if any.
+  // What the window shows, once it agrees with `expected` or at the limit: tmux reads the
+  // terminal's output on its own time. Returns the difference left, if any.
   std::string shownAgainst(const Screen& expected, int rows, int columns) {
     std::string difference;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
-      std::string problems;
-      const Screen shown = parseCapture(capture.out, problems);
-      difference = problems + firstDifference(expected, shown, rows, columns);
-      if (difference.empty()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    testing_support::waitUntil(
+        [&] {
+          const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+          std::string problems;
+          const Screen shown = parseCapture(capture.out, problems);
+          difference = problems + firstDifference(expected, shown, rows, columns);
+          return difference.empty();
+        },
+        kStateLimitSeconds, std::chrono::milliseconds(100));
     return difference;
   }
 
@@ -234,16 +274,13 @@ class TmuxWindow : public testing::Test {
     started_ = true;
   }
 
-  // Whether the pane shows `text` within 30 s.
+  // Whether the pane comes to show `text`.
   bool waitForText(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      if (tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testing_support::waitUntil(
+        [&] {
+          return tmux({"capture-pane", "-p", "-t", "intro"}).out.find(text) != std::string::npos;
+        },
+        kStateLimitSeconds);
   }
 
   // An interactive bash in a window of `columns` x `rows`, as a user starts the intro from.
@@ -268,46 +305,49 @@ class TmuxWindow : public testing::Test {
     return run.out.substr(0, run.out.find('\n'));
   }
 
-  // The pane's `format` once it reads `expected`, or what it read after 30 s.
+  // The pane's `format` once it reads `expected`, or what it read at the limit.
   std::string waitForPane(const std::string& format, const std::string& expected) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::string shown = paneFormat(format);
-    while (shown != expected && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      shown = paneFormat(format);
-    }
+    std::string shown;
+    testing_support::waitUntil(
+        [&] {
+          shown = paneFormat(format);
+          return shown == expected;
+        },
+        kStateLimitSeconds);
     return shown;
   }
 
-  // The content of the diskette's file `name` once something is in it (empty after 30 s).
+  // The content of the diskette's file `name` once something is in it (empty at the limit).
   std::string waitForFile(const std::string& name) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-      const std::string text = testing_support::readFile(diskette_.path(name));
-      if (!text.empty()) return text;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+    std::string text;
+    testing_support::waitUntil(
+        [&] {
+          text = testing_support::readFile(diskette_.path(name));
+          return !text.empty();
+        },
+        kStateLimitSeconds);
+    return text;
   }
 
   // What the window shows once every one of its first `rows` rows has `columns` cells in
-  // colours of their own, or after a few seconds.
+  // colours of their own, or at the limit.
   Screen capturedInColour(int rows, int columns, std::string& problems) {
     Screen shown;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      problems.clear();
-      const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
-      shown = parseCapture(capture.out, problems);
-      bool complete = static_cast<int>(shown.size()) >= rows;
-      for (int row = 0; complete && row < rows; ++row) {
-        complete = static_cast<int>(shown[row].size()) >= columns;
-        for (int col = 0; complete && col < columns; ++col) {
-          complete = shown[row][col].fg && shown[row][col].bg;
-        }
-      }
-      if (complete) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    testing_support::waitUntil(
+        [&] {
+          problems.clear();
+          const ProcessRun capture = tmux({"capture-pane", "-p", "-e", "-N", "-t", "intro"});
+          shown = parseCapture(capture.out, problems);
+          bool complete = static_cast<int>(shown.size()) >= rows;
+          for (int row = 0; complete && row < rows; ++row) {
+            complete = static_cast<int>(shown[row].size()) >= columns;
+            for (int col = 0; complete && col < columns; ++col) {
+              complete = shown[row][col].fg && shown[row][col].bg;
+            }
+          }
+          return complete;
+        },
+        kStateLimitSeconds, std::chrono::milliseconds(100));
     return shown;
   }
 
@@ -324,7 +364,7 @@ class TmuxWindow : public testing::Test {
 
 TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
   start("--instant", kColumns, 30);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
@@ -332,7 +372,7 @@ TEST_F(TmuxWindow, ShowsTheFinishedVgaScreenInExactColoursWithTheBorderBelow) {
 // bright FFB000 on black, every cell in those colours, none in the terminal's defaults.
 TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
   start("--instant --display mda --monitor amber", kColumns, kRows);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   std::string problems;
   const Screen shown = capturedInColour(kRows, kColumns, problems);
   EXPECT_EQ(problems, "");
@@ -356,13 +396,27 @@ TEST_F(TmuxWindow, AMonochromeClassShowsInThePhosphorsColours) {
   }
 }
 
+// Every cell of the finished EGA monochrome screen in the green phosphor's normal 00AA00
+// and bright 55FF55: hidden, reverse, bright and plain cells each where their attribute
+// puts them.
+TEST_F(TmuxWindow, TheEgaMonochromeScreenShowsEachCellAsItsAttributeSays) {
+  start("--instant --display ega-mono --monitor green", kColumns, kRows);
+  ASSERT_TRUE(waitForHandOver());
+  std::string problems;
+  const Screen shown = capturedInColour(kRows, kColumns, problems);
+  EXPECT_EQ(problems, "");
+  const Screen expected =
+      goldenMonoScreen("finished_ega_mono", {0x00, 0xAA, 0x00}, {0x55, 0xFF, 0x55});
+  EXPECT_EQ(firstDifference(expected, shown, kRows, kColumns), "");
+}
+
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
   ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");     // the intro has taken the window
   ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
   ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, 100), "");
 }
 
@@ -373,7 +427,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   testing_support::writeFile(
       diskette_.path("MAIN.GLX"),
       testing_support::glxFile("#!/bin/sh\nIFS= read -r line\nprintf '%s' \"$line\" > typed\n"
-                               ": > handed-over\nexec sleep 60\n"));
+                               ": > handed-over\nread -r _\n"));
   startShell(kColumns, 30);
   sendKeys({"stty -g > before", "Enter"});
   const std::string before = waitForFile("before");
@@ -391,7 +445,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   ASSERT_EQ(waitForPane(modes, "0 0"), "0 0");
   sendKeys({"xyz", "Enter"});
   EXPECT_EQ(waitForFile("typed"), "xyz");
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(shownAgainst(goldenScreen("finished_vga"), 30, kColumns), "");
 }
 
@@ -399,7 +453,7 @@ TEST_F(TmuxWindow, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
 // says so once the intro has handed over.
 TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardError) {
   startCommand(kIntro + " --instant 2> err", kColumns, 24);
-  ASSERT_TRUE(waitForHandOver(30));
+  ASSERT_TRUE(waitForHandOver());
   EXPECT_EQ(waitForFile("err"),
             "intro: the 80 x 24 window did not show row 25 of the 80 x 25 screen: enlarge it, or "
             "see all of it with --record or --screenshot\n");
@@ -414,8 +468,7 @@ TEST_F(TmuxWindow, APlayedBackRecordingKeepsItsScreenAndLeavesTheCursorShownAndA
   const ProcessRun run =
       runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  startCommand("asciinema play -s 8 intro.cast; echo done > played; exec sleep 60", kColumns,
-               kRows);
+  startCommand("asciinema play -s 8 intro.cast; echo done > played; read -r _", kColumns, kRows);
   ASSERT_EQ(waitForFile("played"), "done\n");
   EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");
   EXPECT_EQ(paneFormat("#{cursor_y}"), "24");  // row 25, from 0
@@ -432,8 +485,8 @@ TEST_F(TmuxWindow, TheSampleNextProgramWritesBelowTheScreen) {
       {testing_support::kGlx, "pack", testing_support::kNextProgram, "-o", sample.path("MAIN.GLX")},
       sample.dir());
   ASSERT_EQ(pack.exitStatus, 0) << pack.err;
-  startCommand("cd '" + sample.dir() + "' && " + kIntro + " --instant; exec sleep 60", kColumns,
-               30);
+  startCommand("cd '" + sample.dir() + "' && " + kIntro + " --instant; exec sleep infinity",
+               kColumns, 30);
   const std::string line = "VGA 640x480 mode 12, adapter bits 0, presets 1/67";
   const bool written = waitForText(line);
   const std::string pane = tmux({"capture-pane", "-p", "-t", "intro"}).out;

@@ -16,8 +16,8 @@ TERM=xterm-256color (the nearest of 256), COLORTERM=truecolor, and the intro ins
 screen in that xterm (TERM=screen, eight colours in terminfo: screen's STY gives sixteen,
 never bold).
 
-Exit status 0 when every case matches, 1 otherwise, 77 (skipped) when Xvfb, xterm or the
-font is missing.
+Exit status 0 when every case matches, 1 otherwise; a missing Xvfb, xterm or font is a
+failure that names it (scripts/install-deps.sh installs them for the tests).
 """
 
 import os
@@ -32,8 +32,8 @@ FONT = "Px IBM VGA8:pixelsize=16"
 # No window manager: xterm's window stands at the screen's top-left, its text area a few
 # pixels in (the window border and xterm's internal border).
 LARGEST_OFFSET = 8
-STANDING_PROGRAM = "#!/bin/sh\n: > handed-over\nexec sleep 600\n"
-SKIP = 77
+# Stands until the test ends the terminal, however long the test takes.
+STANDING_PROGRAM = "#!/bin/sh\n: > handed-over\nexec sleep infinity\n"
 
 CASES = [
     ("TERM=xterm", {"TERM": "xterm"}),
@@ -128,7 +128,9 @@ def run_case(name, env, intro, glx, text, support, work):
             return not differences(cells(screen, *offset[0]), picture_cells)
 
         try:
-            wait_until(matches, 20, "the screen in xterm to match the picture", poll=0.2)
+            # xterm draws within a second when idle; the limit is for a machine whose every
+            # core is busy, times wait_until's scale.
+            wait_until(matches, 30, "the screen in xterm to match the picture", poll=0.2)
             return []
         except Exception:
             screen = Image.open(shot).convert("RGB")
@@ -142,12 +144,12 @@ def main():
 
     missing = missing_programs("xterm") + [p for p in ["screen"] if shutil.which(p) is None]
     if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
+        print("not installed: " + ", ".join(missing))
+        return 1
     if subprocess.run(["fc-list", FONT.split(":")[0]], capture_output=True,
                       text=True).stdout.strip() == "":
-        print("skipped: the font %s is not installed (fonts-pc)" % FONT)
-        return SKIP
+        print("not installed: the font %s (fonts-pc)" % FONT)
+        return 1
     failed = False
     work = tempfile.mkdtemp(prefix="xterm-cells-")
     try:

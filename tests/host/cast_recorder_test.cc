@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/own_devices.h"
+#include "support/temp_dir.h"
 #include "support/temp_output.h"
 #include "support/utf8.h"
 
@@ -216,12 +218,14 @@ TEST(CastRecorder, ReplaysWithAsciinema) {
 
 TEST(CastRecorder, AFailedWriteIsReportedByFinish) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  const testing_support::TempDir dir;
+  const std::string full = testing_support::ownDevice(dir, "full");
   pc::VirtualClock clock;
-  const auto file = host::OutputFile::open("/dev/full", nullptr);
+  const auto file = host::OutputFile::open(full, nullptr);
   ASSERT_TRUE(file);
   std::string err;
   EXPECT_FALSE(host::CastRecorder::start(*file, clock, 25, 80, "xterm", &err));
-  EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
+  EXPECT_EQ(err, full + ": cannot write: No space left on device");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "render/pc_palette.h"
 #include "support/files.h"
 #include "support/intro_run.h"
+#include "support/own_devices.h"
 #include "support/screen_picture.h"
+#include "support/temp_dir.h"
 #include "support/temp_output.h"
 
 namespace {
@@ -242,14 +244,16 @@ TEST(GifRecorder, AspectAndScaleSetTheSizeOfEveryFrame) {
 
 TEST(GifRecorder, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  const testing_support::TempDir dir;
+  const std::string full = testing_support::ownDevice(dir, "full");
   pc::VideoAdapter video(pc::DisplayClass::Vga);
-  const auto file = host::OutputFile::open("/dev/full", nullptr);
+  const auto file = host::OutputFile::open(full, nullptr);
   ASSERT_TRUE(file);
   host::GifRecorder recorder(*file);
   recorder.pauseBegins(video, 1);
   std::string err;
   EXPECT_FALSE(recorder.finish(video, &err));
-  EXPECT_EQ(err, "/dev/full: cannot write: No space left on device");
+  EXPECT_EQ(err, full + ": cannot write: No space left on device");
 }
 
 }  // namespace

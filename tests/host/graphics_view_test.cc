@@ -9,6 +9,7 @@
 #include "host/picture_fit.h"
 #include "host/sixel_encoder.h"
 #include "render/pc_palette.h"
+#include "support/base64.h"
 #include "support/read_png.h"
 #include "support/screen_picture.h"
 #include "support/sixel_decode.h"
@@ -19,6 +20,7 @@ namespace {
 using host::GraphicsMode;
 using render::kPcPalette;
 
+using testing_support::base64Decode;
 using testing_support::StringSink;
 
 // A window of 100 x 40 cells of 10 x 19 pixels, as kitty's default font gives.
@@ -28,23 +30,6 @@ int count(const std::string& text, const std::string& part) {
   int n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
-}
-
-std::vector<unsigned char> base64Decode(const std::string& text) {
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned bits = 0;
-  int held = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    bits = (bits << 6) | static_cast<unsigned>(alphabet.find(c));
-    held += 6;
-    if (held >= 8) {
-      held -= 8;
-      bytes.push_back(static_cast<unsigned char>((bits >> held) & 0xff));
-    }
-  }
-  return bytes;
 }
 
 // The number after `key=` in a kitty command's keys.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+#include <zopfli/zopfli.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <vector>
@@ -16,7 +20,7 @@ namespace {
 
 struct Pictures {
   std::string png, gif;
-  bool pngFromPause = false, gifFromPause = false;
+  bool pngFromPause = false, gifFromPause = false, pngFromZopfli = false;
 };
 
 // What a PNG shows, pixel for pixel: the pictures encoded at the end of a run without pauses
@@ -36,10 +40,48 @@ Pictures pictures(render::PictureStyle style, bool encodeInPauses) {
   pc.runtime.attach(&gif);
   const auto outcome = testing_support::runWholeIntro(pc, testing_support::sampleIntroText());
   EXPECT_TRUE(outcome.handedOver);
+  // The virtual clock's pauses take no time: the last one is let run its course.
+  shot.waitForEncoding();
   EXPECT_TRUE(shot.finish(pc.machine.video, nullptr));
   EXPECT_TRUE(gif.finish(pc.machine.video, nullptr));
   return {testing_support::readFile(shotFile.path()), testing_support::readFile(gifFile.path()),
-          shot.usedPauseEncoding(), gif.usedPauseEncoding()};
+          shot.usedPauseEncoding(), gif.usedPauseEncoding(), shot.usedZopfli()};
+}
+
+// The chunks of a PNG file of that type, joined.
+std::string chunkData(const std::string& png, const char* type) {
+  std::string joined;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+    const std::size_t length =
+        std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+    if (png.compare(at + 4, 4, type) == 0) joined += png.substr(at + 8, length);
+    at += length + 12;
+  }
+  return joined;
+}
+
+std::vector<std::uint8_t> inflated(const std::string& stream, std::size_t most) {
+  std::vector<std::uint8_t> out(most);
+  uLongf length = static_cast<uLongf>(out.size());
+  EXPECT_EQ(uncompress(out.data(), &length, reinterpret_cast<const Bytef*>(stream.data()),
+                       static_cast<uLong>(stream.size())),
+            Z_OK);
+  out.resize(length);
+  return out;
+}
+
+// libzopfli's own zlib stream of the rows with all the passes zopflipng gives them.
+std::string zopflisOwn(const std::vector<std::uint8_t>& rows) {
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  options.numiterations = 15;
+  unsigned char* out = nullptr;
+  size_t size = 0;
+  ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, rows.data(), rows.size(), &out, &size);
+  std::string stream(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return stream;
 }
 
 TEST(PauseEncoding, PicturesEncodedWhileTheIntroPausesAreTheFilesEncodedAtItsEnd) {
@@ -52,7 +94,12 @@ TEST(PauseEncoding, PicturesEncodedWhileTheIntroPausesAreTheFilesEncodedAtItsEnd
     EXPECT_TRUE(inPauses.gifFromPause) << "scale " << style.scale;
     EXPECT_FALSE(inPauses.png.empty());
     EXPECT_TRUE(shown(inPauses.png) == shown(atEnd.png)) << "scale " << style.scale;
-    EXPECT_LT(inPauses.png.size(), atEnd.png.size()) << "scale " << style.scale;
+    // zopfli's stream where the pause left it time (a busy machine may leave none).
+    if (inPauses.pngFromZopfli) {
+      EXPECT_LT(inPauses.png.size(), atEnd.png.size()) << "scale " << style.scale;
+    } else {
+      EXPECT_EQ(inPauses.png, atEnd.png) << "scale " << style.scale;
+    }
     EXPECT_TRUE(inPauses.gif == atEnd.gif) << "scale " << style.scale;
   }
 }
@@ -81,6 +128,29 @@ TEST(PauseEncoding, AScreenChangedAfterTheLastPauseIsEncodedAtTheEnd) {
   }
   EXPECT_TRUE(shown(files[1][0]) == shown(files[0][0]));
   EXPECT_TRUE(files[1][1] == files[0][1]);
+}
+
+// A pause long enough for all of zopfli's passes on any machine: the screen's image data is
+// exactly libzopfli's own stream of its rows, through the child, the pipe and the file.
+TEST(PauseEncoding, AnUnenlargedScreenInALongPauseIsZopflisOwnStream) {
+  constexpr int kTicksOfTenMinutes = 11000;
+  for (const pc::DisplayClass display : {pc::DisplayClass::Vga, pc::DisplayClass::Cga}) {
+    testing_support::TempOutput shotFile("shot.png");
+    pc::VideoAdapter video(display);
+    for (int col = 0; col < 40; ++col)
+      video.setCell(2, col, {static_cast<std::uint8_t>('A' + col % 26), 0x1E});
+    host::ScreenshotWriter shot(shotFile.file(), {}, true);
+    shot.callEnded(video);
+    shot.pauseBegins(video, kTicksOfTenMinutes);
+    shot.waitForEncoding();
+    ASSERT_TRUE(shot.finish(video, nullptr));
+    EXPECT_TRUE(shot.usedZopfli());
+    const std::string png = testing_support::readFile(shotFile.path());
+    const std::string idat = chunkData(png, "IDAT");
+    const std::vector<std::uint8_t> rows = inflated(idat, 1 << 20);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(idat == zopflisOwn(rows)) << static_cast<int>(display);
+  }
 }
 
 // The encoder runs one job at a time; of those handed in meanwhile only the newest runs.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "support/read_png.h"
 #include "support/temp_dir.h"
@@ -20,6 +22,15 @@ render::IndexedImage stripes(int width, int height) {
   return image;
 }
 
+// The RGB bytes of stripes(), written out here rather than converted by the code under test.
+std::vector<std::uint8_t> stripesRgb(int width, int height) {
+  const std::uint8_t colours[3][3] = {{0, 0, 0}, {0xAA, 0, 0}, {0xFF, 0xFF, 0xFF}};
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < width * height; ++i)
+    rgb.insert(rgb.end(), colours[i % 3], colours[i % 3] + 3);
+  return rgb;
+}
+
 TEST(PngFile, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   testing_support::TempDir dir;
   ASSERT_TRUE(writeTo(dir.path("shot.png"), stripes(5, 5)));
@@ -27,7 +38,7 @@ TEST(PngFile, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 
   const auto read = testing_support::readPng(dir.path("shot.png"));
   EXPECT_EQ(read.image.width, 8);
-  EXPECT_EQ(read.image.rgb, render::toRgb(stripes(8, 3)).rgb);
+  EXPECT_EQ(read.image.rgb, stripesRgb(8, 3));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), {}), 1);
 }
 

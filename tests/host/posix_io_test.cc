@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,7 +53,12 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorUntilEveryByteIsTaken) {
   const std::string bytes = pattern(kMoreThanAPipeHolds);
   std::string got;
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The writer meets a full pipe first: the reader starts once the pipe is full.
+    const int capacity = ::fcntl(pipe.reader.get(), F_GETPIPE_SZ);
+    int queued = 0;
+    while (::ioctl(pipe.reader.get(), FIONREAD, &queued) == 0 && queued < capacity) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     got = readAll(pipe.reader.get());
   });
   std::string err;

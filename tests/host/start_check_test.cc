@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -94,14 +96,20 @@ std::optional<StartFailure> kernelVerdict(const std::string& bytes) {
   const std::string path = dir.path("program");
   testing_support::writeFile(path, bytes);
   ::chmod(path.c_str(), 0755);
+  const std::string output = dir.path("output");
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return StartFailure::OutOfMemory;
   const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
+    // The programs that start end on a breakpoint or at once: no core file of theirs.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    // An empty file of the test's own for its standard streams: a shell reads nothing.
+    const int own = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ::dup2(own, 0);
+    ::dup2(own, 1);
+    ::dup2(own, 2);
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     ::execv(path.c_str(), argv);
     const int error = errno;
@@ -195,6 +203,10 @@ TEST(CheckStart, DecidesAsTheSystemsExecDoes) {
     std::optional<StartFailure> failure;
     const char* reasonPart;
   };
+  // A file of the test's own that no one may start, as a loader and as an interpreter.
+  const testing_support::TempDir own;
+  const std::string plainFile = own.path("plain-file");
+  testing_support::writeFile(plainFile, "not a program\n");
   const std::vector<Case> cases{
       {"this machine's shell", shell, std::nullopt, ""},
       {"a program without a loader", Elf{}.bytes(), std::nullopt, ""},
@@ -221,8 +233,8 @@ TEST(CheckStart, DecidesAsTheSystemsExecDoes) {
       {"a loader named with a terminal's title and cursor report",
        withInterp("/lib/\x1b]2;title\x07\x1b[6n"), StartFailure::InterpreterMissing,
        "the program's loader /lib/\\x1B]2;title\\x07\\x1B[6n is not there"},
-      {"a loader that may not start", withInterp("/etc/passwd"),
-       StartFailure::InterpreterNotAllowed, "may be started"},
+      {"a loader that may not start", withInterp(plainFile), StartFailure::InterpreterNotAllowed,
+       "may be started"},
       {"a script", "#!/bin/sh\nexit 0\n", std::nullopt, ""},
       {"a script with an argument", "#! /usr/bin/env true\n", std::nullopt, ""},
       {"a #! line without a line feed", "#!/bin/echo", std::nullopt, ""},
@@ -239,8 +251,8 @@ TEST(CheckStart, DecidesAsTheSystemsExecDoes) {
        "6n\xe2\x80\xae\n",
        StartFailure::InterpreterMissing,
        "the script's interpreter /bin/\\u009B6n\\u202E is not there"},
-      {"an interpreter that may not start", "#!/etc/passwd\n", StartFailure::InterpreterNotAllowed,
-       "may be started"},
+      {"an interpreter that may not start", "#!" + plainFile + "\n",
+       StartFailure::InterpreterNotAllowed, "may be started"},
       {"DOS line ends", "#!/bin/sh\r\nexit 0\r\n", StartFailure::InterpreterMissing,
        "carriage return"},
       {"text without #!", "echo hello\n", StartFailure::NotAProgram, "neither"},

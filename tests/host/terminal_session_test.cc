@@ -21,6 +21,7 @@
 #include "host/stop_signals.h"
 #include "host/window_view.h"
 #include "support/test_pc.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ class TerminalSessionTest : public ::testing::Test {
     ::close(slave);
   }
 
-  // Everything that reached the master side by now.
+  // Everything that reached the master side by now. The session wrote it in this thread
+  // before the call, and a poll of the master hands on what the kernel still holds, so
+  // the short wait is only how the end of the bytes is seen, never a wait for them.
   std::string screenBytes() {
     std::string bytes;
     pollfd ready{master, POLLIN, 0};
@@ -96,7 +99,8 @@ TEST_F(TerminalSessionTest, RunsWithoutEchoAndHandsOverWithTypedKeysStillQueued)
 
   char typed[8] = {};
   pollfd ready{slave, POLLIN, 0};
-  ASSERT_GT(::poll(&ready, 1, 1000), 0);
+  // The keys were put back in this thread before: the limit only ends a fault's hang.
+  ASSERT_GT(::poll(&ready, 1, static_cast<int>(testing_support::waitLimit(10) * 1000)), 0);
   EXPECT_EQ(std::string(typed, static_cast<std::size_t>(::read(slave, typed, sizeof typed))),
             "abc\n");
 }
@@ -250,12 +254,10 @@ bool isResize(const std::optional<ViewEvent>& event, int rows, int columns) {
 // The first event the session gives, waited for while the resize stands its 50 ms: a state,
 // with a limit far above it for a busy machine.
 std::optional<ViewEvent> waitForEvent(TerminalSession& session) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < limit) {
-    if (auto event = session.nextEvent()) return event;
-    std::this_thread::yield();
-  }
-  return std::nullopt;
+  std::optional<ViewEvent> event;
+  testing_support::waitUntil([&] { return (event = session.nextEvent()).has_value(); }, 30,
+                             std::chrono::milliseconds(1));
+  return event;
 }
 
 // A window resize and a continue wait as view events until they are taken, each once; a

@@ -44,8 +44,10 @@ def run(argv, cwd=None, env=None, check=True, input=None):
     environment = dict(os.environ)
     environment.pop("GLX_HANDOVER", None)
     environment.update(env or {})
+    # No limit of its own: CTest's timeout for the entry, set from measured times, ends a
+    # run that hangs, and a busy machine only makes a command slower.
     done = subprocess.run(argv, cwd=cwd, env=environment, input=input, capture_output=True,
-                          text=True, timeout=120)
+                          text=True)
     if check and done.returncode != 0:
         raise AssertionError(f"{argv} exited {done.returncode}\n{done.stdout}\n{done.stderr}")
     return done

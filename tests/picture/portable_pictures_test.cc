@@ -7,13 +7,16 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "picture/gif_animation.h"
+#include "picture/gif_file.h"
 #include "picture/gif_stream.h"
 #include "picture/png_encoder.h"
 #include "picture/stored_png.h"
+#include "picture/used_colours.h"
 #include "render/picture_style.h"
+#include "render/rasterizer.h"
 #include "support/read_png.h"
 
 namespace {
@@ -131,21 +134,35 @@ TEST(PortablePictures, ThePngHoldsManyColoursAndBlocks) {
   EXPECT_FALSE(picture::encodeStoredPng(image, &stored, &err));
 }
 
+// The same frames, drawn here as the callers draw them, through both GIF writers.
 TEST(PortablePictures, TheGifReadsAsTheProgramsDoesFrameForFrame) {
-  const std::vector<picture::AnimationFrame> frames{
+  const std::vector<std::pair<pc::VideoAdapter::Page, int>> screens{
       {screenWith("", 0x07), 99},
       {screenWith("Op deze", 0x0E), 5},
       {screenWith("Op deze diskette", 0x0E), 6},
       {screenWith("Op deze diskette", 0x4F), 0},
   };
   for (const StyleCase& c : kStyles) {
-    std::vector<std::uint8_t> portable;
-    std::vector<std::uint8_t> program;
+    picture::UsedColours used(render::screenPalette(c.displayClass, c.style.monitor));
+    std::vector<render::IndexedImage> drawn;
+    for (const auto& [cells, delay] : screens) {
+      drawn.push_back(render::drawPicture({c.displayClass, cells}, c.style));
+      used.count(drawn.back());
+    }
+    const render::PictureSize size = render::pictureSize(c.displayClass, c.style);
     std::string err;
-    ASSERT_TRUE(picture::encodeAnimationPortably(c.displayClass, c.style, frames, &portable, &err))
-        << err;
-    ASSERT_TRUE(picture::encodeAnimation(c.displayClass, c.style, frames, &program, &err)) << err;
-    const ReadGif got = readGif(portable);
+    picture::GifStream stream;
+    ASSERT_TRUE(stream.start(size.width, size.height, used.palette(), &err)) << err;
+    auto file = picture::GifFile::create(size.width, size.height, used.palette(), &err);
+    ASSERT_NE(file, nullptr) << err;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      const render::IndexedImage image = used.remap(drawn[i]);
+      ASSERT_TRUE(stream.addFrame(image, screens[i].second, &err)) << err;
+      ASSERT_TRUE(file->addFrame(image, screens[i].second, &err)) << err;
+    }
+    std::vector<std::uint8_t> program;
+    ASSERT_TRUE(file->finish(&program, &err)) << err;
+    const ReadGif got = readGif(stream.finish());
     const ReadGif expected = readGif(program);
     EXPECT_EQ(got.width, expected.width);
     EXPECT_EQ(got.height, expected.height);
@@ -154,9 +171,9 @@ TEST(PortablePictures, TheGifReadsAsTheProgramsDoesFrameForFrame) {
     for (std::size_t i = 0; i < got.frames.size(); ++i)
       EXPECT_TRUE(got.frames[i] == expected.frames[i]) << "frame " << i;
   }
-  std::vector<std::uint8_t> none;
+  picture::GifStream none;
   std::string err;
-  EXPECT_FALSE(picture::encodeAnimationPortably(pc::DisplayClass::Vga, {}, {}, &none, &err));
+  EXPECT_FALSE(none.start(640, 400, {}, &err));
 }
 
 }  // namespace

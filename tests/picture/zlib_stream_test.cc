@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <zopfli/zopfli.h>
 
 #include <cstdlib>
 #include <random>
 
-extern "C" {
-#include <zopfli/zlib_container.h>
-}
-
-#include "picture/deflate_parse.h"
-
 namespace {
 
-using picture::BlockRange;
 using picture::kZopfliWholeBytes;
+using picture::ZopfliEffort;
 using picture::zopfliZlibStream;
 
 std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& stream, std::size_t size) {
@@ -27,11 +22,17 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& stream, std:
   return out;
 }
 
-std::size_t zlibBestSize(const std::vector<std::uint8_t>& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<std::uint8_t> out(size);
-  compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-  return size;
+// libzopfli's own zlib stream of the data, as its command-line tools make it.
+std::vector<std::uint8_t> zopflisOwn(const std::vector<std::uint8_t>& data, int passes) {
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  options.numiterations = passes;
+  unsigned char* out = nullptr;
+  size_t size = 0;
+  ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, data.data(), data.size(), &out, &size);
+  std::vector<std::uint8_t> stream(out, out + size);
+  std::free(out);
+  return stream;
 }
 
 // Rows as an enlarged screen's are stored: each row once as it is, once as a row of
@@ -57,64 +58,49 @@ std::vector<std::uint8_t> noise(std::size_t size) {
   return data;
 }
 
-// Each way through: zopfli alone (small data), our blocks from one split, from two splits
-// with fewer passes, and data that has no match at all (blocks of literals only, whose
-// distance code still has to be complete for an inflater).
-TEST(ZlibStream, EveryKindOfDataInflatesToItselfAndBeatsZlibsBest) {
+// Pieces join at any bit: sizes that end a piece mid-byte, pieces of one byte, one piece
+// only, data without a single match (stored blocks), more pieces than threads.
+TEST(ZlibStream, PiecedDataInflatesToItselfAndBeatsZlibsBest) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> data;
+    ZopfliEffort effort;
   };
   const std::vector<Case> cases = {
-      {"empty", {}},
-      {"one byte", {42}},
-      {"one value, zopfli alone", std::vector<std::uint8_t>(kZopfliWholeBytes, 9)},
-      {"one value, our blocks", std::vector<std::uint8_t>(kZopfliWholeBytes + 1, 9)},
-      {"enlarged rows", enlargedRows(1200, 360)},
-      {"enlarged rows, two splits", enlargedRows(3000, 720)},
-      {"noise", noise(kZopfliWholeBytes + 5000)},
+      {"one value, just past whole",
+       std::vector<std::uint8_t>(kZopfliWholeBytes + 1, 9),
+       {15, 256 * 1024, 2}},
+      {"enlarged rows, odd pieces", enlargedRows(1200, 361), {3, 77777, 3}},
+      {"enlarged rows, one thread", enlargedRows(1200, 360), {2, 100000, 1}},
+      {"noise", noise(kZopfliWholeBytes + 5000), {1, 50000, 4}},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> stream = zopfliZlibStream(c.data);
+    const std::vector<std::uint8_t> stream = zopfliZlibStream(c.data, c.effort);
     EXPECT_EQ(inflated(stream, c.data.size()), c.data) << c.name;
-    if (c.data.size() > 1000) {
-      EXPECT_LE(stream.size(), zlibBestSize(c.data)) << c.name;
-    }
+    EXPECT_LE(stream.size(), picture::zlibStream(c.data).size()) << c.name;
   }
 }
 
-// Small data is parsed as zopfli parses it and written by our writer: the stream is no
-// larger than zopfli's own, with the passes zopflipng gives it.
-TEST(ZlibStream, SmallDataIsNoLargerThanZopflisOwn) {
-  for (const auto& data : {enlargedRows(160, 360), noise(20000)}) {
-    ZopfliOptions options;
-    ZopfliInitOptions(&options);
-    options.numiterations = 15;
-    unsigned char* zopfli = nullptr;
-    size_t zopfliSize = 0;
-    ZopfliZlibCompress(&options, data.data(), data.size(), &zopfli, &zopfliSize);
-    std::free(zopfli);
-    const std::vector<std::uint8_t> stream = zopfliZlibStream(data);
-    EXPECT_EQ(inflated(stream, data.size()), data);
-    EXPECT_LE(stream.size(), zopfliSize) << data.size();
-  }
-}
-
-// The pieces a block is cut into do not depend on the threads that search them.
-TEST(ZlibStream, TheParseIsTheSameOnOneThreadAsOnSeveral) {
-  const std::vector<std::uint8_t> data = enlargedRows(240, 360);
-  const std::vector<BlockRange> blocks = {{0, 70000}, {70000, data.size()}};
-  const auto alone = picture::parseBlocks(data, blocks, 4, 1);
-  const auto together = picture::parseBlocks(data, blocks, 4, 5);
-  ASSERT_EQ(alone.size(), together.size());
-  for (std::size_t b = 0; b < alone.size(); ++b) {
-    const ZopfliLZ77Store& one = *alone[b].get();
-    const ZopfliLZ77Store& other = *together[b].get();
-    ASSERT_EQ(one.size, other.size) << b;
-    for (std::size_t i = 0; i < one.size; ++i) {
-      ASSERT_EQ(one.litlens[i], other.litlens[i]) << b << " " << i;
-      ASSERT_EQ(one.dists[i], other.dists[i]) << b << " " << i;
-    }
+// Up to a whole screen the stream is libzopfli's own, byte for byte, at every effort.
+TEST(ZlibStream, AWholeScreenIsExactlyZopflisOwnStream) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    int passes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}, 15},
+      {"one byte", {42}, 15},
+      {"rows, all passes", enlargedRows(160, 360), 15},
+      {"rows, one pass", enlargedRows(160, 360), 1},
+      {"noise", noise(20000), 15},
+      {"the largest whole", enlargedRows(kZopfliWholeBytes / 401, 400), 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_LE(c.data.size(), kZopfliWholeBytes) << c.name;
+    const std::vector<std::uint8_t> stream = zopfliZlibStream(c.data, {c.passes, 256 * 1024, 4});
+    EXPECT_TRUE(stream == zopflisOwn(c.data, c.passes)) << c.name;
+    EXPECT_EQ(inflated(stream, c.data.size()), c.data) << c.name;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "host/posix_io.h"
 #include "support/environment.h"
 #include "support/exec_args.h"
+#include "support/wait_limit.h"
 
 namespace testing_support {
 
@@ -41,6 +42,17 @@ std::vector<std::string> terminalEnvironment(std::vector<std::string> extra) {
 }
 
 }  // namespace
+
+char processState(pid_t pid) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (file == nullptr) return '?';
+  char buffer[512];
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+  std::fclose(file);
+  const std::string stat(buffer, n);
+  const auto end = stat.rfind(')');  // the name may hold spaces and parentheses
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
 
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& dir,
                        const PtyOptions& options) {
@@ -94,7 +106,7 @@ void PtyProcess::runFor(double seconds) {
 }
 
 bool PtyProcess::runUntil(const std::function<bool()>& done, double limitSeconds) {
-  const auto until = Clock::now() + std::chrono::duration<double>(limitSeconds);
+  const auto until = Clock::now() + std::chrono::duration<double>(waitLimit(limitSeconds));
   while (!done()) {
     if (ended_ || Clock::now() >= until) return done();
     collect(0.02);
@@ -108,6 +120,12 @@ void PtyProcess::type(std::string_view keys) {
   if (!host::writeAll(master_, keys, &why)) {
     throw std::runtime_error("writing to the terminal failed: " + why);
   }
+}
+
+int PtyProcess::unreadInput() const {
+  int queued = 0;
+  if (::ioctl(slave_, FIONREAD, &queued) != 0) throw std::runtime_error("FIONREAD failed");
+  return queued;
 }
 
 std::size_t PtyProcess::offer(std::string_view bytes) {
@@ -134,7 +152,7 @@ void PtyProcess::hangUp() {
 }
 
 ProcessEnd PtyProcess::wait(double limitSeconds) {
-  collect(limitSeconds);
+  collect(waitLimit(limitSeconds));
   if (!ended_) {
     ::kill(pid_, SIGKILL);
     reap(0);

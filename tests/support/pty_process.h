@@ -32,6 +32,9 @@ struct PtyOptions {
 // A program on its own pseudo-terminal: standard input and output are the terminal (it is
 // the program's controlling terminal), standard error is kept in a file. This side keeps
 // the terminal's own end open too, so that its settings can be read after the program ended.
+// The state letter of process `pid` in /proc (R running, S sleeping, T stopped, ...).
+char processState(pid_t pid);
+
 class PtyProcess {
  public:
   PtyProcess(const std::vector<std::string>& argv, const std::string& dir,
@@ -43,12 +46,17 @@ class PtyProcess {
   pid_t pid() const { return pid_; }
   // Collects what the program writes for `seconds`, or until it ends.
   void runFor(double seconds);
+  // Collects what the program has written so far: a read of the terminal waits for the
+  // bytes the kernel still has on their way, so nothing written before this call is missed.
+  void collectWritten() { drain(); }
   // Collects what the program writes until `done` holds (it is asked again after each
-  // read), the program ends, or `limitSeconds` pass; whether `done` came to hold. Tests
-  // wait for a state this way, so a slow machine only makes them slower.
-  bool runUntil(const std::function<bool()>& done, double limitSeconds = 30);
+  // read), the program ends, or waitLimit(`limitSeconds`) passes; whether `done` came to
+  // hold. Tests wait for a state this way, so a slow machine only makes them slower.
+  bool runUntil(const std::function<bool()>& done, double limitSeconds = 60);
   // Keys typed on the terminal.
   void type(std::string_view keys);
+  // How many bytes typed on the terminal the program has not read yet.
+  int unreadInput() const;
   // As many of `bytes` as the terminal takes now, without waiting (a paste that the
   // program reads while it runs); how many it took.
   std::size_t offer(std::string_view bytes);
@@ -57,8 +65,8 @@ class PtyProcess {
   void resize(int rows, int columns);
   // The terminal goes away: its controlling side is closed.
   void hangUp();
-  // Collects output until the program ends; at `limitSeconds` it is killed.
-  ProcessEnd wait(double limitSeconds = 60);
+  // Collects output until the program ends; at waitLimit(`limitSeconds`) it is killed.
+  ProcessEnd wait(double limitSeconds = 120);
 
   // Everything the program wrote to the terminal so far.
   const std::string& output() const { return output_; }

@@ -19,6 +19,25 @@ namespace {
 
 constexpr int kStrayDescriptor = 9;
 
+// The reading end of a pipe whose writing end is closed: a descriptor of the test's own
+// that reads as empty, closed on exec until it is duplicated into the child.
+class EmptyPipe {
+ public:
+  EmptyPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    ::close(fds[1]);
+    reader_ = fds[0];
+  }
+  ~EmptyPipe() { ::close(reader_); }
+  EmptyPipe(const EmptyPipe&) = delete;
+  EmptyPipe& operator=(const EmptyPipe&) = delete;
+  int fd() const { return reader_; }
+
+ private:
+  int reader_ = -1;
+};
+
 // An unnamed file, read back from its start.
 class CaptureFile {
  public:
@@ -77,6 +96,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
                       const std::vector<std::string>& extraEnv, const std::string& input) {
   CaptureFile in, out, err;
   in.write(input);
+  const EmptyPipe stray;
   auto args = argv;
   auto env = environmentFor(extraEnv);
   auto argp = pointers(args);
@@ -87,8 +107,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
     ::dup2(in.fd(), 0);
     ::dup2(out.fd(), 1);
     ::dup2(err.fd(), 2);
-    const int stray = ::open("/dev/null", O_RDONLY);
-    if (stray >= 0 && stray != kStrayDescriptor) ::dup2(stray, kStrayDescriptor);
+    ::dup2(stray.fd(), kStrayDescriptor);
   });
   waitFor(run);
   run.out = out.readAll();
@@ -99,6 +118,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
 ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::string& dir,
                              bool readerGone, bool errorToo) {
   CaptureFile err;
+  const EmptyPipe nothing;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   if (readerGone) ::close(pipeFds[0]);
@@ -109,8 +129,7 @@ ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::st
 
   ProcessRun run;
   run.pid = startChild(argp, envp, dir, [&] {
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    ::dup2(nothing, 0);
+    ::dup2(nothing.fd(), 0);
     ::dup2(pipeFds[1], 1);
     ::dup2(errorToo ? pipeFds[1] : err.fd(), 2);
     // A writer that meets a closed pipe gets SIGPIPE, as from a shell.

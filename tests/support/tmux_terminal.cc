@@ -5,17 +5,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
-#include <thread>
 
 #include "console/utf8.h"
 #include "support/files.h"
 #include "support/run_process.h"
+#include "support/wait_limit.h"
 
 namespace testing_support {
 
 namespace {
 
-constexpr auto kCaptureLimit = std::chrono::seconds(10);
+// tmux shows a few kilobytes within milliseconds; times waitLimit's scale.
+constexpr double kCaptureLimitSeconds = 30;
 constexpr auto kCaptureInterval = std::chrono::milliseconds(50);
 
 std::string findTmux() {
@@ -129,7 +130,10 @@ TmuxTerminal::Screen parseCapture(const std::string& capture, std::string* probl
 
 }  // namespace
 
-TmuxTerminal::TmuxTerminal() : tmux_(findTmux()) {}
+TmuxTerminal::TmuxTerminal() : tmux_(findTmux()) {
+  // An empty configuration of the test's own: no user's and no system file.
+  writeFile(dir_.path("tmux.conf"), "");
+}
 
 TmuxTerminal::~TmuxTerminal() {
   if (started_) runProcess(command({"kill-server"}), dir_.dir());
@@ -137,7 +141,7 @@ TmuxTerminal::~TmuxTerminal() {
 
 std::vector<std::string> TmuxTerminal::command(std::vector<std::string> args) const {
   // -u: the window's glyphs are UTF-8 whatever this process's locale.
-  args.insert(args.begin(), {tmux_, "-u", "-S", dir_.path("socket"), "-f", "/dev/null"});
+  args.insert(args.begin(), {tmux_, "-u", "-S", dir_.path("socket"), "-f", dir_.path("tmux.conf")});
   return args;
 }
 
@@ -147,7 +151,7 @@ bool TmuxTerminal::show(const std::string& bytes, int rows, int columns, std::st
   if (started_) runProcess(command({"kill-session", "-t", "view"}), dir_.dir());
   const ProcessRun run =
       runProcess(command({"new-session", "-d", "-s", "view", "-x", std::to_string(columns), "-y",
-                          std::to_string(rows), "cat " + name + "; exec sleep 600"}),
+                          std::to_string(rows), "cat " + name + "; exec sleep infinity"}),
                  dir_.dir());
   started_ = true;
   if (run.exitStatus != 0) {
@@ -159,17 +163,17 @@ bool TmuxTerminal::show(const std::string& bytes, int rows, int columns, std::st
 
 TmuxTerminal::Screen TmuxTerminal::capture(const std::function<bool(const Screen&)>& done,
                                            std::string* problems) {
-  const auto until = std::chrono::steady_clock::now() + kCaptureLimit;
   Screen screen;
   std::string found;
-  do {
-    found.clear();
-    const ProcessRun run =
-        runProcess(command({"capture-pane", "-p", "-e", "-N", "-t", "view"}), dir_.dir());
-    screen = parseCapture(run.out, &found);
-    if (found.empty() && done(screen)) break;
-    std::this_thread::sleep_for(kCaptureInterval);
-  } while (std::chrono::steady_clock::now() < until);
+  waitUntil(
+      [&] {
+        found.clear();
+        const ProcessRun run =
+            runProcess(command({"capture-pane", "-p", "-e", "-N", "-t", "view"}), dir_.dir());
+        screen = parseCapture(run.out, &found);
+        return found.empty() && done(screen);
+      },
+      kCaptureLimitSeconds, kCaptureInterval);
   *problems += found;
   return screen;
 }

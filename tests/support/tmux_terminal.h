@@ -36,7 +36,7 @@ class TmuxTerminal {
   // A fresh window of `rows` x `columns` in which `bytes` are written; false with the reason
   // in `err` when tmux cannot start it.
   bool show(const std::string& bytes, int rows, int columns, std::string* err);
-  // The window's cells, once `done` says they are as expected, or after ten seconds: tmux
+  // The window's cells, once `done` says they are as expected, or at the limit: tmux
   // reads its window's output in its own time. Sequences the capture holds that are not
   // understood go into `problems`.
   Screen capture(const std::function<bool(const Screen&)>& done, std::string* problems);

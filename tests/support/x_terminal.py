@@ -33,7 +33,6 @@ TERMINALS = ("xterm", "xterm-vt340", "kitty", "mlterm")
 
 DEFAULT_FONT = "DejaVu Sans Mono"
 SCREEN_SIZE = (1280, 1024)
-START_TIMEOUT = 30.0
 POLL_SECONDS = 0.05
 
 
@@ -41,16 +40,33 @@ class XTerminalError(Exception):
     """A server or terminal that did not start or a state that did not come."""
 
 
+def wait_scale():
+    """What every limit of wait_until is stretched by: INTRO_TEST_WAIT_SCALE from the
+    environment, else the build's own (INTRO_BUILD_WAIT_SCALE, larger under the
+    sanitizers, set by CTest), else 1."""
+    for name in ("INTRO_TEST_WAIT_SCALE", "INTRO_BUILD_WAIT_SCALE"):
+        try:
+            value = float(os.environ.get(name, ""))
+        except ValueError:
+            continue
+        if value >= 1:
+            return value
+    return 1.0
+
+
 def wait_until(predicate, timeout, what, poll=POLL_SECONDS):
     """Calls predicate until it returns something true, and returns that; XTerminalError
-    naming `what` after `timeout` seconds."""
-    deadline = time.monotonic() + timeout
+    naming `what` after `timeout` seconds times wait_scale(). A limit is written as several
+    times what the work takes on a machine whose every core is busy: a passing test never
+    reaches it."""
+    limit = timeout * wait_scale()
+    deadline = time.monotonic() + limit
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise XTerminalError("timed out after %.0f s waiting for %s" % (timeout, what))
+            raise XTerminalError("timed out after %.0f s waiting for %s" % (limit, what))
         time.sleep(poll)
 
 
@@ -60,6 +76,7 @@ def missing_programs(terminal):
     return [p for p in needed if shutil.which(p) is None]
 
 
+# A terminal still there this long after SIGTERM is killed: the test has its result by then.
 def _end_group(process, grace=5.0):
     if process.poll() is not None:
         return

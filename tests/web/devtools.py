@@ -20,6 +20,19 @@ def chromium_path():
     raise RuntimeError("no chromium on PATH: install the Debian package chromium")
 
 
+def wait_scale():
+    """What every limit is stretched by: INTRO_TEST_WAIT_SCALE from the environment, else the
+    build's own (INTRO_BUILD_WAIT_SCALE, larger under the sanitizers, set by CTest), else 1."""
+    for name in ("INTRO_TEST_WAIT_SCALE", "INTRO_BUILD_WAIT_SCALE"):
+        try:
+            value = float(os.environ.get(name, ""))
+        except ValueError:
+            continue
+        if value >= 1:
+            return value
+    return 1.0
+
+
 class ProtocolError(RuntimeError):
     pass
 
@@ -28,7 +41,9 @@ class Browser:
     """One headless Chromium with a page target attached in flat session mode."""
 
     def __init__(self, timeout=60.0):
-        self.timeout = timeout
+        # A limit for a reply or a state: several times what the slowest takes on a machine
+        # whose every core is busy, stretched as every wait of the suite is.
+        self.timeout = timeout * wait_scale()
         self.profile = tempfile.mkdtemp(prefix="intro-chromium-")
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
@@ -135,12 +150,13 @@ class Browser:
         """Polls until the expression (awaited when it is a promise) is truthy; returns its
         value."""
         deadline = time.monotonic() + (timeout or self.timeout)
-        while time.monotonic() < deadline:
+        while True:
             value = self.evaluate(expression)
             if value:
                 return value
+            if time.monotonic() >= deadline:
+                raise TimeoutError("page never satisfied: " + expression)
             time.sleep(0.02)
-        raise TimeoutError("page never satisfied: " + expression)
 
     def canvas_rgba(self, canvas="document.querySelector('diskette-intro').canvas"):
         """The pixels of the canvas the expression names: (width, height, RGBA bytes) from
@@ -168,6 +184,8 @@ class Browser:
             self.call("Browser.close")
         except (ProtocolError, TimeoutError, OSError):
             pass
+        # Browser.close was asked for: a browser still there after this grace is killed,
+        # since the test has its result by then.
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:

@@ -65,6 +65,9 @@ except ImportError:  # the GIF check says so; the others need no PIL
 
 CLASSES = ["vga", "mcga", "ega", "ega-mono", "cga", "hercules", "mda"]
 MS_PER_TICK = 65536 / 1193180 * 1000
+# One native --instant run with a screenshot takes well under a second when idle; the limit
+# is for a machine whose every core is busy, stretched by the build's scale.
+NATIVE_RUN_LIMIT = 60 * devtools.wait_scale()
 PAUSES = [18, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 36, 36]
 
 # MAIN.GLX for the native runs: writes the hand-over variable where the test reads it.
@@ -99,7 +102,7 @@ class Native:
         movie = ["--gif", "movie.gif"] if gif else []
         done = subprocess.run([self.intro, "--instant", "--display", display, "--screenshot",
                                "shot.png", *movie, *options], cwd=folder, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60)
+                              capture_output=True, timeout=NATIVE_RUN_LIMIT)
         handover = folder / "handover.txt"
         block = bytes.fromhex(handover.read_text().split(":")[1]) if handover.exists() else None
         stderr = done.stderr.decode("latin-1").splitlines()
@@ -433,6 +436,29 @@ class PageTest(unittest.TestCase):
         self.assertIsNone(self.browser.evaluate("intro.end"))
         self.assertEqual(self.browser.evaluate("first"), "handed over")
         self.assertEqual(self.browser.evaluate("intro.frames.length"), len(PAUSES))
+
+        # Unknown names reject with a RangeError, again before the play in progress is
+        # touched; a new play stops the one in progress, whose promise rejects as stopped,
+        # and the canvas and the end are the new play's.
+        self.browser.evaluate(
+            "window.second = intro.play({display: 'cga', instant: false}).then(() => 'handed over',"
+            " e => e); 0")
+        self.browser.wait_for("intro.frames.length >= 1")
+        for options in ["{display: 'vga2'}", "{monitor: 'blue'}", "{display: 'cga', monitor: 'red'}"]:
+            with self.subTest(options=options):
+                self.assertEqual(self.browser.evaluate(
+                    "intro.play(%s).then(() => 'played', e => e instanceof RangeError ? 'RangeError' : String(e))"
+                    % options), "RangeError")
+        self.assertIsNone(self.browser.evaluate("intro.end"))
+        self.assertEqual(self.browser.evaluate("Promise.race([second, Promise.resolve('playing')])"),
+                         "playing")
+        shot, block, _, _ = self.native.run("mda", self.sample, "--monitor", "white")
+        outcome = self.browser.evaluate(
+            "intro.play({display: 'mda', monitor: 'white', instant: true}).then(d => Array.from(d.bytes))")
+        self.assertEqual(outcome, list(block))
+        self.assertEqual(self.browser.evaluate("second"), {"number": 0, "line": "", "stopped": True})
+        self.assertIsNotNone(self.browser.evaluate("intro.end"))
+        self.assert_canvas_is(shot, "MDA, white, after it stopped a CGA play")
 
         # Names in any case, as on the command line; an ArrayBuffer is a text too.
         text = b"in een buffer\r\n" * 3

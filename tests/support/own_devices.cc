@@ -1,0 +1,67 @@
+#include "support/own_devices.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+struct Device {
+  const char* name;
+  unsigned major;
+  unsigned minor;
+};
+constexpr Device kDevices[] = {{"null", 1, 3}, {"zero", 1, 5}, {"full", 1, 7}, {"tty", 5, 0}};
+
+// Makes the run's /dev, runs the program, then reports any device it no longer finds. A
+// /dev that cannot be made stops the run with status 125: never the system's /dev instead.
+std::string deviceScript() {
+  std::string script = "mount -t tmpfs -o mode=0755,size=64k intro-test-dev /dev || exit 125\n";
+  for (const Device& d : kDevices) {
+    script += "mknod -m 0666 /dev/" + std::string(d.name) + " c " + std::to_string(d.major) + " " +
+              std::to_string(d.minor) + " || exit 125\n";
+  }
+  script +=
+      "ln -s /proc/self/fd /dev/fd && ln -s fd/0 /dev/stdin && ln -s fd/1 /dev/stdout &&\n"
+      "  ln -s fd/2 /dev/stderr || exit 125\n"
+      "\"$@\"\n"
+      "status=$?\n"
+      "for device in";
+  for (const Device& d : kDevices) script += std::string(" ") + d.name;
+  script +=
+      "; do\n"
+      "  test -c /dev/$device || echo \"/dev/$device is no longer a character device\" >&2\n"
+      "done\n"
+      "exit $status\n";
+  return script;
+}
+
+}  // namespace
+
+std::vector<std::string> withOwnDevices(const std::vector<std::string>& argv) {
+  if (::geteuid() != 0) return argv;
+  std::vector<std::string> wrapped{
+      "/usr/bin/unshare", "--mount", "--propagation", "private",    "--",
+      "/bin/sh",          "-c",      deviceScript(),  "own-devices"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+std::string ownDevice(const TempDir& dir, const std::string& name) {
+  if (::geteuid() != 0) return "/dev/" + name;
+  for (const Device& d : kDevices) {
+    if (name != d.name) continue;
+    const std::string path = dir.path(name);
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(d.major, d.minor)) != 0) {
+      throw std::runtime_error("mknod " + path + " failed");
+    }
+    return path;
+  }
+  throw std::runtime_error("no device " + name + " to make");
+}
+
+}  // namespace testing_support
