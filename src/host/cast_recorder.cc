@@ -5,11 +5,24 @@
 #include <ctime>
 #include <new>
 
-#include "host/json_string.h"
+#include "console/utf8.h"
 
 namespace host {
 
 namespace {
+
+void appendAscii(std::string& out, unsigned char b) {
+  if (b == '"' || b == '\\') {
+    out += '\\';
+    out += static_cast<char>(b);
+  } else if (b < 0x20 || b == 0x7F) {
+    char escape[7];
+    std::snprintf(escape, sizeof escape, "\\u%04x", b);
+    out += escape;
+  } else {
+    out += static_cast<char>(b);
+  }
+}
 
 std::string headerLine(int rows, int columns, std::string_view term) {
   return "{\"version\": 2, \"width\": " + std::to_string(columns) +
@@ -65,6 +78,27 @@ bool CastRecorder::finish(std::string* err) {
   if (failure_.empty()) return true;
   if (err) *err = failure_;
   return false;
+}
+
+std::string jsonString(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + 2);
+  out += '"';
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      appendAscii(out, b);
+      ++i;
+    } else if (std::size_t length = 0; console::decodeUtf8(bytes, i, length)) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      out += "\\ufffd";
+      ++i;
+    }
+  }
+  out += '"';
+  return out;
 }
 
 }  // namespace host

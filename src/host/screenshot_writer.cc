@@ -1,10 +1,12 @@
 #include "host/screenshot_writer.h"
 
+#include <cstdint>
 #include <new>
 #include <utility>
+#include <vector>
 
+#include "console/shown_text.h"
 #include "host/memory_room.h"
-#include "host/png_file.h"
 #include "pc/tick_clock.h"
 #include "picture/parallel.h"
 #include "picture/png_encoder.h"
@@ -148,6 +150,24 @@ bool ScreenshotWriter::finish(const pc::VideoAdapter& video, std::string* err) {
   usedPauseEncoding_ = true;
   usedZopfli_ = ready->zopfli;
   return out_.write(ready->png, err) && out_.commit(err);
+}
+
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
+              picture::Compression compression) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  bool encoded = false;
+  try {
+    encoded = picture::encodePng(image, &bytes, &why, compression);
+  } catch (const std::bad_alloc&) {
+    if (err) *err = notWrittenForMemory(out);
+    return false;
+  }
+  if (!encoded) {
+    if (err) *err = console::shownText(out.name()) + ": " + why;
+    return false;
+  }
+  return out.write(bytes, err) && out.commit(err);
 }
 
 }  // namespace host

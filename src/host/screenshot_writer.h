@@ -12,6 +12,8 @@
 #include "host/compression_child.h"
 #include "host/output_file.h"
 #include "host/pause_encoder.h"
+#include "picture/png_encoder.h"
+#include "render/image.h"
 #include "render/picture_style.h"
 #include "render/screen_frame.h"
 
@@ -78,5 +80,12 @@ class ScreenshotWriter : public console::RunObserver {
   // Last, so that it is destroyed first: its job uses the members above.
   std::unique_ptr<PauseEncoder> encoder_;
 };
+
+// Writes the image as a PNG file to `out` (committed once the whole picture is there), its
+// image data zlib's best unless asked otherwise: zopfli in this process has no deadline and
+// no memory check (the screenshot's runs in a child, see ScreenshotWriter). A picture that
+// does not fit in memory leaves nothing and says so (notWrittenForMemory).
+bool writePng(OutputFile& out, const render::IndexedImage& image, std::string* err,
+              picture::Compression compression = picture::Compression::Zlib);
 
 }  // namespace host
