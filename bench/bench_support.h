@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/output_sink.h"
+#include "host/posix/output_sink.h"
 
 namespace bench {
 

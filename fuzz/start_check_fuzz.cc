@@ -10,7 +10,7 @@
 #include <span>
 
 #include "fuzz_check.h"
-#include "host/start_check.h"
+#include "host/start/start_check.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "app/output_refusal.h"
 #include "console/shown_text.h"
-#include "host/host_disk.h"
-#include "host/posix_io.h"
+#include "host/posix/host_disk.h"
+#include "host/posix/posix_io.h"
 #include "pc/dos_name.h"
 
 namespace app {

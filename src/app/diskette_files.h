@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/output_file.h"
+#include "host/output/output_file.h"
 
 namespace app {
 

@@ -25,11 +25,11 @@
 #include "console/glx_reader.h"
 #include "console/runtime_error.h"
 #include "console/shown_text.h"
-#include "host/exec_loader.h"
-#include "host/host_disk.h"
-#include "host/output_file.h"
-#include "host/start_check.h"
-#include "host/stream_file.h"
+#include "host/output/output_file.h"
+#include "host/posix/host_disk.h"
+#include "host/posix/stream_file.h"
+#include "host/start/exec_loader.h"
+#include "host/start/start_check.h"
 
 namespace {
 

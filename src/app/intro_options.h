@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/picture_outputs.h"
-#include "host/charset.h"
-#include "host/graphics_mode.h"
+#include "host/terminal/charset.h"
+#include "host/terminal/graphics_mode.h"
 #include "pc/display_class.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/output_file.h"
+#include "host/output/output_file.h"
 
 namespace app {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <iostream>
 
-#include "host/stop_signals.h"
-#include "host/terminal_codes.h"
-#include "host/terminal_query.h"
-#include "host/terminal_type.h"
+#include "host/posix/stop_signals.h"
+#include "host/terminal/terminal_codes.h"
+#include "host/terminal/terminal_query.h"
+#include "host/terminal/terminal_type.h"
 
 namespace app {
 

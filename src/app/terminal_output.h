@@ -5,17 +5,17 @@
 #include <string>
 
 #include "console/runtime.h"
-#include "host/charset.h"
-#include "host/colour_depth.h"
-#include "host/fd_sink.h"
-#include "host/graphics_mode.h"
-#include "host/picture_fit.h"
-#include "host/plain_text_view.h"
-#include "host/real_clock.h"
-#include "host/terminal_profile.h"
-#include "host/terminal_session.h"
-#include "host/window_picture.h"
-#include "host/window_view.h"
+#include "host/posix/fd_sink.h"
+#include "host/posix/real_clock.h"
+#include "host/terminal/charset.h"
+#include "host/terminal/colour_depth.h"
+#include "host/terminal/graphics_mode.h"
+#include "host/terminal/picture_fit.h"
+#include "host/terminal/plain_text_view.h"
+#include "host/terminal/terminal_profile.h"
+#include "host/terminal/terminal_session.h"
+#include "host/terminal/window_picture.h"
+#include "host/terminal/window_view.h"
 #include "render/picture_style.h"
 
 namespace app {

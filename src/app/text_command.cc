@@ -13,8 +13,8 @@
 #include "app/output_refusal.h"
 #include "app/text_convert.h"
 #include "console/shown_text.h"
-#include "host/output_file.h"
-#include "host/posix_io.h"
+#include "host/output/output_file.h"
+#include "host/posix/posix_io.h"
 
 namespace app {
 

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/posix_io.h"
+#include "host/posix/posix_io.h"
 #include "support/environment.h"
 #include "support/exec_args.h"
 #include "support/wait_limit.h"

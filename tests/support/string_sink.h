@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/output_sink.h"
+#include "host/posix/output_sink.h"
 
 namespace testing_support {
 

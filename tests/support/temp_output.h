@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/output_file.h"
+#include "host/output/output_file.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
