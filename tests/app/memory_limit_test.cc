@@ -53,6 +53,10 @@ void expectWholeOrReported(const Diskette& diskette, const std::string& name, bo
 class MemoryLimit : public testing::TestWithParam<int> {};
 
 TEST_P(MemoryLimit, HandsOverWithEveryPictureWholeOrReported) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "an address-space limit cannot hold a sanitized program: its shadow memory "
+                  "alone takes terabytes of address space";
+#endif
   const Diskette diskette(kNextProgram);
   const std::string command = "ulimit -v " + std::to_string(GetParam() * 1024) + " && exec " +
                               kIntro + " --screenshot shot.png --gif run.gif --aspect --scale 4";

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -23,16 +26,6 @@ namespace {
 constexpr int kChildFailed = 1;
 constexpr std::size_t kReadBytes = 64 * 1024;
 constexpr std::size_t kLengthBytes = 8;
-
-// The intro's handlers (which give the terminal back) are not the child's: a crash or a
-// Ctrl-C ends it plainly.
-void defaultSignals() {
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (signal != SIGPIPE) ::sigaction(signal, &plain, nullptr);
-  }
-}
 
 // Each stream goes through the pipe behind its length, so that a child stopped halfway
 // through the next leaves the one before it whole.
@@ -70,21 +63,84 @@ bool compressAndSend(int out, const std::vector<std::uint8_t>& data,
   return sendStream(out, picture::zopfliZlibStream(data, more));
 }
 
-// The child's whole life: compress, hand the streams over, end without running the
-// intro's exit handlers or flushing its buffers.
-[[noreturn]] void runChild(int out, const std::vector<std::uint8_t>& data,
-                           const picture::ZopfliEffort& effort, std::optional<double> seconds) {
-  defaultSignals();
-  // Gone with the thread that started it, at the latest when the intro's exec ends that.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+// The child is this same program started again (a fresh image, so that nothing the
+// forking process held, such as an allocator's lock another thread had taken, comes
+// with it) with this variable set; it reads its job from standard input and writes the
+// streams to standard output.
+constexpr const char* kChildVariable = "INTRO_COMPRESSION_CHILD";
+constexpr const char* kProgramFile = "/proc/self/exe";
+constexpr int kJobFields = 5;  // passes, piece bytes, threads, seconds (or none), data bytes
+
+std::string jobHeader(const picture::ZopfliEffort& effort, std::optional<double> seconds,
+                      std::size_t dataBytes) {
+  std::uint64_t seconds64 = ~std::uint64_t{0};
+  if (seconds) std::memcpy(&seconds64, &*seconds, sizeof seconds64);
+  const std::uint64_t fields[kJobFields] = {static_cast<std::uint64_t>(effort.passes),
+                                            effort.pieceBytes, effort.threads, seconds64,
+                                            dataBytes};
+  std::string header;
+  for (const std::uint64_t field : fields) {
+    for (std::size_t i = 0; i < kLengthBytes; ++i) header += static_cast<char>(field >> (8 * i));
+  }
+  return header;
+}
+
+bool readExactly(int fd, void* buffer, std::size_t size) {
+  auto* at = static_cast<std::uint8_t*>(buffer);
+  while (size > 0) {
+    const std::optional<std::size_t> got = readSome(fd, at, size);
+    if (!got || *got == 0) return false;
+    at += *got;
+    size -= *got;
+  }
+  return true;
+}
+
+// The child's whole life: read the job, compress, hand the streams over, end.
+[[noreturn]] void serveJob() {
   // One heap for all its threads: each further one reserves 64 MiB of address space, which
   // a limit counts.
   ::mallopt(M_ARENA_MAX, 1);
   try {
-    ::_exit(compressAndSend(out, data, effort, seconds) ? 0 : kChildFailed);
+    std::uint8_t header[kJobFields * kLengthBytes];
+    if (!readExactly(STDIN_FILENO, header, sizeof header)) ::_exit(kChildFailed);
+    std::uint64_t fields[kJobFields] = {};
+    for (int f = 0; f < kJobFields; ++f) {
+      for (std::size_t i = 0; i < kLengthBytes; ++i) {
+        fields[f] |= static_cast<std::uint64_t>(header[f * kLengthBytes + i]) << (8 * i);
+      }
+    }
+    picture::ZopfliEffort effort;
+    effort.passes = static_cast<int>(fields[0]);
+    effort.pieceBytes = fields[1];
+    effort.threads = fields[2];
+    std::optional<double> seconds;
+    if (fields[3] != ~std::uint64_t{0}) {
+      double value = 0;
+      std::memcpy(&value, &fields[3], sizeof value);
+      seconds = value;
+    }
+    std::vector<std::uint8_t> data(fields[4]);
+    if (!readExactly(STDIN_FILENO, data.data(), data.size())) ::_exit(kChildFailed);
+    ::_exit(compressAndSend(STDOUT_FILENO, data, effort, seconds) ? 0 : kChildFailed);
   } catch (...) {
     ::_exit(kChildFailed);
   }
+}
+
+// Runs before main in every program that holds the recorders: started as a compression
+// child, the program does that job alone and ends there.
+[[maybe_unused]] const bool kStartedAsChild = [] {
+  if (std::getenv(kChildVariable) != nullptr) serveJob();
+  return false;
+}();
+
+// The child's environment: this process's, with the variable that makes it one.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  environment.push_back(std::string(kChildVariable) + "=1");
+  return environment;
 }
 
 // The last whole stream of those sent.
@@ -114,17 +170,40 @@ CompressionChild::~CompressionChild() {
 
 bool CompressionChild::start(const std::vector<std::uint8_t>& data,
                              const picture::ZopfliEffort& effort, std::optional<double> seconds) {
+  // The job waits in a file of memory, so that writing it never waits for the child.
+  UniqueFd job(::memfd_create("intro-compression-job", MFD_CLOEXEC));
+  if (!job.valid()) return false;
+  std::string why;
+  if (!writeAll(job.get(), jobHeader(effort, seconds, data.size()), &why) ||
+      !writeAll(job.get(),
+                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &why) ||
+      ::lseek(job.get(), 0, SEEK_SET) != 0) {
+    return false;
+  }
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   UniqueFd readEnd(ends[0]);
   UniqueFd writeEnd(ends[1]);
+  // Everything the child needs is made before the fork: between fork and exec it only
+  // makes system calls.
+  std::vector<std::string> environment = childEnvironment();
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char name[] = "intro-compression-child";
+  char* argv[] = {name, nullptr};
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopped_) return false;
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    readEnd.reset();
-    runChild(writeEnd.get(), data, effort, seconds);
+    // Gone with the thread that started it, at the latest when the intro's exec ends that.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::dup2(job.get(), STDIN_FILENO) < 0 || ::dup2(writeEnd.get(), STDOUT_FILENO) < 0) {
+      ::_exit(kChildFailed);
+    }
+    ::execve(kProgramFile, argv, envp.data());
+    ::_exit(kChildFailed);
   }
   pid_ = pid;
   stream_ = std::move(readEnd);

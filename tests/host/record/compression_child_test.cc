@@ -113,6 +113,10 @@ void takeFreedHeap() {
 // a child that runs out (zopfli needs several times that for a screen) ends without a
 // stream while this process goes on.
 TEST(CompressionChild, AChildOutOfMemoryLeavesNoStreamAndTheRoomIsSeen) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "an address-space limit cannot hold a sanitized program: its shadow memory "
+                  "alone takes terabytes of address space";
+#endif
   constexpr std::size_t kRoom = 4 * 1024 * 1024;
   const std::vector<std::uint8_t> data = rowsLike(picture::kZopfliWholeBytes);
   const pid_t tester = ::fork();

@@ -73,6 +73,10 @@ void* operator new(std::size_t bytes) {
   throw std::bad_alloc();
 }
 
+// These free what the operator new above took with malloc; the compiler, which cannot see
+// that the new a delete pairs with is this one, would warn of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept {
   std::free(memory);
 }
@@ -80,3 +84,35 @@ void operator delete(void* memory) noexcept {
 void operator delete(void* memory, std::size_t) noexcept {
   std::free(memory);
 }
+
+// The other forms take the same heap, so that no block is given back to another allocator
+// than the one it came from (the sanitizers check that).
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  if (allocationsFail) return nullptr;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void* operator new[](std::size_t bytes) {
+  return ::operator new(bytes);
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
+  return ::operator new(bytes, tag);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+  std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+#pragma GCC diagnostic pop
