@@ -20,7 +20,14 @@ target_link_options(intro_core PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=createIntroCore
   "-sEXPORTED_FUNCTIONS=_malloc,_free"
-  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString")
+  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
+  # The smaller allocator: 6 KB less wasm, and the screens draw as fast (measured on the page).
+  -sMALLOC=emmalloc
+  # The run-time reads only wasmBinary from the element, decodes text with the browser's
+  # TextDecoder and has no setjmp.
+  -sINCOMING_MODULE_JS_API=wasmBinary
+  -sTEXTDECODER=2
+  -sSUPPORT_LONGJMP=0)
 set_target_properties(intro_core PROPERTIES SUFFIX .js)
 
 # The element's and the page's own script are minified; the core comes minified from em++.
