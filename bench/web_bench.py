@@ -16,6 +16,23 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
 import devtools  # noqa: E402
 
 LOADS = 7
+# One screen drawn, as a play draws each: the median of DRAW_BATCHES batches of DRAW_CALLS
+# draws (the browser's clock is too coarse for one), after DRAW_WARMUP batches untimed, so
+# that the engine has compiled the drawing code fully, as it has in a long play.
+DRAW_WARMUP = 5
+DRAW_BATCHES = 15
+DRAW_CALLS = 40
+DRAW_SCRIPT = """(() => {
+  const player = document.querySelector('diskette-intro');
+  const times = [];
+  for (let batch = -%d; batch < %d; batch++) {
+    const start = performance.now();
+    for (let i = 0; i < %d; i++) player.drawScreen(player.shown);
+    if (batch >= 0) times.push((performance.now() - start) / %d);
+  }
+  times.sort((a, b) => a - b);
+  return [times[times.length >> 1], player.canvas.width, player.canvas.height];
+})()""" % (DRAW_WARMUP, DRAW_BATCHES, DRAW_CALLS, DRAW_CALLS)
 SECONDS_PER_TICK = 65536 / 1193180
 INTRO_TICKS = 116
 
@@ -82,6 +99,12 @@ def rows(build):
                           "median (latest)",
                           f"{statistics.median(late):.1f} ms ({max(late):.1f} ms)", "under 50 ms",
                           "-", max(late) < 50))
+
+            # The screen standing after an instant play, drawn again and put on the canvas.
+            browser.evaluate("intro.play({display: 'vga', instant: true, aspect: false})")
+            drawn, width, height = browser.evaluate(DRAW_SCRIPT)
+            found.append((f"web: one screen drawn ({width} x {height}), median of {DRAW_BATCHES} "
+                          f"x {DRAW_CALLS}", f"{drawn:.2f} ms", "under 2 ms", "-", drawn < 2))
     finally:
         server.shutdown()
         server.server_close()

@@ -1,10 +1,13 @@
-# Writes build/web/ from the wasm core (CORE) and the page's parts in WEB into OUT:
+# Writes build/web/ from the wasm core (CORE, its run-time's script, and CORE_WASM, its
+# deflated wasm as a constant) and the page's parts in WEB into OUT:
 # intro.js is the core and the element as an ES module; intro.html the page with the same
 # core and element inside, as an inline module, so that it works from file:// where a
 # browser loads no module file; intro-sw.js the service worker. The element's and the
 # page's scripts are minified with TERSER, in WORK, which also holds the picture and the
 # words of the finished screen for a reader without JavaScript (poster.txt, words.html).
 file(READ ${CORE} core)
+file(READ ${CORE_WASM} core_wasm)
+string(APPEND core "\n${core_wasm}")
 file(READ ${WEB}/diskette_intro.js element)
 file(READ ${WEB}/page.js page)
 file(READ ${WEB}/shell.html shell)

@@ -52,6 +52,20 @@ const kShadowStyle = `
             overflow: hidden; clip-path: inset(50%); white-space: nowrap; }
 `;
 
+// The core's wasm as the script carries it (kCoreWasm, beside createIntroCore: zlib-deflated,
+// in base64), inflated by the browser's own DecompressionStream once for every run-time.
+let coreWasm = null;
+function inflatedCoreWasm() {
+  if (!coreWasm) {
+    const text = atob(kCoreWasm);
+    const deflated = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) deflated[i] = text.charCodeAt(i);
+    const inflating = new Blob([deflated]).stream().pipeThrough(new DecompressionStream('deflate'));
+    coreWasm = new Response(inflating).arrayBuffer();
+  }
+  return coreWasm;
+}
+
 // The wasm core's calls for one run-time instance.
 class IntroCore {
   constructor(module) {
@@ -59,7 +73,8 @@ class IntroCore {
   }
 
   static load() {
-    return createIntroCore().then((module) => new IntroCore(module));
+    return inflatedCoreWasm().then((wasm) => createIntroCore({ wasmBinary: wasm }))
+      .then((module) => new IntroCore(module));
   }
 
   classNames() {
