@@ -19,20 +19,20 @@
 #include "support/files.h"
 #include "support/programs.h"
 #include "support/pty_process.h"
+#include "support/sgr_params.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::Diskette;
+using testing_support::findInPath;
 using testing_support::kIntro;
+using testing_support::kSavingProgram;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
+using testing_support::sgrParams;
 
 constexpr double kRunLimitSeconds = 60;
-// The next program reads what the intro left on the terminal's input, without echo and
-// line by line, up to a line END, into a file.
-constexpr const char* kSavingProgram =
-    "#!/bin/sh\nstty -icanon -echo\n: > ready\nsed -n '/^END$/q;p' > typed\n";
 constexpr const char* kClear = "\x1b[H\x1b[J";     // TERM=screen's clear
 constexpr const char* kTitleWord = "QUENTAVOLDE";  // on the sample text's title row
 
@@ -43,29 +43,6 @@ bool has(const std::string& text, const std::string& part) {
 bool exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string findInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-std::set<int> sgrParams(const std::string& bytes) {
-  std::set<int> params;
-  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    const auto end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') continue;
-    std::istringstream parts(bytes.substr(at + 2, end - at - 2));
-    for (std::string part; std::getline(parts, part, ';');) {
-      params.insert(part.empty() ? 0 : std::stoi(part));
-    }
-  }
-  return params;
 }
 
 bool isSixteenColourParam(int p) {

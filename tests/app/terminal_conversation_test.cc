@@ -24,14 +24,11 @@ namespace {
 
 using testing_support::Diskette;
 using testing_support::kIntro;
+using testing_support::kSavingProgram;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
 
 constexpr double kRunLimitSeconds = 60;
-// The next program reads what the intro left on the terminal's input, without echo and
-// line by line, up to a line END, into a file.
-constexpr const char* kSavingProgram =
-    "#!/bin/sh\nstty -icanon -echo\n: > ready\nsed -n '/^END$/q;p' > typed\n";
 constexpr const char* kDa1 = "\x1b[c";
 constexpr const char* kKittyPicture = "\x1b_Ga=T,f=100";
 constexpr const char* kSixel = "\x1bP";

@@ -22,6 +22,7 @@
 #include "support/pty_process.h"
 #include "support/run_process.h"
 #include "support/screen_dump.h"
+#include "support/sgr_params.h"
 #include "support/stray_control.h"
 #include "support/terminfo_type.h"
 
@@ -31,6 +32,7 @@ using testing_support::Diskette;
 using testing_support::kIntro;
 using testing_support::ProcessEnd;
 using testing_support::PtyProcess;
+using testing_support::sgrParams;
 
 // Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
 // stretches it by waitLimit's scale.
@@ -361,20 +363,6 @@ TEST_P(CtrlZUnderShell, StopsWithTheTerminalGivenBackAndFgRepaintsAndTakesKeysAg
 }
 
 INSTANTIATE_TEST_SUITE_P(JobControl, CtrlZUnderShell, testing::Values("bash", "sh"), shellName);
-
-// Every SGR parameter in `bytes`, each once.
-std::set<int> sgrParams(const std::string& bytes) {
-  std::set<int> params;
-  for (auto at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    const auto end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') continue;
-    std::istringstream parts(bytes.substr(at + 2, end - at - 2));
-    for (std::string part; std::getline(parts, part, ';');) {
-      params.insert(part.empty() ? 0 : std::stoi(part));
-    }
-  }
-  return params;
-}
 
 std::string withoutCarriageReturns(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());

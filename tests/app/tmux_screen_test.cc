@@ -24,6 +24,7 @@
 namespace {
 
 using render::Rgb;
+using testing_support::findInPath;
 using testing_support::kIntro;
 using testing_support::ProcessRun;
 using testing_support::runProcess;
@@ -53,16 +54,6 @@ constexpr Rgb kPcColours[16] = {
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-
-std::string findInPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = dir + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
 
 std::string describe(const std::optional<Rgb>& colour) {
   if (!colour) return "default";

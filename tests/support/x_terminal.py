@@ -29,6 +29,8 @@ import subprocess
 import tempfile
 import time
 
+from wait_scale import wait_scale
+
 TERMINALS = ("xterm", "xterm-vt340", "kitty", "mlterm")
 
 DEFAULT_FONT = "DejaVu Sans Mono"
@@ -38,20 +40,6 @@ POLL_SECONDS = 0.05
 
 class XTerminalError(Exception):
     """A server or terminal that did not start or a state that did not come."""
-
-
-def wait_scale():
-    """What every limit of wait_until is stretched by: INTRO_TEST_WAIT_SCALE from the
-    environment, else the build's own (INTRO_BUILD_WAIT_SCALE, larger under the
-    sanitizers, set by CTest), else 1."""
-    for name in ("INTRO_TEST_WAIT_SCALE", "INTRO_BUILD_WAIT_SCALE"):
-        try:
-            value = float(os.environ.get(name, ""))
-        except ValueError:
-            continue
-        if value >= 1:
-            return value
-    return 1.0
 
 
 def wait_until(predicate, timeout, what, poll=POLL_SECONDS):

@@ -8,8 +8,12 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from wait_scale import wait_scale  # noqa: E402
 
 
 def chromium_path():
@@ -18,19 +22,6 @@ def chromium_path():
         if found:
             return found
     raise RuntimeError("no chromium on PATH: install the Debian package chromium")
-
-
-def wait_scale():
-    """What every limit is stretched by: INTRO_TEST_WAIT_SCALE from the environment, else the
-    build's own (INTRO_BUILD_WAIT_SCALE, larger under the sanitizers, set by CTest), else 1."""
-    for name in ("INTRO_TEST_WAIT_SCALE", "INTRO_BUILD_WAIT_SCALE"):
-        try:
-            value = float(os.environ.get(name, ""))
-        except ValueError:
-            continue
-        if value >= 1:
-            return value
-    return 1.0
 
 
 class ProtocolError(RuntimeError):
