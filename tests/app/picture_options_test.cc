@@ -106,6 +106,17 @@ std::string firstUnlikeBlock(const render::Image& scaled, const render::Image& p
 // --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's
 // 640 x 200 stretched to 640 x 480; every pixel of the picture at scale 1 becomes a block of
 // scale x scale pixels of its colour.
+// The variable that makes the program a compression child names the process that started
+// it; one set by hand is dropped, and the run is the intro's as ever.
+TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChild) {
+  const Diskette dir;
+  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir(),
+                              {"INTRO_COMPRESSION_CHILD=1"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(dir.handedOver());
+  EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.width, 720);
+}
+
 TEST(PictureOptions, ScaleEnlargesThePictureThatManyTimes) {
   struct Case {
     std::vector<std::string> options;

@@ -130,8 +130,13 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
 
 // Runs before main in every program that holds the recorders: started as a compression
 // child, the program does that job alone and ends there.
+// The variable holds the number of the process that started the child, so that one set by
+// hand (or left by a program between) is no reason to take a job: it is dropped instead.
 [[maybe_unused]] const bool kStartedAsChild = [] {
-  if (std::getenv(kChildVariable) != nullptr) serveJob();
+  const char* parent = std::getenv(kChildVariable);
+  if (parent == nullptr) return false;
+  if (std::to_string(::getppid()) == parent) serveJob();
+  ::unsetenv(kChildVariable);
   return false;
 }();
 
@@ -139,7 +144,7 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
 std::vector<std::string> childEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  environment.push_back(std::string(kChildVariable) + "=1");
+  environment.push_back(std::string(kChildVariable) + "=" + std::to_string(::getpid()));
   return environment;
 }
 
@@ -194,11 +199,13 @@ bool CompressionChild::start(const std::vector<std::uint8_t>& data,
   char* argv[] = {name, nullptr};
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopped_) return false;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
     // Gone with the thread that started it, at the latest when the intro's exec ends that.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(kChildFailed);  // it ended before the line above
     if (::dup2(job.get(), STDIN_FILENO) < 0 || ::dup2(writeEnd.get(), STDOUT_FILENO) < 0) {
       ::_exit(kChildFailed);
     }
