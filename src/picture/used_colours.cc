@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace picture {
 
@@ -18,6 +19,12 @@ void UsedColours::countChanges(const render::IndexedImage& image,
   for (std::size_t i = 0; i < image.pixels.size(); ++i) {
     if (image.pixels[i] != previous.pixels[i]) ++changeCounts_[image.pixels[i]];
   }
+}
+
+void UsedColours::countFrame(render::IndexedImage frame) {
+  count(frame);
+  if (!lastFrame_.pixels.empty()) countChanges(frame, lastFrame_);
+  lastFrame_ = std::move(frame);
 }
 
 const std::vector<render::Rgb>& UsedColours::palette() {

@@ -21,6 +21,9 @@ class UsedColours {
   // Adds the pixels of `image` that differ from `previous` (the same size and palette) to
   // a count that ranks before the plain one.
   void countChanges(const render::IndexedImage& image, const render::IndexedImage& previous);
+  // Adds an animation's next frame: its pixels, and those that differ from the frame
+  // counted this way before it.
+  void countFrame(render::IndexedImage frame);
 
   const std::vector<render::Rgb>& palette();
   // The image on palette(); it must use the palette given and only colours counted.
@@ -32,6 +35,7 @@ class UsedColours {
   std::vector<render::Rgb> full_;
   std::array<std::size_t, 256> counts_{};
   std::array<std::size_t, 256> changeCounts_{};
+  render::IndexedImage lastFrame_;
   bool settled_ = false;
   std::vector<render::Rgb> used_;
   std::array<std::uint8_t, 256> newIndex_{};

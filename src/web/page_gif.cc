@@ -15,12 +15,8 @@ bool encodeGif(pc::DisplayClass displayClass, const render::PictureStyle& style,
   }
   // Stretching and enlarging add no colours, so they are counted on the plain frames.
   picture::UsedColours used(render::screenPalette(displayClass, style.monitor));
-  render::IndexedImage previous;
   for (const render::AnimationFrame& frame : frames) {
-    render::IndexedImage image = render::rasterizeFrame({displayClass, frame.cells}, style.monitor);
-    used.count(image);
-    if (!previous.pixels.empty()) used.countChanges(image, previous);
-    previous = std::move(image);
+    used.countFrame(render::rasterizeFrame({displayClass, frame.cells}, style.monitor));
   }
   const render::PictureSize size = render::pictureSize(displayClass, style);
   picture::GifStream stream;

@@ -29,12 +29,8 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
   const render::PictureSize size = render::pictureSize(displayClass, style);
   // Stretching and enlarging add no colours, so they are counted on the plain frames.
   picture::UsedColours used(render::screenPalette(displayClass, style.monitor));
-  render::IndexedImage previous;
   for (const render::AnimationFrame& frame : frames) {
-    render::IndexedImage image = render::rasterizeFrame({displayClass, frame.cells}, style.monitor);
-    used.count(image);
-    if (!previous.pixels.empty()) used.countChanges(image, previous);
-    previous = std::move(image);
+    used.countFrame(render::rasterizeFrame({displayClass, frame.cells}, style.monitor));
   }
   auto file = picture::GifFile::create(size.width, size.height, used.palette(), err);
   if (file == nullptr) return false;
