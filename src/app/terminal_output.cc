@@ -10,14 +10,11 @@
 #include "host/terminal/terminal_codes.h"
 #include "host/terminal/terminal_query.h"
 #include "host/terminal/terminal_type.h"
+#include "pc/video_adapter.h"
 
 namespace app {
 
 namespace {
-
-// The stand-in's screen; a smaller window is asked to grow to it.
-constexpr int kScreenRows = pc::kRows;
-constexpr int kScreenColumns = pc::kColumns;
 
 // Whether standard input is the very terminal standard output is: only then are its
 // answers read from it.
@@ -171,7 +168,7 @@ void TerminalOutput::attachCells() {
   view_.emplace(session_->output(), look, size.rows, size.columns);
   view_->setSynchronized(profile_.synchronizedOutput);
   runtime_->attach(&*view_);
-  session_->showsScreen({kScreenRows, kScreenColumns});
+  session_->showsScreen({pc::kRows, pc::kColumns});
   view_->paintAll(*video_);
 }
 
@@ -225,11 +222,11 @@ void TerminalOutput::attach(console::Runtime& runtime) {
   }
   const host::WindowSize size = session_->windowSize();
   // The request is an ANSI sequence: a type that takes none is not sent it.
-  if ((size.rows < kScreenRows || size.columns < kScreenColumns) &&
+  if ((size.rows < pc::kRows || size.columns < pc::kColumns) &&
       profile_.codes.ansiSequences()) {
     // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
     session_->output().write(host::codes::windowSizeRequest(
-        std::max(size.rows, kScreenRows), std::max(size.columns, kScreenColumns)));
+        std::max(size.rows, pc::kRows), std::max(size.columns, pc::kColumns)));
   }
   attachCells();
 }
@@ -261,7 +258,7 @@ bool TerminalOutput::handOver(std::string* err) {
     drawLastPicture();
     given = session_->handOver(picture_->rowBelowPicture(), err);
   } else {
-    given = session_->handOver(kScreenRows, err);
+    given = session_->handOver(pc::kRows, err);
   }
   reportNotices();
   return given;
