@@ -105,11 +105,7 @@ void TerminalOutput::endConversation(bool takeUpNow) {
   }
   if (clock_) clock_->wakeOnInput(-1);
   if (takeUpNow && news_) takeUp(true);
-  if (const std::size_t lost = conversation_->lostKeyBytes(); lost > 0) {
-    notices_ += "intro: " + std::to_string(lost) +
-                " bytes typed while the terminal was asked what it is could not be kept for "
-                "the next program (the terminal's input holds 4 KiB)\n";
-  }
+  notices_ += conversation_->lostKeysNotice();
   conversation_.reset();
 }
 

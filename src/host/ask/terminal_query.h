@@ -77,6 +77,12 @@ class ReplyParser {
   bool heardAny_ = false;
 };
 
+// The most one look at the terminal's input reads (see TerminalConversation::takeWhatCame).
+inline constexpr std::size_t kLongestTake = 65536;
+// The kernel's input queue of a terminal holds 4096 bytes, one of them kept free: no more
+// keys than this can be given back.
+inline constexpr std::size_t kInputQueueBytes = 4095;
+
 // The conversation with the user's terminal while the intro runs: the burst is sent once,
 // and the replies are read whenever they come, without ever waiting for them, until the
 // last one is in. Only then, or at the end, are the keys read among them given back to the
@@ -93,27 +99,39 @@ class TerminalConversation {
   bool listening() const { return listening_; }
   // The descriptor to wake on while listening, -1 otherwise.
   int wakeDescriptor() const { return listening_ ? inFd_ : -1; }
-  // Reads what has come, without waiting. Whether the replies changed.
+  // Reads what has come, without waiting, at most kLongestTake bytes, so that a terminal
+  // that sends without end never holds the run up. Whether the replies changed.
   bool takeWhatCame();
   // The end of the run: a reply still owed gets its last chance (see the .cc), then
   // listening stops whatever came. Whether the replies changed.
   bool lastChance();
   const TerminalReplies& replies() const { return parser_.replies(); }
   // Bytes typed among the replies that the terminal's input could not take back (its
-  // queue is full, or it refuses TIOCSTI); 0 when every key was kept.
+  // queue is full, or the kernel refuses TIOCSTI); 0 when every key was kept.
   std::size_t lostKeyBytes() const { return lostKeyBytes_; }
+  // The error of the kernel's refusal to give keys back (EPERM where the terminal is not
+  // the process's controlling one, or where TIOCSTI is turned off); 0 when it never refused.
+  int refusal() const { return refusal_; }
+  // The line for standard error that says how many typed bytes were lost and why; empty
+  // when none were.
+  std::string lostKeysNotice() const;
 
  private:
   bool readFor(int timeoutMs);
+  void keep(std::string_view keys);
   void stopListening();
+  void giveKeysBack();
 
   int inFd_;
   int outFd_;
   bool listening_ = false;
   std::chrono::steady_clock::time_point askedAt_{};
   ReplyParser parser_;
+  // The keys typed so far, at most as many as the terminal's input can take back; those
+  // past that are only counted in lostKeyBytes_.
   std::string keys_;
   std::size_t lostKeyBytes_ = 0;
+  int refusal_ = 0;
 };
 
 }  // namespace host
