@@ -107,8 +107,9 @@ std::string firstUnlikeBlock(const render::Image& scaled, const render::Image& p
 
 // The variable that makes the program a compression child, set by hand to what a user
 // might set it to (this process's number, the intro's parent, among them), makes none:
-// --version answers. On the real clock the screenshot still gets zopfli's work, smaller
-// than the zlib's best of --instant, and the next program never sees the variable.
+// --version answers, and on the real clock the next program never sees the variable. (That
+// it costs the screenshot no zopfli work is the compression child's own test: how much
+// zopfli work a pause fits depends on the machine's load.)
 TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChildAndIsDropped) {
   const std::string variable = "INTRO_COMPRESSION_CHILD=";
   const Diskette dir("#!/bin/sh\nenv > seen-env\n: > handed-over\n");
@@ -118,8 +119,6 @@ TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChildAndIsDropped) {
     EXPECT_EQ(run.exitStatus, 0) << value << ": " << run.err;
     EXPECT_EQ(run.out.rfind("intro ", 0), 0u) << value << ": " << run.out;
   }
-  const auto best = runProcess({kIntro, "--instant", "--screenshot", "best.png"}, dir.dir());
-  ASSERT_EQ(best.exitStatus, 0) << best.err;
   const auto real = runProcess({kIntro, "--screenshot", "shot.png"}, dir.dir(),
                                {variable + std::to_string(::getpid())});
   ASSERT_EQ(real.exitStatus, 0) << real.err;
@@ -130,7 +129,6 @@ TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChildAndIsDropped) {
   EXPECT_NE(environment.find("GLX_HANDOVER="), std::string::npos) << environment;
   EXPECT_EQ(environment.find("INTRO_COMPRESSION_CHILD"), std::string::npos) << environment;
   EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.width, 720);
-  EXPECT_LT(fs::file_size(dir.path("shot.png")), fs::file_size(dir.path("best.png")));
 }
 
 // --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's

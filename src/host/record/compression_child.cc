@@ -177,10 +177,14 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
   return false;
 }();
 
-// The child's environment: this process's, with the variable that makes it one.
+// The child's environment: this process's, with the variable that makes it one in place
+// of any of that name already there (which the child's getenv could find first).
 std::vector<std::string> childEnvironment(const std::string& mark) {
+  const std::string prefix = std::string(kChildVariable) + "=";
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).rfind(prefix, 0) != 0) environment.emplace_back(*entry);
+  }
   environment.push_back(std::string(kChildVariable) + "=" + mark);
   return environment;
 }
