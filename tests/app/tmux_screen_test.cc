@@ -31,7 +31,7 @@ using testing_support::runProcess;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-// The next program keeps the intro's screen standing until the test is done with it: it
+// The next program keeps the intro's screen unchanged until the test is done with it: it
 // waits for a line the test never types, and ends when the server goes.
 const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nread -r _\n";
 // The limits of the waits below: the whole intro plays in 6.4 s, and tmux starts and
