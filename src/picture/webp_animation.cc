@@ -63,7 +63,7 @@ bool WebpAnimation::fail(const std::string& why, std::string* err) {
 }
 
 bool WebpAnimation::addFrame(const render::IndexedImage& image, int startMs,
-                             const WebpEffort& effort, std::string* err) {
+                             const WebpEffort& effort, std::size_t threads, std::string* err) {
   if (failed_) return fail("the animation has failed before", err);
   if (image.width != width_ || image.height != height_) return fail("a frame of another size", err);
   if (!frames_.empty() && startMs < frames_.back().startMs) {
@@ -71,7 +71,7 @@ bool WebpAnimation::addFrame(const render::IndexedImage& image, int startMs,
   }
   ArgbImage argb = toArgb(image);
   std::string why;
-  auto frame = chooseWebpFrame(argb, frames_.empty() ? nullptr : &canvas_, effort, &why);
+  auto frame = chooseWebpFrame(argb, frames_.empty() ? nullptr : &canvas_, effort, threads, &why);
   if (!frame) return fail(why, err);
   frames_.push_back({std::move(*frame), startMs});
   canvas_ = std::move(argb);

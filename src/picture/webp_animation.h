@@ -23,12 +23,14 @@ class WebpAnimation {
   static std::unique_ptr<WebpAnimation> create(int width, int height, std::string* err);
 
   // Adds a frame shown from `startMs` (not before the frame before it) until the next. The
-  // image must have the animation's size; its palette gives the colours.
+  // image must have the animation's size; its palette gives the colours. Its ways are tried
+  // on up to `threads` threads (chooseWebpFrame).
   bool addFrame(const render::IndexedImage& image, int startMs, const WebpEffort& effort,
-                std::string* err);
+                std::size_t threads, std::string* err);
   // Ends the animation at `endMs`, the end of the last frame, and hands over its bytes. A
   // last frame that would last no time is kept for a millisecond: a frame of no time is
-  // one a WebP player may show for as long as it likes.
+  // one a WebP player may show for as long as it likes. A single frame makes a still WebP
+  // picture (the muxer's rule).
   bool finish(int endMs, std::vector<std::uint8_t>* bytes, std::string* err);
 
   std::size_t frames() const { return frames_.size(); }

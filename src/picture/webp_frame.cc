@@ -195,8 +195,16 @@ std::optional<WebpFrame> encodeOver(const ArgbImage& image, const ArgbImage* can
 
 }  // namespace
 
+std::size_t webpBytesPerWay(int width, int height) {
+  constexpr std::size_t kBytesPerPixel = 64;
+  constexpr std::size_t kThreadStack = 8 * 1024 * 1024;
+  return kBytesPerPixel * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) +
+         kThreadStack;
+}
+
 std::optional<WebpFrame> chooseWebpFrame(const ArgbImage& image, const ArgbImage* previous,
-                                         const WebpEffort& effort, std::string* err) {
+                                         const WebpEffort& effort, std::size_t threads,
+                                         std::string* err) {
   WebPConfig config;
   if (!lossless(&config, effort.method, effort.quality)) {
     if (err) *err = "WebP: effort out of range";
@@ -212,7 +220,7 @@ std::optional<WebpFrame> chooseWebpFrame(const ArgbImage& image, const ArgbImage
   const ArgbImage before = crop(*previous, rect);
   const std::size_t ways = effort.tryKeptRuns ? std::size(kKeptRunLengths) : 1;
   std::vector<std::optional<WebpFrame>> tried(ways);
-  runInParallel(ways, [&](std::size_t i) {
+  runOnWorkers(ways, std::max<std::size_t>(1, threads), [&](std::size_t i, std::size_t) {
     const ArgbImage canvas = keepingRuns(part, before, kKeptRunLengths[i]);
     tried[i] = encodeOver(part, &canvas, config);
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,9 +46,15 @@ struct WebpFrame {
 // all stores what did not change; so the encoder is also handed the rectangle with a
 // previous canvas that differs in the unchanged runs of a row shorter than each of a few
 // lengths, between two changed pixels: it then stores those runs as they are and leaves the
-// rest transparent. Each way is tried on a thread of its own; the smallest wins. Fails with
-// a message in `err`; throws std::bad_alloc.
+// rest transparent. The ways are tried on up to `threads` threads at once; the smallest wins.
+// Fails with a message in `err`; throws std::bad_alloc.
 std::optional<WebpFrame> chooseWebpFrame(const ArgbImage& image, const ArgbImage* previous,
-                                         const WebpEffort& effort, std::string* err);
+                                         const WebpEffort& effort, std::size_t threads,
+                                         std::string* err);
+
+// The memory one way of encoding a frame of `width` x `height` takes at most, as measured on
+// the intro's frames with some room: the encoder's copies of the canvas and its lossless
+// coder's tables, about 40 bytes a pixel, and a thread's stack.
+std::size_t webpBytesPerWay(int width, int height);
 
 }  // namespace picture

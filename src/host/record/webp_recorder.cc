@@ -1,18 +1,31 @@
 #include "host/record/webp_recorder.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "console/shown_text.h"
+#include "host/posix/memory_room.h"
+#include "picture/parallel.h"
 #include "render/picture_style.h"
 
 namespace host {
 
 namespace {
 
-// The smallest files of the efforts measured on the intro's animations: the slower ones
-// make the same bytes, or a few more, in many times the time.
-constexpr picture::WebpEffort kEffort{.method = 4, .quality = 100.0f};
+// The encoder's effort: of the methods and qualities measured on the intro's animations none
+// made a file more than a few bytes smaller than this, and method 6 at quality 100 took a
+// hundred times as long.
+constexpr picture::WebpEffort kEffort{.method = 4, .quality = 100.0f, .tryKeptRuns = true};
+
+// The ways a frame is tried at once: as many as the processors and the memory left hold.
+// Fewer than one way's memory left: the WebP cannot be made.
+std::size_t threadsFor(const render::PictureSize& size) {
+  const std::size_t perWay = picture::webpBytesPerWay(size.width, size.height);
+  const std::size_t room = memoryRoom();
+  if (room < perWay) throw std::bad_alloc();
+  return std::min(picture::usableThreads(), room / perWay);
+}
 
 }  // namespace
 
@@ -33,15 +46,16 @@ void WebpRecorder::encodeFrom(const std::vector<Frame>& frames, pc::DisplayClass
                               const picture::WebpEffort& effort) {
   if (!failure_.empty()) return;
   if (!animation_) {
-    const render::PictureSize size = render::pictureSize(displayClass, style_);
-    animation_ = picture::WebpAnimation::create(size.width, size.height, &failure_);
+    const render::PictureSize whole = render::pictureSize(displayClass, style_);
+    animation_ = picture::WebpAnimation::create(whole.width, whole.height, &failure_);
     if (!animation_) return;
   }
+  const render::PictureSize size = render::pictureSize(displayClass, style_);
   for (; encodedFrames_ < frames.size(); ++encodedFrames_) {
     const Frame& frame = frames[encodedFrames_];
     const render::IndexedImage image = render::drawPicture({displayClass, frame.cells}, style_);
     if (!animation_->addFrame(image, picture::webpMillisecondsAt(frame.startTick), effort,
-                              &failure_)) {
+                              threadsFor(size), &failure_)) {
       return;
     }
   }
