@@ -21,7 +21,7 @@ run=(
   fonts-pc python3-pil
 )
 web=(emscripten nodejs terser)
-bench=(libbenchmark-dev libpng-dev optipng zopfli gifsicle time)
+bench=(libbenchmark-dev libpng-dev optipng zopfli gifsicle webp time)
 fuzz=(clang libclang-rt-dev libpng-dev)
 deb=(dpkg-dev file)
 test=(
