@@ -15,7 +15,7 @@
 
 #include "console/run_observer.h"
 #include "curses_screen.h"
-#include "host/terminal/colour_depth.h"
+#include "host/ask/colour_depth.h"
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
 #include "support/files.h"

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "console/runtime.h"
+#include "host/ask/colour_depth.h"
+#include "host/draw/terminal_view.h"
 #include "host/output/output_file.h"
 #include "host/record/cast_recorder.h"
 #include "host/record/gif_recorder.h"
 #include "host/record/screenshot_writer.h"
 #include "host/record/webp_recorder.h"
-#include "host/terminal/colour_depth.h"
-#include "host/terminal/terminal_view.h"
 #include "pc/tick_clock.h"
 #include "pc/video_adapter.h"
 #include "render/picture_style.h"
