@@ -72,7 +72,7 @@ TWO_CORE_RUNS = [
 ]
 
 # Address-space limits (ulimit -v, MiB) the real-clock run with both pictures enlarged four
-# times and stretched must come through: status 0, each picture whole or reported.
+# times and stretched must complete: status 0, each picture whole or reported.
 MEMORY_LIMITS_MIB = [60, 100, 200]
 LIMITED_PICTURES = ["--screenshot", "shot.png", "--gif", "run.gif", "--aspect", "--scale", "4"]
 # Runs of each, interleaved with runs without pictures, whose medians are compared: a

@@ -451,7 +451,7 @@ TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardEr
 }
 
 // A recording played back in a terminal of its own 80 x 25 leaves every row of the screen
-// standing (no line feed on row 25 scrolls the title off) and the player's terminal as a
+// in place (no line feed on row 25 scrolls the title off) and the player's terminal as a
 // program that ended would: the cursor shown on the last row, autowrap on.
 TEST_F(TmuxWindow, APlayedBackRecordingKeepsItsScreenAndLeavesTheCursorShownAndAutowrapOn) {
   if (findInPath("asciinema").empty()) GTEST_FAIL() << "asciinema is not installed";
