@@ -404,7 +404,7 @@ TEST_F(TmuxWindow, TheEgaMonochromeScreenShowsEachCellAsItsAttributeSays) {
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
   ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");     // the intro has taken the window
-  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
+  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen is shown
   ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver());
