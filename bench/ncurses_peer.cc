@@ -1,4 +1,4 @@
-// ncurses_peer: the yardstick for the terminal view's output. It plays the whole intro on
+// ncurses_peer: the reference for the terminal view's output. It plays the whole intro on
 // the virtual clock, as the tests do, and shows it through ncurses the way a careful curses
 // program would: each changed cell moved to and written with its colour pair and
 // attributes, and one refresh() at the end of each console call that changed cells.
@@ -15,7 +15,7 @@
 
 #include "console/run_observer.h"
 #include "curses_screen.h"
-#include "host/terminal/colour_depth.h"
+#include "host/ask/colour_depth.h"
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
 #include "support/files.h"

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "host/terminal/graphics_view.h"
-#include "host/terminal/sixel_encoder.h"
+#include "host/draw/graphics_view.h"
+#include "host/draw/sixel_encoder.h"
 #include "picture/png_encoder.h"
 #include "render/picture_style.h"
 #include "support/files.h"

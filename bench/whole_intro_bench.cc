@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "host/terminal/terminal_type.h"
-#include "host/terminal/terminal_view.h"
+#include "host/ask/terminal_type.h"
+#include "host/draw/terminal_view.h"
 #include "support/files.h"
 #include "support/intro_run.h"
 #include "support/test_pc.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "host/terminal/terminal_query.h"
+#include "host/ask/terminal_query.h"
 
 namespace {
 

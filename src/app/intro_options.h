@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/picture_outputs.h"
-#include "host/terminal/charset.h"
-#include "host/terminal/graphics_mode.h"
+#include "host/ask/charset.h"
+#include "host/ask/graphics_mode.h"
 #include "pc/display_class.h"
 
 namespace app {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <iostream>
 
+#include "host/ask/terminal_query.h"
+#include "host/ask/terminal_type.h"
+#include "host/draw/terminal_codes.h"
 #include "host/posix/stop_signals.h"
-#include "host/terminal/terminal_codes.h"
-#include "host/terminal/terminal_query.h"
-#include "host/terminal/terminal_type.h"
 #include "pc/video_adapter.h"
 
 namespace app {
@@ -105,11 +105,7 @@ void TerminalOutput::endConversation(bool takeUpNow) {
   }
   if (clock_) clock_->wakeOnInput(-1);
   if (takeUpNow && news_) takeUp(true);
-  if (const std::size_t lost = conversation_->lostKeyBytes(); lost > 0) {
-    notices_ += "intro: " + std::to_string(lost) +
-                " bytes typed while the terminal was asked what it is could not be kept for "
-                "the next program (the terminal's input holds 4 KiB)\n";
-  }
+  notices_ += conversation_->lostKeysNotice();
   conversation_.reset();
 }
 
@@ -222,11 +218,10 @@ void TerminalOutput::attach(console::Runtime& runtime) {
   }
   const host::WindowSize size = session_->windowSize();
   // The request is an ANSI sequence: a type that takes none is not sent it.
-  if ((size.rows < pc::kRows || size.columns < pc::kColumns) &&
-      profile_.codes.ansiSequences()) {
+  if ((size.rows < pc::kRows || size.columns < pc::kColumns) && profile_.codes.ansiSequences()) {
     // An xterm-style terminal grows and answers with SIGWINCH: a resize event repaints.
-    session_->output().write(host::codes::windowSizeRequest(
-        std::max(size.rows, pc::kRows), std::max(size.columns, pc::kColumns)));
+    session_->output().write(host::codes::windowSizeRequest(std::max(size.rows, pc::kRows),
+                                                            std::max(size.columns, pc::kColumns)));
   }
   attachCells();
 }

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "console/runtime.h"
+#include "host/ask/charset.h"
+#include "host/ask/colour_depth.h"
+#include "host/ask/graphics_mode.h"
+#include "host/ask/picture_fit.h"
+#include "host/draw/plain_text_view.h"
+#include "host/draw/terminal_profile.h"
+#include "host/draw/terminal_session.h"
+#include "host/draw/window_picture.h"
+#include "host/draw/window_view.h"
 #include "host/posix/fd_sink.h"
 #include "host/posix/real_clock.h"
-#include "host/terminal/charset.h"
-#include "host/terminal/colour_depth.h"
-#include "host/terminal/graphics_mode.h"
-#include "host/terminal/picture_fit.h"
-#include "host/terminal/plain_text_view.h"
-#include "host/terminal/terminal_profile.h"
-#include "host/terminal/terminal_session.h"
-#include "host/terminal/window_picture.h"
-#include "host/terminal/window_view.h"
 #include "render/picture_style.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/text.h"
-#include "host/terminal/charset.h"
+#include "host/ask/charset.h"
 #include "pc/disk.h"
 
 namespace app {

@@ -1,0 +1,370 @@
+#include "host/ask/terminal_query.h"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/posix/posix_io.h"
+
+namespace host {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+constexpr char kBell = '\x07';
+// A 1 x 1 RGB image, queried and never shown: kitty answers with this id and OK.
+constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr std::string_view kKittyQueryId = "i=31";
+constexpr std::string_view kVersionQuery = "\x1b[>0q";
+constexpr std::string_view kCellSizeQuery = "\x1b[16t";
+// The largest sixel picture: item 2 (sixel graphics geometry), action 1 (read).
+constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;1;0S";
+constexpr std::string_view kSynchronizedOutputQuery = "\x1b[?2026$p";
+constexpr std::string_view kSecondaryAttributesQuery = "\x1b[>c";
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr int kCellSizeReply = 6;
+constexpr int kGraphicsGeometryItem = 2;
+constexpr int kSynchronizedOutputMode = 2026;
+constexpr int kModeSet = 1;
+constexpr int kModeReset = 2;
+constexpr int kSixelAttribute = 4;
+// Longer than any reply asked for: more is a user's typing that merely began like one.
+constexpr std::size_t kLongestControlSequence = 64;
+constexpr std::size_t kLongestStringReply = 512;
+constexpr std::size_t kReadChunk = 16384;
+// The last chance before the end (see lastChance): a terminal that has answered nothing
+// yet gets until this long after the burst, which a terminal on this machine answers well
+// within, even a busy one; one that has begun answering is alive and answers in order, so
+// the rest gets up to this long more (a round trip of a slow link).
+constexpr auto kSilentTerminalAllowance = std::chrono::milliseconds(20);
+constexpr auto kAnsweringTerminalAllowance = std::chrono::milliseconds(1000);
+
+bool isCsiFinal(char c) {
+  return c >= 0x40 && c <= 0x7e;
+}
+bool isCsiMiddle(char c) {
+  return c >= 0x20 && c <= 0x3f;
+}
+bool isIntermediate(char c) {
+  return c >= 0x20 && c <= 0x2f;
+}
+// The escapes that begin a string: DCS, APC, OSC, PM and SOS.
+bool beginsString(char c) {
+  return c == 'P' || c == '_' || c == ']' || c == '^' || c == 'X';
+}
+
+// The numbers of a parameter string such as "62;4;22"; empty parts are skipped.
+std::vector<int> numbersOf(std::string_view params) {
+  std::vector<int> numbers;
+  int value = 0;
+  bool any = false;
+  for (const char c : params) {
+    if (c >= '0' && c <= '9') {
+      value = std::min(value * 10 + (c - '0'), 1000000);
+      any = true;
+    } else if (c == ';') {
+      if (any) numbers.push_back(value);
+      value = 0;
+      any = false;
+    }
+  }
+  if (any) numbers.push_back(value);
+  return numbers;
+}
+
+// Whether kitty's key list ("i=31,m=0", the part between G and ;) names our query's image:
+// each key is compared whole, so image 310 or a key such as xi=31 is not ours.
+bool namesOurImage(std::string_view keyList) {
+  while (!keyList.empty()) {
+    const std::size_t comma = keyList.find(',');
+    if (keyList.substr(0, comma) == kKittyQueryId) return true;
+    if (comma == std::string_view::npos) break;
+    keyList.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+bool within(int value, int largest) {
+  return value >= 1 && value <= largest;
+}
+
+// Only printable ASCII of a name the terminal sent.
+std::string printable(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c >= 0x20 && c < 0x7f) kept += c;
+  }
+  return kept;
+}
+
+// A complete CSI sequence that a terminal sends as a reply, not one a key sends: it has a
+// private marker (? > =), an intermediate byte (a mode report's $), or ends as the device,
+// window and status reports do. Keys end in ~, letters for the cursor and function keys,
+// u, or M and m with '<' for the mouse.
+bool isReplyCsi(std::string_view sequence) {
+  const std::string_view params = sequence.substr(2, sequence.size() - 3);
+  if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=')) return true;
+  if (std::any_of(params.begin(), params.end(), isIntermediate)) return true;
+  const char final = sequence.back();
+  return final == 'c' || final == 't' || final == 'n' || final == 'x' || final == 'y';
+}
+
+}  // namespace
+
+bool TerminalReplies::hasSixel() const {
+  return std::find(deviceAttributes.begin(), deviceAttributes.end(), kSixelAttribute) !=
+         deviceAttributes.end();
+}
+
+std::string queryBurst(const TerminalQuestions& questions) {
+  std::string burst;
+  if (questions.kittyGraphics) burst += kKittyQuery;
+  if (questions.version) burst += kVersionQuery;
+  if (questions.cellSize) burst += kCellSizeQuery;
+  if (questions.graphicsLimit) burst += kGraphicsLimitQuery;
+  if (questions.synchronizedOutput) burst += kSynchronizedOutputQuery;
+  if (questions.secondaryAttributes) burst += kSecondaryAttributesQuery;
+  burst += kDeviceAttributesQuery;
+  return burst;
+}
+
+ReplyParser::Shape ReplyParser::csiShape() const {
+  const std::string_view p = pending_;
+  for (std::size_t i = 2; i < p.size(); ++i) {
+    if (isCsiMiddle(p[i])) continue;
+    if (i == p.size() - 1 && isCsiFinal(p[i])) {
+      return isReplyCsi(p) ? Shape::Reply : Shape::NotReply;
+    }
+    return Shape::NotReply;
+  }
+  return p.size() > kLongestControlSequence ? Shape::NotReply : Shape::Open;
+}
+
+// A string ends with ESC backslash (an OSC also with BEL); an ESC followed by anything
+// else ends nothing.
+ReplyParser::Shape ReplyParser::stringShape() const {
+  const std::string_view p = pending_;
+  if (p[1] == ']' && p.back() == kBell) return Shape::Reply;
+  const std::size_t esc = p.find(kEsc, 2);
+  if (esc == std::string_view::npos) {
+    return p.size() > kLongestStringReply ? Shape::NotReply : Shape::Open;
+  }
+  if (esc + 1 == p.size()) return Shape::Open;
+  return p[esc + 1] == '\\' && esc + 2 == p.size() ? Shape::Reply : Shape::NotReply;
+}
+
+ReplyParser::Shape ReplyParser::shape() const {
+  if (pending_.size() < 2) return Shape::Open;
+  if (pending_[1] == '[') return csiShape();
+  if (beginsString(pending_[1])) return stringShape();
+  // Escape then a key: Alt with a letter, a function key's SS3, Escape pressed twice.
+  return Shape::NotReply;
+}
+
+void ReplyParser::takeCsi(std::string_view sequence) {
+  const std::string_view params = sequence.substr(2, sequence.size() - 3);
+  const char final = sequence.back();
+  const char marker = !params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=')
+                          ? params[0]
+                          : '\0';
+  const std::vector<int> numbers = numbersOf(params);
+  if (final == 'c' && marker == '?') {
+    replies_.answered = true;
+    replies_.deviceAttributes = numbers;
+  } else if (final == 'c' && marker == '>') {
+    replies_.secondaryAttributes = numbers;
+  } else if (final == 't' && marker == '\0' && numbers.size() == 3 &&
+             numbers[0] == kCellSizeReply) {
+    if (within(numbers[1], kLargestCellPixels) && within(numbers[2], kLargestCellPixels)) {
+      replies_.cellHeight = numbers[1];
+      replies_.cellWidth = numbers[2];
+    }
+  } else if (final == 'S' && marker == '?' && numbers.size() == 4 &&
+             numbers[0] == kGraphicsGeometryItem && numbers[1] == 0) {
+    if (within(numbers[2], kLargestPicturePixels) && within(numbers[3], kLargestPicturePixels)) {
+      replies_.graphicsWidthLimit = numbers[2];
+      replies_.graphicsHeightLimit = numbers[3];
+    }
+  } else if (final == 'y' && marker == '?' && params.find('$') != std::string_view::npos &&
+             numbers.size() == 2 && numbers[0] == kSynchronizedOutputMode) {
+    replies_.synchronizedOutput = numbers[1] == kModeSet || numbers[1] == kModeReset;
+  }
+}
+
+void ReplyParser::take(std::string_view sequence) {
+  heardAny_ = true;
+  if (sequence[1] == '[') {
+    takeCsi(sequence);
+    return;
+  }
+  if (sequence.back() == kBell) return;  // an OSC: nothing of ours
+  const std::string_view body = sequence.substr(2, sequence.size() - 4);
+  if (sequence[1] == 'P' && body.substr(0, 2) == ">|") {
+    replies_.version = printable(body.substr(2));
+  } else if (sequence[1] == '_' && body.substr(0, 1) == "G") {
+    const std::size_t semicolon = body.find(';');
+    if (semicolon != std::string_view::npos && body.substr(semicolon + 1) == "OK" &&
+        namesOurImage(body.substr(1, semicolon - 1))) {
+      replies_.kittyGraphics = true;
+    }
+  }
+}
+
+void ReplyParser::feed(std::string_view bytes, std::string* keys) {
+  // Bytes given back to be read again: those after the escape that began a sequence that
+  // turned out to be typed (an escape among them may begin a reply).
+  std::string again;
+  std::size_t i = 0;
+  while (i < bytes.size() || !again.empty()) {
+    char c;
+    if (!again.empty()) {
+      c = again.front();
+      again.erase(0, 1);
+    } else {
+      c = bytes[i++];
+    }
+    if (pending_.empty()) {
+      if (c == kEsc) {
+        pending_ = c;
+      } else {
+        *keys += c;
+      }
+      continue;
+    }
+    pending_ += c;
+    switch (shape()) {
+      case Shape::Open:
+        break;
+      case Shape::Reply:
+        take(pending_);
+        pending_.clear();
+        break;
+      case Shape::NotReply: {
+        // What came before the next escape was typed; from that escape on, read again.
+        const std::size_t next = pending_.find(kEsc, 1);
+        keys->append(pending_, 0, next == std::string::npos ? pending_.size() : next);
+        if (next != std::string::npos) again.insert(0, pending_, next, std::string::npos);
+        pending_.clear();
+        break;
+      }
+    }
+  }
+}
+
+void ReplyParser::finish(std::string* keys) {
+  *keys += pending_;
+  pending_.clear();
+}
+
+bool TerminalConversation::ask(const TerminalQuestions& questions) {
+  std::string ignored;
+  if (!writeAll(outFd_, queryBurst(questions), &ignored)) return false;
+  askedAt_ = std::chrono::steady_clock::now();
+  listening_ = true;
+  return true;
+}
+
+// Reads once input is there within `timeoutMs`, then what is there without waiting, up to
+// kLongestTake bytes in all.
+bool TerminalConversation::readFor(int timeoutMs) {
+  const TerminalReplies before = parser_.replies();
+  char buffer[kReadChunk];
+  int wait = timeoutMs;
+  std::size_t taken = 0;
+  std::string keys;
+  while (listening_ && taken < kLongestTake) {
+    const auto got = readReady(inFd_, buffer, std::min(sizeof buffer, kLongestTake - taken), wait);
+    if (!got) {
+      stopListening();  // the terminal went away: nothing more comes
+      break;
+    }
+    if (*got == 0) break;
+    taken += *got;
+    keys.clear();
+    parser_.feed(std::string_view(buffer, *got), &keys);
+    keep(keys);
+    if (parser_.done()) stopListening();
+    wait = 0;
+  }
+  return !(parser_.replies() == before);
+}
+
+// Keys past what the terminal's input can take back are counted, not kept.
+void TerminalConversation::keep(std::string_view keys) {
+  const std::size_t room = kInputQueueBytes - std::min(kInputQueueBytes, keys_.size());
+  const std::size_t kept = std::min(room, keys.size());
+  keys_.append(keys.substr(0, kept));
+  lostKeyBytes_ += keys.size() - kept;
+}
+
+bool TerminalConversation::takeWhatCame() {
+  return listening_ && readFor(0);
+}
+
+// A real-clock run has listened for seconds by now; an instant run only milliseconds. A
+// terminal that said nothing at all gets until kSilentTerminalAllowance after the burst, so
+// that a pty nobody answers on (a log, a script) costs next to nothing; one that has begun
+// answering gets up to kAnsweringTerminalAllowance for the rest. Whatever of ours comes
+// later than that reaches the next program.
+bool TerminalConversation::lastChance() {
+  if (!listening_) return false;
+  const TerminalReplies before = parser_.replies();
+  const auto started = std::chrono::steady_clock::now();
+  readFor(0);
+  while (listening_) {
+    const auto deadline = parser_.heardAny() ? started + kAnsweringTerminalAllowance
+                                             : askedAt_ + kSilentTerminalAllowance;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    readFor(static_cast<int>(left.count()));
+  }
+  stopListening();
+  return !(parser_.replies() == before);
+}
+
+void TerminalConversation::stopListening() {
+  if (!listening_) return;
+  listening_ = false;
+  std::string rest;
+  parser_.finish(&rest);
+  keep(rest);
+  giveKeysBack();
+}
+
+// The keys go back in order, as far as the input queue has room beside what waits there.
+// The queue is looked at before each key: a paste still arriving fills it meanwhile, and a
+// key given back to a full queue is dropped without an error. Nobody reads the queue
+// meanwhile, so once full it stays full.
+void TerminalConversation::giveKeysBack() {
+  std::size_t given = 0;
+  for (; given < keys_.size(); ++given) {
+    int queued = 0;
+    if (::ioctl(inFd_, FIONREAD, &queued) != 0) queued = 0;
+    if (static_cast<std::size_t>(std::max(0, queued)) >= kInputQueueBytes) break;
+    char c = keys_[given];
+    if (::ioctl(inFd_, TIOCSTI, &c) != 0) {
+      refusal_ = errno;
+      break;
+    }
+  }
+  lostKeyBytes_ += keys_.size() - given;
+  keys_.clear();
+}
+
+std::string TerminalConversation::lostKeysNotice() const {
+  if (lostKeyBytes_ == 0) return {};
+  const std::string lost = "intro: " + std::to_string(lostKeyBytes_) +
+                           " bytes typed while the terminal was asked what it is could not be "
+                           "kept for the next program";
+  if (refusal_ != 0) {
+    return lost +
+           " (the kernel refused to give them back to the terminal: " + std::strerror(refusal_) +
+           ")\n";
+  }
+  return lost + " (the terminal's input holds 4 KiB)\n";
+}
+
+}  // namespace host
