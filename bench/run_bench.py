@@ -72,11 +72,11 @@ TWO_CORE_RUNS = [
 ]
 
 # Address-space limits (ulimit -v, MiB) the real-clock run with both pictures enlarged four
-# times and stretched must come through: status 0, each picture whole or reported.
+# times and stretched must complete: status 0, each picture whole or reported.
 MEMORY_LIMITS_MIB = [60, 100, 200]
 LIMITED_PICTURES = ["--screenshot", "shot.png", "--gif", "run.gif", "--aspect", "--scale", "4"]
-# Runs of each, interleaved with runs without pictures, whose medians are compared: one
-# run against one is at the mercy of the machine's other work.
+# Runs of each, interleaved with runs without pictures, whose medians are compared: a
+# single pair of runs depends too much on the machine's other work.
 HANDOVER_ROUNDS = 5
 
 # The terminal of each colour depth: what both the intro and the peer run on.

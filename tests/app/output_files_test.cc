@@ -329,9 +329,9 @@ TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
   EXPECT_FALSE(fs::exists(path("-")));
 }
 
-// Binary pictures onto a terminal would be noise that can leave the terminal in a strange
-// state: they are refused before the start, with a word on how to get them. A recording
-// is text, and goes there as asked.
+// Binary pictures written to a terminal would be taken as text and control codes, which can
+// leave the terminal in a strange state: they are refused before the start, with a word on how to
+// get them. A recording is text, and goes there as asked.
 TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
   struct Case {
     std::vector<std::string> argv;
@@ -431,7 +431,8 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
 }
 
 // Descriptors that cannot take a picture: a closed standard output (the run gets a
-// stand-in that would swallow it) and one open for reading only, on devices of the run's own.
+// /dev/null in its place that would discard it) and one open for reading only, on devices of the
+// run's own.
 TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   struct Case {
     const char* redirected;  // the shell's words after the intro's command line

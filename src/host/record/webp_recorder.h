@@ -16,12 +16,12 @@ namespace host {
 
 // Records the whole animation as an animated lossless WebP, drawn in the style asked for,
 // with the frames of the GIF recording: one each time the program starts waiting with the
-// screen standing still, and the screen the run finished with when it differs from the last.
+// screen unchanged, and the screen the run finished with when it differs from the last.
 // Each frame starts at its tick rounded to the millisecond (picture::webpMillisecondsAt), so
 // every frame starts within half a millisecond of its tick and the whole lasts its ticks'
 // time rounded once. The encoder is fed one frame at a time in order, so with
-// `encodeInPauses` (a run on the real clock) each frame is encoded in the pause it stands
-// for, and what is left when the run ends is the end of the file.
+// `encodeInPauses` (a run on the real clock) each frame is encoded in the pause it
+// shows, and what is left when the run ends is the end of the file.
 class WebpRecorder : public console::RunObserver {
  public:
   explicit WebpRecorder(OutputFile& out, render::PictureStyle style = {},

@@ -20,7 +20,7 @@ namespace {
 
 using testing_support::ReadWebp;
 
-// The still screens a run stood on, drawn as the pictures draw them.
+// The still screens of a run, drawn as the pictures draw them.
 std::vector<render::Image> drawnStills(const console::StillLog& log, pc::DisplayClass c,
                                        const render::PictureStyle& style = {}) {
   std::vector<render::Image> out;
@@ -136,7 +136,7 @@ TEST(WebpRecorder, EndsOnTheFinalScreen) {
   struct Case {
     const char* name;
     int pausesBeforeChange;
-    // A last screen that stands no time is kept for a millisecond; a screen alone is a
+    // A last screen shown for no time is kept for a millisecond; a screen alone is a
     // still picture, which has no time.
     std::vector<int> endsMs;
   };
