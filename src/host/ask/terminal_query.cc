@@ -1,10 +1,6 @@
 #include "host/ask/terminal_query.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
-
-#include "host/posix/posix_io.h"
 
 namespace host {
 
@@ -31,17 +27,6 @@ constexpr int kSixelAttribute = 4;
 // Longer than any reply asked for: more is a user's typing that merely began like one.
 constexpr std::size_t kLongestControlSequence = 64;
 constexpr std::size_t kLongestStringReply = 512;
-constexpr std::size_t kReadChunk = 16384;
-// The kernel's input queue of a terminal holds 4096 bytes, one of them kept free: keys
-// given back beyond that are dropped without an error, so they are counted as lost.
-constexpr int kInputQueueBytes = 4095;
-// The last chance before the end (see lastChance): a terminal that has answered nothing
-// yet gets until this long after the burst, which a terminal on this machine answers well
-// within, even a busy one; one that has begun answering is alive and answers in order, so
-// the rest gets up to this long more (a round trip of a slow link).
-constexpr auto kSilentTerminalAllowance = std::chrono::milliseconds(20);
-constexpr auto kAnsweringTerminalAllowance = std::chrono::milliseconds(1000);
-
 bool isCsiFinal(char c) {
   return c >= 0x40 && c <= 0x7e;
 }
@@ -245,77 +230,6 @@ void ReplyParser::feed(std::string_view bytes, std::string* keys) {
 void ReplyParser::finish(std::string* keys) {
   *keys += pending_;
   pending_.clear();
-}
-
-bool TerminalConversation::ask(const TerminalQuestions& questions) {
-  std::string ignored;
-  if (!writeAll(outFd_, queryBurst(questions), &ignored)) return false;
-  askedAt_ = std::chrono::steady_clock::now();
-  listening_ = true;
-  return true;
-}
-
-// Reads once input is there within `timeoutMs`, then all that is there without waiting.
-bool TerminalConversation::readFor(int timeoutMs) {
-  const TerminalReplies before = parser_.replies();
-  char buffer[kReadChunk];
-  int wait = timeoutMs;
-  while (listening_) {
-    const auto got = readReady(inFd_, buffer, sizeof buffer, wait);
-    if (!got) {
-      stopListening();  // the terminal went away: nothing more comes
-      break;
-    }
-    if (*got == 0) break;
-    parser_.feed(std::string_view(buffer, *got), &keys_);
-    if (parser_.done()) stopListening();
-    wait = 0;
-  }
-  return !(parser_.replies() == before);
-}
-
-bool TerminalConversation::takeWhatCame() {
-  return listening_ && readFor(0);
-}
-
-// A real-clock run has listened for seconds by now; an instant run only milliseconds. A
-// terminal that said nothing at all gets until kSilentTerminalAllowance after the burst, so
-// that a pty nobody answers on (a log, a script) costs next to nothing; one that has begun
-// answering gets up to kAnsweringTerminalAllowance for the rest. Whatever of ours comes
-// later than that reaches the next program.
-bool TerminalConversation::lastChance() {
-  if (!listening_) return false;
-  const TerminalReplies before = parser_.replies();
-  const auto started = std::chrono::steady_clock::now();
-  readFor(0);
-  while (listening_) {
-    const auto deadline = parser_.heardAny() ? started + kAnsweringTerminalAllowance
-                                             : askedAt_ + kSilentTerminalAllowance;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    readFor(static_cast<int>(left.count()));
-  }
-  stopListening();
-  return !(parser_.replies() == before);
-}
-
-// The keys go back in order, as far as the input queue has room beside what waits there.
-void TerminalConversation::stopListening() {
-  if (!listening_) return;
-  listening_ = false;
-  parser_.finish(&keys_);
-  int queued = 0;
-  if (::ioctl(inFd_, FIONREAD, &queued) != 0) queued = 0;
-  const std::size_t room = static_cast<std::size_t>(std::max(0, kInputQueueBytes - queued));
-  std::size_t given = 0;
-  while (given < std::min(room, keys_.size())) {
-    char c = keys_[given];
-    if (::ioctl(inFd_, TIOCSTI, &c) != 0) break;
-    ++given;
-  }
-  lostKeyBytes_ += keys_.size() - given;
-  keys_.clear();
 }
 
 }  // namespace host

@@ -1,18 +1,11 @@
 #include "host/ask/terminal_query.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/ask/graphics_mode.h"
-#include "host/posix/posix_io.h"
 
 namespace {
 
@@ -131,7 +124,9 @@ TEST(TerminalQuery, RepliesGiveTheProtocolAndKeepTheKeys) {
     EXPECT_EQ(parser.replies().version, c.version);
     EXPECT_EQ(parser.replies().cellWidth, c.cellWidth);
     EXPECT_EQ(parser.replies().cellHeight, c.cellHeight);
-    EXPECT_EQ(host::chooseGraphics(parser.replies(), c.term), c.mode);
+    EXPECT_EQ(host::chooseGraphics(parser.replies(),
+                                   host::identifyTerminal(c.term, false, parser.replies())),
+              c.mode);
   }
 }
 
@@ -221,110 +216,6 @@ TEST(TerminalQuery, UnaskedRepliesAreNeverKeysAndKeysStayKeys) {
     parser.finish(&keys);
     EXPECT_EQ(keys, c.keys);
   }
-}
-
-// A pseudo-terminal: the test is the terminal on the master side.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master);
-    ::unlockpt(master);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(slave, &t);
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    ::tcsetattr(slave, TCSANOW, &t);
-  }
-  ~Pty() {
-    ::close(slave);
-    ::close(master);
-  }
-  std::string readMaster(std::size_t size) {
-    std::string got;
-    char buffer[256];
-    while (got.size() < size) {
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  std::string pendingInput() {
-    std::string got;
-    pollfd p{slave, POLLIN, 0};
-    char buffer[256];
-    while (::poll(&p, 1, 0) > 0) {
-      const ssize_t n = ::read(slave, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-};
-
-// The terminal answers after the user typed: the answers are consumed, the keys are read
-// by the next reader of the terminal, in order; listening stops at the last answer.
-TEST(TerminalConversation, ConsumesTheRepliesAndLeavesTheKeysQueued) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  const host::TerminalQuestions questions{true, true, true};
-  host::TerminalConversation conversation(pty.slave, pty.slave);
-  ASSERT_TRUE(conversation.ask(questions));
-  EXPECT_EQ(pty.readMaster(host::queryBurst(questions).size()), host::queryBurst(questions));
-  EXPECT_FALSE(conversation.takeWhatCame());
-  EXPECT_TRUE(conversation.listening());
-  const std::string typed = "dir\n" + kKitty + "ls";
-  ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  // The bytes are there once the slave side can read them.
-  pollfd in{pty.slave, POLLIN, 0};
-  ASSERT_EQ(::poll(&in, 1, -1), 1);
-  while (conversation.listening()) conversation.takeWhatCame();
-  EXPECT_TRUE(conversation.replies().answered);
-  EXPECT_TRUE(conversation.replies().kittyGraphics);
-  EXPECT_EQ(conversation.lostKeyBytes(), 0u);
-  EXPECT_EQ(pty.pendingInput(), "dir\nls");
-}
-
-// A terminal that answers nothing: the last chance ends with no replies, nothing is made
-// up, and the keys typed meanwhile are back in the queue.
-TEST(TerminalConversation, ASilentTerminalsLastChanceEndsWithNoReplies) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  host::TerminalConversation conversation(pty.slave, pty.slave);
-  ASSERT_TRUE(conversation.ask({true, true, false}));
-  ASSERT_EQ(::write(pty.master, "q", 1), 1);
-  conversation.lastChance();
-  EXPECT_FALSE(conversation.listening());
-  EXPECT_EQ(conversation.replies(), host::TerminalReplies{});
-  EXPECT_EQ(host::chooseGraphics(conversation.replies(), "xterm"), GraphicsMode::Cells);
-  EXPECT_EQ(pty.pendingInput(), "q");
-}
-
-// More typed than the terminal's input queue holds: as much as it takes is given back, in
-// order, and the rest is counted.
-TEST(TerminalConversation, KeysBeyondTheInputQueueAreCountedAsLost) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  host::TerminalConversation conversation(pty.slave, pty.slave);
-  ASSERT_TRUE(conversation.ask({}));
-  std::string typed;
-  for (int i = 0; typed.size() < 10000; ++i) typed += std::to_string(i) + ",";
-  std::thread terminal([&] {
-    std::string ignored;
-    host::writeAll(pty.master, typed + "\x1b[?62;c", &ignored);
-  });
-  while (conversation.listening()) {
-    pollfd in{pty.slave, POLLIN, 0};
-    ::poll(&in, 1, -1);
-    conversation.takeWhatCame();
-  }
-  terminal.join();
-  const std::string kept = pty.pendingInput();
-  EXPECT_GT(kept.size(), 0u);
-  EXPECT_EQ(kept, typed.substr(0, kept.size()));
-  EXPECT_EQ(conversation.lostKeyBytes(), typed.size() - kept.size());
 }
 
 }  // namespace
