@@ -11,6 +11,7 @@
 #include "console/glx_format.h"
 #include "console/runtime_error.h"
 #include "fuzz_check.h"
+#include "pc/crc32.h"
 #include "support/test_pc.h"
 
 namespace {
@@ -70,7 +71,7 @@ int expectedLoad(std::span<const std::uint8_t> bytes, const Case& c,
   if (header.needsCoprocessor() && !c.coprocessor) return console::err::kNeedsCoprocessor;
   if (header.payloadLength > loader.largestProgram()) return console::err::kProgramTooBig;
   if (c.outOfMemory) return console::err::kOutOfMemory;
-  if (console::crc32Of(payload) != header.payloadCrc) return console::err::kDamagedProgram;
+  if (pc::crc32Of(payload) != header.payloadCrc) return console::err::kDamagedProgram;
   return 0;
 }
 

@@ -6,8 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "console/crc32.h"
-
 namespace console {
 
 // A GLX program file: a 16-byte little-endian header, then the payload.

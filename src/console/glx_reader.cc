@@ -5,6 +5,7 @@
 
 #include "console/dos_files.h"
 #include "console/runtime_error.h"
+#include "pc/crc32.h"
 
 namespace console {
 
@@ -37,7 +38,7 @@ std::uint64_t readWithCrc(pc::DiskFile& file, const std::string& name,
     const std::size_t n = readFull(file, name, chunk.data(), chunk.size());
     if (n == 0) return total;
     const std::span<const std::uint8_t> piece(chunk.data(), n);
-    crc = crc32Of(piece, crc);
+    crc = pc::crc32Of(piece, crc);
     total += n;
     if (!sink(piece)) return total;
   }

@@ -27,10 +27,10 @@ console::Text frameText(int first, int n, int fill, int last) {
 
 }  // namespace
 
-float readPanelField(std::string_view spec, int position) {
+float readPanelField(std::string_view layout, int position) {
   const auto start = static_cast<std::size_t>(position - 1);
-  if (start >= spec.size()) return 0;
-  const std::string_view field = spec.substr(start, kFieldWidth);
+  if (start >= layout.size()) return 0;
+  const std::string_view field = layout.substr(start, kFieldWidth);
 
   std::size_t i = 0;
   while (i < field.size() && (field[i] == ' ' || field[i] == '\t' || field[i] == '\n')) ++i;
@@ -60,21 +60,21 @@ float readPanelField(std::string_view spec, int position) {
   return static_cast<float>(sign * value);
 }
 
-PanelSpec readPanelSpec(std::string_view spec) {
-  PanelSpec p;
-  p.x1 = readPanelField(spec, 1);
-  p.x2 = readPanelField(spec, 4);
-  p.y1 = readPanelField(spec, 7);
-  p.y2 = readPanelField(spec, 10);
-  p.fg = readPanelField(spec, 13);
-  p.bg = readPanelField(spec, 16);
-  p.shadow = !spec.empty() && spec.back() == 'S';
+PanelLayout readPanelLayout(std::string_view layout) {
+  PanelLayout p;
+  p.x1 = readPanelField(layout, 1);
+  p.x2 = readPanelField(layout, 4);
+  p.y1 = readPanelField(layout, 7);
+  p.y2 = readPanelField(layout, 10);
+  p.fg = readPanelField(layout, 13);
+  p.bg = readPanelField(layout, 16);
+  p.shadow = !layout.empty() && layout.back() == 'S';
   return p;
 }
 
-void drawPanel(Intro& intro, std::string_view spec) {
+void drawPanel(Intro& intro, std::string_view layout) {
   auto& con = intro.runtime.console;
-  const PanelSpec p = readPanelSpec(spec);
+  const PanelLayout p = readPanelLayout(layout);
 
   const int n = roundToInt(p.x2 - p.x1 - 1);
   const console::Text top = frameText(201, n, 205, 187);

@@ -1,12 +1,11 @@
 #include "picture/png_encoder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "picture/parallel.h"
+#include "picture/png_file.h"
 #include "picture/used_colours.h"
 #include "picture/zlib_stream.h"
 
@@ -14,33 +13,9 @@ namespace picture {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t kColourTypePalette = 3;
 // PNG's row filters that help packed palette rows: none, and the difference to the row above.
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
-// PNG allows 1, 2, 4 and 8 bits a palette index.
-int bitDepthFor(std::size_t colours) {
-  int bits = 1;
-  while (bits < 8 && (std::size_t{1} << bits) < colours) bits *= 2;
-  return bits;
-}
-
-void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-// A chunk: length, type, data and the CRC-32 of type and data.
-void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
-              const std::vector<std::uint8_t>& data) {
-  putUint32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typeAt = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
-  putUint32(out, static_cast<std::uint32_t>(crc));
-}
 
 // One row's pixels packed `bitDepth` bits each, leftmost pixel in the high bits.
 void packRow(const std::uint8_t* pixels, int width, int bitDepth, std::uint8_t* row) {
@@ -91,21 +66,6 @@ std::vector<std::uint8_t> scanlines(const render::IndexedImage& image, int bitDe
 // encodePng's zopfli about a second.
 constexpr int kQuickLevel = 2;
 
-std::vector<std::uint8_t> header(const render::IndexedImage& image, int bitDepth) {
-  std::vector<std::uint8_t> ihdr;
-  putUint32(ihdr, static_cast<std::uint32_t>(image.width));
-  putUint32(ihdr, static_cast<std::uint32_t>(image.height));
-  // Bit depth, colour type, deflate, the standard filters, not interlaced.
-  ihdr.insert(ihdr.end(), {static_cast<std::uint8_t>(bitDepth), kColourTypePalette, 0, 0, 0});
-  return ihdr;
-}
-
-std::vector<std::uint8_t> paletteChunk(const render::IndexedImage& image) {
-  std::vector<std::uint8_t> plte;
-  for (const render::Rgb c : image.palette) plte.insert(plte.end(), {c.r, c.g, c.b});
-  return plte;
-}
-
 bool wellFormed(const render::IndexedImage& image, std::string* err) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() !=
@@ -147,7 +107,7 @@ render::IndexedImage inStoredOrder(const render::IndexedImage& source) {
 
 PngDraft draftOf(const render::IndexedImage& source) {
   render::IndexedImage image = inStoredOrder(source);
-  const int bitDepth = bitDepthFor(image.palette.size());
+  const int bitDepth = paletteBitDepth(image.palette.size());
   return storedPicture(std::move(image), bitDepth);
 }
 
@@ -207,7 +167,7 @@ bool quickPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png
               std::string* err) {
   const std::optional<render::IndexedImage> image = usedColoursQuickly(source, err);
   if (!image) return false;
-  const int bitDepth = bitDepthFor(image->palette.size());
+  const int bitDepth = paletteBitDepth(image->palette.size());
   const PngDraft draft{*image, bitDepth, scanlines(*image, bitDepth, kFilterNone), {}};
   *png = pngFileOf(draft, zlibStream(draft.rows, kQuickLevel));
   return true;
@@ -223,12 +183,7 @@ bool draftPng(const render::IndexedImage& image, PngDraft* draft, std::string* e
 
 std::vector<std::uint8_t> pngFileOf(const PngDraft& draft,
                                     const std::vector<std::uint8_t>& compressed) {
-  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
-  putChunk(out, "IHDR", header(draft.image, draft.bitDepth));
-  putChunk(out, "PLTE", paletteChunk(draft.image));
-  putChunk(out, "IDAT", compressed);
-  putChunk(out, "IEND", {});
-  return out;
+  return palettePngFile(draft.image, draft.bitDepth, compressed);
 }
 
 bool encodePng(const render::IndexedImage& image, std::vector<std::uint8_t>* png, std::string* err,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "picture/big_endian.h"
 #include "picture/parallel.h"
 
 namespace picture {
@@ -19,11 +20,6 @@ namespace {
 constexpr std::uint8_t kZlibHeader[2] = {0x78, 0xDA};
 // zopfli chooses each block's type itself.
 constexpr int kAnyBlockType = 2;
-
-void putUint32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 ZopfliOptions optionsWith(int passes) {
   ZopfliOptions options;
@@ -107,8 +103,8 @@ std::vector<std::uint8_t> piecedStream(const std::vector<std::uint8_t>& data,
   stream.bytes().assign(std::begin(kZlibHeader), std::end(kZlibHeader));
   for (const PieceBits& part : parts) stream.append(part);
   std::vector<std::uint8_t> out = std::move(stream.bytes());
-  putUint32(out, static_cast<std::uint32_t>(adler32(adler32(0L, nullptr, 0), data.data(),
-                                                    static_cast<uInt>(data.size()))));
+  putBigEndian32(out, static_cast<std::uint32_t>(adler32(adler32(0L, nullptr, 0), data.data(),
+                                                         static_cast<uInt>(data.size()))));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "console/glx_format.h"
 #include "console/runtime.h"
 #include "intro/play.h"
+#include "pc/crc32.h"
 #include "web/page_disk.h"
 #include "web/page_loader.h"
 #include "web/still_recorder.h"
@@ -19,8 +20,8 @@ std::string pageMainGlx() {
   const std::string payload = "The web page takes over here: the hand-over block goes to it.\n";
   const auto bytes =
       std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size());
-  const auto header = console::encodeGlxHeader(console::glxHeaderFor(
-      static_cast<std::uint32_t>(payload.size()), console::crc32Of(bytes), false));
+  const auto header = console::encodeGlxHeader(
+      console::glxHeaderFor(static_cast<std::uint32_t>(payload.size()), pc::crc32Of(bytes), false));
   return std::string(header.begin(), header.end()) + payload;
 }
 
@@ -47,7 +48,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
     run.handover = ending.next->handover;
   } else {
     run.errorNumber = ending.error->number();
-    // The page keeps the report standing on the screen it was written on.
+    // The page keeps the report on the screen it was written on.
     console::writeFatalReport(runtime, *ending.error);
     run.reportLine = ending.reportLine;
     run.errorText = ending.errorText();

@@ -11,19 +11,13 @@
 
 #include "support/diskette.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/read_png.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::PtyProcess;
-
 constexpr const char* kNextProgram =
     "#!/bin/sh\necho the next program runs\n: > handed-over\nexit 0\n";
-// A 6.4-second run; the limit only ends a run that hangs.
-constexpr double kRunLimitSeconds = 120;
 
 bool gifDecodes(const std::string& path) {
   int error = 0;

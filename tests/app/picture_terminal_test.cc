@@ -13,20 +13,12 @@
 #include "support/base64.h"
 #include "support/diskette.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/read_png.h"
 #include "support/run_process.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
-
-// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
-// stretches it by waitLimit's scale.
-constexpr double kRunLimitSeconds = 60;
 // A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";

@@ -19,7 +19,7 @@
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/run_process.h"
 #include "support/screen_dump.h"
 #include "support/sgr_params.h"
@@ -28,15 +28,7 @@
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
 using testing_support::sgrParams;
-
-// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
-// stretches it by waitLimit's scale.
-constexpr double kRunLimitSeconds = 60;
 
 bool echoAndLineModeOn(const PtyProcess& intro) {
   const tcflag_t modes = ECHO | ICANON;

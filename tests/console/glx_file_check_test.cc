@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/crc32.h"
+#include "pc/crc32.h"
 #include "pc/memory_disk.h"
 #include "support/glx_file.h"
 #include "support/test_pc.h"
@@ -64,7 +64,7 @@ TEST(CheckGlxFile, AGoodFileGivesItsPayloadInAnImageAndWhatWasRead) {
   EXPECT_TRUE(checked.payloadRead);
   EXPECT_EQ(checked.payloadBytes, 300u);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), 300);
-  EXPECT_EQ(checked.payloadCrc, console::crc32Of(bytes));
+  EXPECT_EQ(checked.payloadCrc, pc::crc32Of(bytes));
   EXPECT_EQ(std::string(checked.payloadHead.begin(), checked.payloadHead.end()),
             payload.substr(0, 256));
 }

@@ -28,7 +28,7 @@ TEST(PanelField, ReadsANumberFromTwoCharacters) {
 }
 
 TEST(PanelField, TheShadowFlagIsACapitalSAsTheLastCharacter) {
-  const auto first = intro::readPanelSpec("13,69,02,22,11,12,S");
+  const auto first = intro::readPanelLayout("13,69,02,22,11,12,S");
   EXPECT_EQ(first.x1, 13);
   EXPECT_EQ(first.x2, 69);
   EXPECT_EQ(first.y1, 2);
@@ -36,12 +36,12 @@ TEST(PanelField, TheShadowFlagIsACapitalSAsTheLastCharacter) {
   EXPECT_EQ(first.fg, 11);
   EXPECT_EQ(first.bg, 12);
   EXPECT_TRUE(first.shadow);
-  EXPECT_FALSE(intro::readPanelSpec("28,54,13,20,15,12").shadow);
-  EXPECT_FALSE(intro::readPanelSpec("28,54,13,20,15,12,s").shadow);
-  const auto seventeen = intro::readPanelSpec("28,54,13,20,15,1S");
+  EXPECT_FALSE(intro::readPanelLayout("28,54,13,20,15,12").shadow);
+  EXPECT_FALSE(intro::readPanelLayout("28,54,13,20,15,12,s").shadow);
+  const auto seventeen = intro::readPanelLayout("28,54,13,20,15,1S");
   EXPECT_TRUE(seventeen.shadow);
   EXPECT_EQ(seventeen.bg, 1);
-  const auto positionsOnly = intro::readPanelSpec("10,20,05,12");
+  const auto positionsOnly = intro::readPanelLayout("10,20,05,12");
   EXPECT_EQ(positionsOnly.fg, 0);
   EXPECT_EQ(positionsOnly.bg, 0);
   EXPECT_FALSE(positionsOnly.shadow);
@@ -58,9 +58,9 @@ class DrawPanelTest : public ::testing::Test {
       for (int c = 1; c <= 80; ++c)
         video().setCell(r, c, {static_cast<std::uint8_t>('a' + (r + c) % 26), 0x1E});
   }
-  int error(const std::string& spec) {
+  int error(const std::string& layout) {
     try {
-      intro::drawPanel(state, spec);
+      intro::drawPanel(state, layout);
     } catch (const console::RuntimeError& e) {
       return e.number();
     }
@@ -148,7 +148,7 @@ TEST_F(DrawPanelTest, NarrowFlatAndUpsideDownPanels) {
   EXPECT_EQ(video().cell(4, 62).attr, 0x08);
 }
 
-TEST_F(DrawPanelTest, BadSpecsAreError5AtTheFirstStepThatUsesThem) {
+TEST_F(DrawPanelTest, BadLayoutsAreError5AtTheFirstStepThatUsesThem) {
   patternScreen();
   const auto before = video().visiblePage();
   EXPECT_EQ(error("20,19,05,10,07,01"), 5);  // n below zero
@@ -161,7 +161,7 @@ TEST_F(DrawPanelTest, BadSpecsAreError5AtTheFirstStepThatUsesThem) {
   EXPECT_EQ(error("00,20,05,10,07,01"), 5);
 }
 
-TEST_F(DrawPanelTest, ASpecEndingBeforeY2DrawsTheTopRowAndFails) {
+TEST_F(DrawPanelTest, ALayoutEndingBeforeY2DrawsTheTopRowAndFails) {
   patternScreen();
   EXPECT_EQ(error("10,20,05"), 5);
   EXPECT_EQ(video().cell(5, 10), (pc::Cell{201, 0x00}));  // colour 0 on 0

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "console/glx_format.h"
+#include "pc/crc32.h"
 
 namespace testing_support {
 
@@ -20,7 +21,7 @@ std::string glxFile(std::string_view payload, std::uint16_t compatibility, std::
   putLittleEndian(file, compatibility, 2);
   putLittleEndian(file, flags, 2);
   putLittleEndian(file, static_cast<std::uint32_t>(payload.size()), 4);
-  putLittleEndian(file, console::crc32Of(bytes), 4);
+  putLittleEndian(file, pc::crc32Of(bytes), 4);
   return file.append(payload);
 }
 

@@ -1,13 +1,17 @@
 #include "support/pty_pair.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "host/posix/posix_io.h"
 
@@ -107,6 +111,35 @@ void PtyPair::resize(int rows, int columns, int xPixels, int yPixels) {
   size.ws_xpixel = static_cast<unsigned short>(xPixels);
   size.ws_ypixel = static_cast<unsigned short>(yPixels);
   ::ioctl(master, TIOCSWINSZ, &size);
+}
+
+void onControllingTerminal(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    if (::setsid() < 0) {
+      std::perror("a session of its own");
+      ::_exit(2);
+    }
+    body();
+    std::fflush(stdout);
+    ::_exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (above)";
+}
+
+bool makeControlling(PtyPair& pty) {
+  return ::ioctl(pty.slave, TIOCSCTTY, 0) == 0;
+}
+
+bool keysCanBeGivenBack(PtyPair& pty) {
+  char c = '?';
+  if (::ioctl(pty.slave, TIOCSTI, &c) != 0) return false;
+  return pty.pendingInput() == "?";
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,5 +39,19 @@ struct PtyPair {
   std::mutex mutex_;
   std::string read_;
 };
+
+// Runs `body` in a child process whose controlling terminal `body` makes a pty's
+// (makeControlling), as an intro's is when a user starts it: the kernel lets an ordinary
+// user give keys back (TIOCSTI) only to that terminal. The child's failures are its own
+// test's; the child ends with the test. SIGHUP is ignored in the child, so that closing the
+// pty at its end does not end it.
+void onControllingTerminal(const std::function<void()>& body);
+// The pty's slave side becomes this process's controlling terminal; whether it did.
+bool makeControlling(PtyPair& pty);
+
+// Whether the kernel gives a key back to this terminal now: a kernel without legacy
+// TIOCSTI refuses it to everyone without CAP_SYS_ADMIN, whatever the terminal. The key is
+// read back, so the queue is as before.
+bool keysCanBeGivenBack(PtyPair& pty);
 
 }  // namespace testing_support

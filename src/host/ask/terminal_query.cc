@@ -60,6 +60,18 @@ std::vector<int> numbersOf(std::string_view params) {
   return numbers;
 }
 
+// Whether kitty's key list ("i=31,m=0", the part between G and ;) names our query's image:
+// each key is compared whole, so image 310 or a key such as xi=31 is not ours.
+bool namesOurImage(std::string_view keyList) {
+  while (!keyList.empty()) {
+    const std::size_t comma = keyList.find(',');
+    if (keyList.substr(0, comma) == kKittyQueryId) return true;
+    if (comma == std::string_view::npos) break;
+    keyList.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 bool within(int value, int largest) {
   return value >= 1 && value <= largest;
 }
@@ -180,7 +192,7 @@ void ReplyParser::take(std::string_view sequence) {
   } else if (sequence[1] == '_' && body.substr(0, 1) == "G") {
     const std::size_t semicolon = body.find(';');
     if (semicolon != std::string_view::npos && body.substr(semicolon + 1) == "OK" &&
-        body.substr(1, semicolon - 1).find(kKittyQueryId) != std::string_view::npos) {
+        namesOurImage(body.substr(1, semicolon - 1))) {
       replies_.kittyGraphics = true;
     }
   }

@@ -3,10 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "host/ask/terminal_query.h"
 
 namespace host {
+
+// The most one look at the terminal's input reads (see TerminalConversation::takeWhatCame).
+inline constexpr std::size_t kLongestTake = 65536;
+// The kernel's input queue of a terminal holds 4096 bytes, one of them kept free: no more
+// keys than this can be given back.
+inline constexpr std::size_t kInputQueueBytes = 4095;
 
 // How long the answers to the burst are waited for at the end of a run, from the moment the
 // burst was sent: long enough for a round trip of a slow link (a second and more).
@@ -42,7 +49,8 @@ class TerminalConversation {
   bool owed() const { return listening_ && !parser_.done(); }
   // The descriptor to wake on while listening, -1 otherwise.
   int wakeDescriptor() const { return listening_ ? inFd_ : -1; }
-  // Reads what has come, without waiting. Whether the replies changed.
+  // Reads what has come, without waiting, at most kLongestTake bytes, so that a terminal
+  // that sends without end never holds the run up. Whether the replies changed.
   bool takeWhatCame();
   // The end of the run: waits until DA1's answer is in, up to kAnswerAllowance after the
   // burst, longer while a reply is coming in (see the constants). Whether the replies
@@ -52,11 +60,19 @@ class TerminalConversation {
   void end();
   const TerminalReplies& replies() const { return parser_.replies(); }
   // Bytes typed among the replies that the terminal's input could not take back (its
-  // queue is full, or it refuses TIOCSTI); 0 when every key was kept.
+  // queue is full, or the kernel refuses TIOCSTI); 0 when every key was kept.
   std::size_t lostKeyBytes() const { return lostKeyBytes_; }
+  // The error of the kernel's refusal to give keys back (EPERM where the terminal is not
+  // the process's controlling one, or where TIOCSTI is turned off); 0 when it never refused.
+  int refusal() const { return refusal_; }
+  // The line for standard error that says how many typed bytes were lost and why; empty
+  // when none were.
+  std::string lostKeysNotice() const;
 
  private:
   bool readFor(int timeoutMs);
+  void keep(std::string_view keys);
+  void giveKeysBack();
   std::chrono::steady_clock::time_point waitEnd() const;
 
   int inFd_;
@@ -66,8 +82,11 @@ class TerminalConversation {
   std::chrono::steady_clock::time_point askedAt_{};
   std::chrono::steady_clock::time_point lastByteAt_{};
   ReplyParser parser_;
+  // The keys typed so far, at most as many as the terminal's input can take back; those
+  // past that are only counted in lostKeyBytes_.
   std::string keys_;
   std::size_t lostKeyBytes_ = 0;
+  int refusal_ = 0;
 };
 
 }  // namespace host

@@ -114,11 +114,7 @@ void UserTerminal::endConversation(bool takeUpNow) {
   conversation_->end();
   if (clock_) clock_->wakeOnInput(-1);
   if (takeUpNow && news_) takeUp(true);
-  if (const std::size_t lost = conversation_->lostKeyBytes(); lost > 0) {
-    notices_ += "intro: " + std::to_string(lost) +
-                " bytes typed while the terminal was asked what it is could not be kept for "
-                "the next program (the terminal's input holds 4 KiB)\n";
-  }
+  notices_ += conversation_->lostKeysNotice();
   conversation_.reset();
 }
 

@@ -20,6 +20,7 @@
 namespace {
 
 using host::GraphicsMode;
+using testing_support::onControllingTerminal;
 using testing_support::PtyPair;
 using testing_support::waitUntil;
 
@@ -49,6 +50,8 @@ struct PlayedRun {
   explicit PlayedRun(const char* term, host::TerminalRequest request = {},
                      host::KernelWindow window = {50, 200, 2000, 1000}) {
     pty.resize(window.rows, window.columns, window.xPixels, window.yPixels);
+    EXPECT_TRUE(testing_support::makeControlling(pty));
+    givesBack = testing_support::keysCanBeGivenBack(pty);
     pty.keepReading();
     host::TerminalEnvironment environment;
     environment.term = term;
@@ -82,7 +85,11 @@ struct PlayedRun {
     out += pty.written();
   }
 
+  // Whether the kernel gives keys back to this terminal (see keysCanBeGivenBack).
+  std::string keysBack(const std::string& typed) const { return givesBack ? typed : ""; }
+
   PtyPair pty;
+  bool givesBack = false;
   testing_support::TestPc pc;
   std::optional<host::UserTerminal> terminal;
   std::string out;
@@ -112,132 +119,145 @@ std::thread answerLate(PtyPair& pty, std::vector<std::string> pieces, int lateMs
 // still, the colours reset before the clear that precedes it, and the hand-over leaves the
 // keys typed among the answers for the next program.
 TEST(UserTerminal, KittysAnswersTurnTheCellsIntoItsPicture) {
-  PlayedRun run("xterm-kitty", kAuto);
-  ASSERT_TRUE(has(run.out, kDa1Query));
-  run.terminal->attach(run.pc.runtime);
-  run.pause();
-  EXPECT_EQ(run.terminal->graphics(), GraphicsMode::Cells);
-  run.pty.send("a" + kKittyOk + kKittyName + "b\x1b[6;20;10t" + kDa1Answer);
-  ASSERT_TRUE(run.pauseUntil([&] { return has(run.out, kKittyPicture); }));
-  EXPECT_EQ(run.terminal->graphics(), GraphicsMode::Kitty);
-  const std::string beforePicture = run.out.substr(0, run.out.find(kKittyPicture));
-  const auto clear = beforePicture.rfind("\x1b[2J");
-  ASSERT_NE(clear, std::string::npos);
-  EXPECT_TRUE(beforePicture.substr(0, clear).ends_with("\x1b[0m"))
-      << testing::PrintToString(beforePicture.substr(clear - std::min<std::size_t>(clear, 30)));
-  run.handOver();
-  EXPECT_EQ(run.pty.pendingInput(), "ab");
+  onControllingTerminal([&] {
+    PlayedRun run("xterm-kitty", kAuto);
+    ASSERT_TRUE(has(run.out, kDa1Query));
+    run.terminal->attach(run.pc.runtime);
+    run.pause();
+    EXPECT_EQ(run.terminal->graphics(), GraphicsMode::Cells);
+    run.pty.send("a" + kKittyOk + kKittyName + "b\x1b[6;20;10t" + kDa1Answer);
+    ASSERT_TRUE(run.pauseUntil([&] { return has(run.out, kKittyPicture); }));
+    EXPECT_EQ(run.terminal->graphics(), GraphicsMode::Kitty);
+    const std::string beforePicture = run.out.substr(0, run.out.find(kKittyPicture));
+    const auto clear = beforePicture.rfind("\x1b[2J");
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_TRUE(beforePicture.substr(0, clear).ends_with("\x1b[0m"))
+        << testing::PrintToString(beforePicture.substr(clear - std::min<std::size_t>(clear, 30)));
+    run.handOver();
+    EXPECT_EQ(run.pty.pendingInput(), run.keysBack("ab"));
+  });
 }
 
 // The window shrinks and grows back while kitty shows the picture: each resize chooses the
 // scale again, 2000 x 1000 holds 1440 x 800, 1000 x 800 only 720 x 400, 600 x 300 nothing,
 // which turns the picture into cells with the note.
 TEST(UserTerminal, AResizeChoosesThePicturesScaleAgain) {
-  PlayedRun run("xterm-kitty", kAuto);
-  run.terminal->attach(run.pc.runtime);
-  run.pty.send(kKittyOk + kKittyName + kDa1Answer);
-  ASSERT_TRUE(run.pauseUntil([&] { return !kittyImageWidths(run.out).empty(); }));
-  EXPECT_EQ(kittyImageWidths(run.out).back(), 1440);
-  struct Step {
-    host::KernelWindow window;
-    int width;  // of the picture drawn after it; 0: cells
-  };
-  const Step steps[] = {
-      {{40, 100, 1000, 800}, 720}, {{50, 200, 2000, 1000}, 1440}, {{20, 60, 600, 300}, 0}};
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.window.xPixels);
-    run.out.clear();
-    run.pty.resize(step.window.rows, step.window.columns, step.window.xPixels, step.window.yPixels);
-    ::raise(SIGWINCH);
-    ASSERT_TRUE(run.pauseUntil([&] {
-      return step.width > 0 ? !kittyImageWidths(run.out).empty()
-                            : run.terminal->graphics() == GraphicsMode::Cells;
-    }));
-    if (step.width > 0) {
-      EXPECT_EQ(kittyImageWidths(run.out).back(), step.width);
+  onControllingTerminal([&] {
+    PlayedRun run("xterm-kitty", kAuto);
+    run.terminal->attach(run.pc.runtime);
+    run.pty.send(kKittyOk + kKittyName + kDa1Answer);
+    ASSERT_TRUE(run.pauseUntil([&] { return !kittyImageWidths(run.out).empty(); }));
+    EXPECT_EQ(kittyImageWidths(run.out).back(), 1440);
+    struct Step {
+      host::KernelWindow window;
+      int width;  // of the picture drawn after it; 0: cells
+    };
+    const Step steps[] = {
+        {{40, 100, 1000, 800}, 720}, {{50, 200, 2000, 1000}, 1440}, {{20, 60, 600, 300}, 0}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.window.xPixels);
+      run.out.clear();
+      run.pty.resize(step.window.rows, step.window.columns, step.window.xPixels,
+                     step.window.yPixels);
+      ::raise(SIGWINCH);
+      ASSERT_TRUE(run.pauseUntil([&] {
+        return step.width > 0 ? !kittyImageWidths(run.out).empty()
+                              : run.terminal->graphics() == GraphicsMode::Cells;
+      }));
+      if (step.width > 0) {
+        EXPECT_EQ(kittyImageWidths(run.out).back(), step.width);
+      }
     }
-  }
-  testing::internal::CaptureStderr();
-  run.handOver();
-  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "drawn as text, not as a picture"));
+    testing::internal::CaptureStderr();
+    run.handOver();
+    EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "drawn as text, not as a picture"));
+  });
 }
 
 // Konsole answers kitty's query and shows whole images, but not the frames that change a
 // shown image: it gets every still whole.
 TEST(UserTerminal, KonsoleGetsEveryStillWhole) {
-  PlayedRun run("xterm-256color", kAuto);
-  run.terminal->attach(run.pc.runtime);
-  run.pty.send(kKittyOk + "\x1bP>|Konsole 22.12.3\x1b\\\x1b[6;20;10t\x1b[?62;1;4c");
-  ASSERT_TRUE(run.pauseUntil([&] { return has(run.out, kKittyPicture); }));
-  run.pc.machine.video.setCell(2, 2, {'B', 0x1F});
-  run.pc.runtime.console.pauseSeconds(0.1);
-  run.handOver();
-  EXPECT_EQ(count(run.out, "a=f"), 0);
-  EXPECT_GE(count(run.out, kKittyPicture), 2);
+  onControllingTerminal([&] {
+    PlayedRun run("xterm-256color", kAuto);
+    run.terminal->attach(run.pc.runtime);
+    run.pty.send(kKittyOk + "\x1bP>|Konsole 22.12.3\x1b\\\x1b[6;20;10t\x1b[?62;1;4c");
+    ASSERT_TRUE(run.pauseUntil([&] { return has(run.out, kKittyPicture); }));
+    run.pc.machine.video.setCell(2, 2, {'B', 0x1F});
+    run.pc.runtime.console.pauseSeconds(0.1);
+    run.handOver();
+    EXPECT_EQ(count(run.out, "a=f"), 0);
+    EXPECT_GE(count(run.out, kKittyPicture), 2);
+  });
 }
 
 // Every ending waits for the answers owed, on a link up to a second slow and in pieces, and
 // then the picture they allow is drawn: the next reader of the terminal finds the keys.
 TEST(UserTerminal, TheHandOverWaitsForTheAnswersOwed) {
-  struct Case {
-    const char* name;
-    int lateMs;
-    int pieceGapMs;
-  };
-  const Case cases[] = {{"at once", 0, 0}, {"300 ms late", 300, 0}, {"in two pieces", 0, 50}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    PlayedRun run("xterm-kitty", kAuto);
-    run.terminal->attach(run.pc.runtime);
-    run.pty.send("ab");
-    const std::string answers = kKittyOk + kKittyName + "\x1b[6;20;10t" + kDa1Answer;
-    std::thread terminal =
-        answerLate(run.pty, {answers.substr(0, 5), answers.substr(5)}, c.lateMs, c.pieceGapMs);
-    run.pause();
-    run.handOver();
-    terminal.join();
-    EXPECT_TRUE(has(run.out, kKittyPicture));
-    EXPECT_EQ(run.pty.pendingInput(), "ab");
-  }
+  onControllingTerminal([&] {
+    struct Case {
+      const char* name;
+      int lateMs;
+      int pieceGapMs;
+    };
+    const Case cases[] = {{"at once", 0, 0}, {"300 ms late", 300, 0}, {"in two pieces", 0, 50}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      PlayedRun run("xterm-kitty", kAuto);
+      run.terminal->attach(run.pc.runtime);
+      run.pty.send("ab");
+      const std::string answers = kKittyOk + kKittyName + "\x1b[6;20;10t" + kDa1Answer;
+      std::thread terminal =
+          answerLate(run.pty, {answers.substr(0, 5), answers.substr(5)}, c.lateMs, c.pieceGapMs);
+      run.pause();
+      run.handOver();
+      terminal.join();
+      EXPECT_TRUE(has(run.out, kKittyPicture));
+      EXPECT_EQ(run.pty.pendingInput(), run.keysBack("ab"));
+    }
+  });
 }
 
 // A run that listens to its end takes out an answer that comes after DA1's, and an error's
 // ending waits as the hand-over does.
 TEST(UserTerminal, AnswersAfterDa1AndAnErrorsEndingAreKeptFromTheShell) {
-  host::TerminalRequest toTheEnd = kAuto;
-  toTheEnd.listenToTheEnd = true;
-  {
-    PlayedRun run("xterm-kitty", toTheEnd);
-    run.terminal->attach(run.pc.runtime);
-    run.pty.send("a\x1b[?62;c");
-    ASSERT_TRUE(run.pauseUntil([&] { return run.pty.pendingInput().empty(); }));
-    run.pty.send(kKittyOk + kKittyName + "b");
-    pollfd in{run.pty.slave, POLLIN, 0};
-    ASSERT_EQ(::poll(&in, 1, -1), 1);
-    run.pause();
-    run.handOver();
-    EXPECT_EQ(run.pty.pendingInput(), "ab");
-  }
-  {
-    PlayedRun run("xterm-kitty", kAuto);
-    run.terminal->attach(run.pc.runtime);
-    run.pty.send("ab");
-    std::thread terminal = answerLate(run.pty, {kKittyOk + kKittyName + kDa1Answer}, 300);
-    std::string err;
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(run.terminal->restore(&err)) << err;
-    testing::internal::GetCapturedStderr();
-    terminal.join();
-    EXPECT_EQ(run.pty.pendingInput(), "ab");
-  }
+  onControllingTerminal([&] {
+    host::TerminalRequest toTheEnd = kAuto;
+    toTheEnd.listenToTheEnd = true;
+    {
+      PlayedRun run("xterm-kitty", toTheEnd);
+      run.terminal->attach(run.pc.runtime);
+      run.pty.send("a\x1b[?62;c");
+      ASSERT_TRUE(run.pauseUntil([&] { return run.pty.pendingInput().empty(); }));
+      run.pty.send(kKittyOk + kKittyName + "b");
+      pollfd in{run.pty.slave, POLLIN, 0};
+      ASSERT_EQ(::poll(&in, 1, -1), 1);
+      run.pause();
+      run.handOver();
+      EXPECT_EQ(run.pty.pendingInput(), run.keysBack("ab"));
+    }
+    {
+      PlayedRun run("xterm-kitty", kAuto);
+      run.terminal->attach(run.pc.runtime);
+      run.pty.send("ab");
+      std::thread terminal = answerLate(run.pty, {kKittyOk + kKittyName + kDa1Answer}, 300);
+      std::string err;
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(run.terminal->restore(&err)) << err;
+      testing::internal::GetCapturedStderr();
+      terminal.join();
+      EXPECT_EQ(run.pty.pendingInput(), run.keysBack("ab"));
+    }
+  });
 }
 
 // A type that answers no query is not asked.
 TEST(UserTerminal, AVt52IsNotAsked) {
-  PlayedRun run("vt52", kAuto);
-  run.terminal->attach(run.pc.runtime);
-  run.handOver();
-  EXPECT_FALSE(has(run.out, "\x1b["));
+  onControllingTerminal([&] {
+    PlayedRun run("vt52", kAuto);
+    run.terminal->attach(run.pc.runtime);
+    run.handOver();
+    EXPECT_FALSE(has(run.out, "\x1b["));
+  });
 }
 
 std::uint32_t bigEndian(const std::vector<unsigned char>& bytes, std::size_t at) {

@@ -1,8 +1,8 @@
-#include "console/crc32.h"
+#include "pc/crc32.h"
 
 #include <array>
 
-namespace console {
+namespace pc {
 
 namespace {
 
@@ -29,4 +29,4 @@ std::uint32_t crc32Of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return ~c;
 }
 
-}  // namespace console
+}  // namespace pc

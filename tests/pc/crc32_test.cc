@@ -1,4 +1,4 @@
-#include "console/crc32.h"
+#include "pc/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +39,17 @@ std::vector<std::string> sampleInputs() {
 }
 
 TEST(Crc32, GivesTheStandardCheckValues) {
-  EXPECT_EQ(console::crc32Of(bytesOf("")), 0u);
-  EXPECT_EQ(console::crc32Of(bytesOf("123456789")), 0xCBF43926u);
-  EXPECT_EQ(console::crc32Of(bytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
+  EXPECT_EQ(pc::crc32Of(bytesOf("")), 0u);
+  EXPECT_EQ(pc::crc32Of(bytesOf("123456789")), 0xCBF43926u);
+  EXPECT_EQ(pc::crc32Of(bytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
 }
 
 TEST(Crc32, ContinuesAcrossPiecesAsOverTheWhole) {
   for (const std::string& input : sampleInputs()) {
-    const auto whole = console::crc32Of(bytesOf(input));
+    const auto whole = pc::crc32Of(bytesOf(input));
     for (std::size_t cut : {std::size_t{0}, input.size() / 3, input.size()}) {
-      const auto first = console::crc32Of(bytesOf(input.substr(0, cut)));
-      EXPECT_EQ(console::crc32Of(bytesOf(input.substr(cut)), first), whole)
+      const auto first = pc::crc32Of(bytesOf(input.substr(0, cut)));
+      EXPECT_EQ(pc::crc32Of(bytesOf(input.substr(cut)), first), whole)
           << "length " << input.size() << " cut at " << cut;
     }
   }
@@ -60,9 +60,9 @@ TEST(Crc32, EqualsZlibsCrc32) {
   for (const std::string& input : sampleInputs()) {
     const auto* data = reinterpret_cast<const Bytef*>(input.data());
     const auto expected = ::crc32(0, data, static_cast<uInt>(input.size()));
-    EXPECT_EQ(console::crc32Of(bytesOf(input)), expected) << "length " << input.size();
+    EXPECT_EQ(pc::crc32Of(bytesOf(input)), expected) << "length " << input.size();
     const auto continued = ::crc32(0xDEADBEEFu, data, static_cast<uInt>(input.size()));
-    EXPECT_EQ(console::crc32Of(bytesOf(input), 0xDEADBEEFu), continued);
+    EXPECT_EQ(pc::crc32Of(bytesOf(input), 0xDEADBEEFu), continued);
   }
 }
 #endif
