@@ -238,8 +238,8 @@ class DisketteIntro extends HTMLElement {
       this.play(Object.assign({}, this.lastOptions, { instant: false })).catch(() => {});
     });
     this.canvas.setAttribute('aria-label', 'The intro\'s screen');
-    // Each change of the canvas in the current play: the tick of the intro's clock it stands
-    // for and the milliseconds since the play began when it was drawn.
+    // Each change of the canvas in the current play: the tick of the intro's clock it
+    // shows and the milliseconds since the play began when it was drawn.
     this.frames = [];
     // When the current play ended (the hand-over or the error), in the same terms.
     this.end = null;

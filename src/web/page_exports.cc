@@ -125,8 +125,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introScreenCells(int i) {
   return state.cellBytes.data();
 }
 
-// The words a reader has read once screen i is shown (see web::screenWords), the screens
-// before it taken in first, in UTF-8, each line ended by a line feed.
+// The words of screens 0 to i as a reader has read them once screen i is shown (see
+// web::screenWords), in UTF-8, each line ended by a line feed.
 EMSCRIPTEN_KEEPALIVE const char* introScreenWords(int i) {
   const auto& run = page().run;
   intro::ReadingCopy copy;

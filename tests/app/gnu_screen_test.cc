@@ -46,7 +46,7 @@ bool isSixteenColourParam(int p) {
          (p >= 100 && p <= 107);
 }
 
-// GNU screen's own files: its socket folder (which it wants private), a start-up file that
+// GNU screen's own files: its socket folder (which must be private), a start-up file that
 // skips its greeting and logs each window's output, and that log (whole once screen ended).
 class ScreenHome {
  public:

@@ -329,9 +329,9 @@ TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
   EXPECT_FALSE(fs::exists(path("-")));
 }
 
-// Binary pictures onto a terminal would be noise that can leave the terminal in a strange
-// state: they are refused before the start, with a word on how to get them. A recording
-// is text, and goes there as asked.
+// Binary pictures written to a terminal would be taken as text and control codes, which can
+// leave the terminal in a strange state: they are refused before the start, with a word on how to
+// get them. A recording is text, and goes there as asked.
 TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
   struct Case {
     std::vector<std::string> argv;
@@ -343,6 +343,7 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
        2,
        "intro: --screenshot: -: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "-"}, 2, "intro: --gif: -: standard output is a terminal"},
+      {{kIntro, "--instant", "--webp", "-"}, 2, "intro: --webp: -: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "/dev/stdout"},
        2,
        "intro: --gif: /dev/stdout: standard output is a terminal"},
@@ -385,10 +386,14 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
        "intro: --gif: no-such-folder/a.gif: no folder no-such-folder"},
       {{"--record", "."}, "intro: --record: .: is a folder"},
       {{"--screenshot", "x.png/"}, "intro: --screenshot: x.png/: names a folder (it ends in /)"},
-      {{"--gif", "-", "--record", "-"}, "intro: only one of --screenshot, --gif and --record"},
+      {{"--gif", "-", "--record", "-"},
+       "intro: only one of --screenshot, --gif, --webp and --record"},
+      {{"--webp", "-", "--gif", "-"},
+       "intro: only one of --screenshot, --gif, --webp and --record"},
       // The diskette's own files and the program, by any name.
       {{"--screenshot", "MAIN.GLX"}, "intro: --screenshot: MAIN.GLX: is the next program"},
       {{"--gif", "K7.ASC"}, "intro: --gif: K7.ASC: is the intro text"},
+      {{"--webp", "K7.ASC"}, "intro: --webp: K7.ASC: is the intro text"},
       {{"--gif", "text-link.png"}, "intro: --gif: text-link.png: is the intro text"},
       {{"--gif", "pictures/program-link.gif"},
        "intro: --gif: pictures/program-link.gif: is the next"},
@@ -402,6 +407,10 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
       // Two outputs to one file, by one name or through a link.
       {{"--screenshot", "same.png", "--gif", "same.png"},
        "intro: --screenshot and --gif both name same.png: one would be lost"},
+      {{"--gif", "same.webp", "--webp", "same.webp"},
+       "intro: --gif and --webp both name same.webp: one would be lost"},
+      {{"--webp", "same.png", "--record", "same-link.png"},
+       "intro: --webp and --record name the same file (same.png and same-link.png)"},
       {{"--gif", "same.png", "--record", "same-link.png"},
        "intro: --gif and --record name the same file (same.png and same-link.png)"},
       {{"--screenshot", "pictures/../same.png", "--record", "same.png"},
@@ -422,7 +431,8 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
 }
 
 // Descriptors that cannot take a picture: a closed standard output (the run gets a
-// stand-in that would swallow it) and one open for reading only, on devices of the run's own.
+// /dev/null in its place that would discard it) and one open for reading only, on devices of the
+// run's own.
 TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   struct Case {
     const char* redirected;  // the shell's words after the intro's command line

@@ -102,7 +102,7 @@ TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePictur
   EXPECT_EQ(intro.errorOutput(), "");
 }
 
-// An ending signal leaves the last still standing and the cursor below it.
+// An ending signal leaves the last still on the screen and the cursor below it.
 TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
   const Diskette diskette;
   KittyPty pty(diskette);
@@ -254,7 +254,7 @@ TEST(PictureTerminal, TheSampleNextProgramWritesItsLineBelowThePicture) {
 }
 
 // A window dragged: hundreds of resizes while the intro runs on the real clock cost one
-// repaint once the window stands, not one each; the run ends with the whole picture drawn
+// repaint once the window stops changing, not one each; the run ends with the whole picture drawn
 // for the last size, and its bytes stay within twice those of a run without resizes.
 TEST(PictureTerminal, AStormOfResizesIsRepaintedOnce) {
   const Diskette quiet;
