@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "console/run_observer.h"
@@ -36,6 +37,7 @@ struct RunContext {
   // every view, before the end of the call or the rest of the pause is handled.
   void handleEvents() {
     if (events == nullptr) return;
+    events->takeNews();
     while (const auto event = events->nextEvent()) {
       for (auto* o : observers) o->viewEvent(machine.video, *event);
     }
@@ -46,6 +48,9 @@ struct RunContext {
   }
   void pauseBegins(int ticks) {
     for (auto* o : observers) o->pauseBegins(machine.video, ticks);
+  }
+  void sceneBegins(std::string_view name) {
+    for (auto* o : observers) o->sceneBegins(machine.video, name);
   }
 
   pc::Machine& machine;
