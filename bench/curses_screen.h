@@ -5,7 +5,7 @@
 namespace bench {
 
 // The few curses calls the peer makes, kept apart so that curses' macros (border, scroll,
-// ...) never meet the stand-in PC's names.
+// ...) never clash with the stand-in PC's names.
 class CursesScreen {
  public:
   // initscr with colours and the cursor hidden; the locale must be set first.

@@ -1,4 +1,4 @@
-// ncurses_peer: the yardstick for the terminal view's output. It plays the whole intro on
+// ncurses_peer: the reference for the terminal view's output. It plays the whole intro on
 // the virtual clock, as the tests do, and shows it through ncurses the way a careful curses
 // program would: each changed cell moved to and written with its colour pair and
 // attributes, and one refresh() at the end of each console call that changed cells.

@@ -1,5 +1,5 @@
-"""Picture file sizes beside the optimisers' (Debian's optipng, zopflipng and gifsicle) on the
-same pictures.
+"""Picture file sizes beside the optimisers' (Debian's optipng, zopflipng, gifsicle and
+gif2webp) on the same pictures.
 
 optipng and gifsicle start from plain files of the same pixels, so their result does not
 depend on ours: optipng -o7 from an 8-bit RGB PNG of the screenshot, gifsicle -O3 from the
@@ -9,7 +9,9 @@ filters; --always_zopflify makes it write its own result even when that is not s
 An unenlarged screen's image data must be byte for byte what the zopfli tool (--zlib, 15
 iterations) makes of its rows; an enlarged one within 2 % of zopflipng's file. The runs are
 on the real clock, where the effort depends on the free processors: a few at a time, each
-on four processors of its own.
+on four processors of its own. The WebP of the same run must be at most half its GIF, and
+no larger than gif2webp -min_size -m 6 -q 100 makes from that GIF (for the pictures drawn
+at their own size: on an enlarged one gif2webp's slowest effort takes minutes).
 """
 
 import concurrent.futures
@@ -134,8 +136,15 @@ def gifsicleSize(gif, folder):
     return os.path.getsize(best)
 
 
+def gif2webpSize(gif, folder):
+    out = os.path.join(folder, "gif2webp.webp")
+    subprocess.run(["gif2webp", "-quiet", "-min_size", "-m", "6", "-q", "100", gif, "-o", out],
+                   check=True)
+    return os.path.getsize(out)
+
+
 def playAll(intro, folder, runs):
-    """Each run's screenshot and GIF, made on the real clock, where the PNG is encoded in the
+    """Each run's screenshot, GIF and WebP, made on the real clock, where the PNG is encoded in the
     pauses (without pauses, under --instant, it takes zlib's best). The runs mostly sleep,
     so a few play side by side, each on processors of its own (taskset), which the PNG's
     effort is chosen for."""
@@ -147,13 +156,15 @@ def playAll(intro, folder, runs):
     def play(index):
         shot = os.path.join(folder, f"shot-{index}.png")
         gif = os.path.join(folder, f"run-{index}.gif")
+        webp = os.path.join(folder, f"run-{index}.webp")
         group = groups.get()
         try:
-            subprocess.run(["taskset", "-c", group, intro, "--screenshot", shot, "--gif", gif]
-                           + runs[index][1], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+            subprocess.run(["taskset", "-c", group, intro, "--screenshot", shot, "--gif", gif,
+                            "--webp", webp] + runs[index][1], cwd=folder, check=True,
+                           stdout=subprocess.DEVNULL)
         finally:
             groups.put(group)
-        return shot, gif
+        return shot, gif, webp
     with concurrent.futures.ThreadPoolExecutor(max_workers=groups.qsize()) as pool:
         return list(pool.map(play, range(len(runs))))
 
@@ -161,7 +172,7 @@ def playAll(intro, folder, runs):
 def pictureRows(intro, folder, runs):
     """Rows of (figure, ours, target, peer's, met) for each (label, extra arguments) run."""
     rows = []
-    for (label, _), (shot, gif) in zip(runs, playAll(intro, folder, runs)):
+    for (label, args), (shot, gif, webp) in zip(runs, playAll(intro, folder, runs)):
         with open(shot, "rb") as f:
             png = f.read()
         peerPng = optipngSize(png, folder)
@@ -182,4 +193,13 @@ def pictureRows(intro, folder, runs):
         peerGif = gifsicleSize(gif, folder)
         rows.append((f"GIF bytes, {label}", f"{ours}", "at most gifsicle -O3's",
                      f"{peerGif} (gifsicle)", ours <= peerGif))
+        ourWebp = os.path.getsize(webp)
+        if "--scale" in args:
+            rows.append((f"WebP bytes, {label}", f"{ourWebp} ({ourWebp / ours:.2f} of the GIF)",
+                         "at most half the GIF", "-", 2 * ourWebp <= ours))
+        else:
+            peerWebp = gif2webpSize(gif, folder)
+            rows.append((f"WebP bytes, {label}", f"{ourWebp} ({ourWebp / ours:.2f} of the GIF)",
+                         "at most half the GIF and gif2webp -min_size -m 6 -q 100's",
+                         f"{peerWebp} (gif2webp)", 2 * ourWebp <= ours and ourWebp <= peerWebp))
     return rows

@@ -11,7 +11,8 @@ Every figure comes from a run made here and now, with public tools: the Google b
 program for the work on the virtual clock, a pseudo-terminal (pty_run.py) for terminal
 bytes and wall times, /usr/bin/time -v for CPU seconds and peak memory. The ncurses peer
 (ncurses_peer) plays the same intro through ncurses on a terminal of the same kind; the
-pictures are measured beside optipng -o7, zopflipng -y and gifsicle -O3 (picture_sizes.py).
+pictures are measured beside optipng -o7, zopflipng -y, gifsicle -O3 and gif2webp
+(picture_sizes.py).
 Exit status 1 when a figure misses its target.
 """
 
@@ -51,10 +52,13 @@ HANDOVER_RUNS = [
     ("--screenshot", ["--screenshot", "shot.png"]),
     ("--screenshot --aspect", ["--screenshot", "shot.png", "--aspect"]),
     ("--gif --scale 4", ["--gif", "run.gif", "--scale", "4"]),
+    ("--webp --scale 2", ["--webp", "r.webp", "--scale", "2"]),
     ("all pictures --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
 ]
 HANDOVER_SLACK = 0.010
+# The WebP's frames are each encoded in their own pause, the reveal's of one tick too.
+HANDOVER_SLACKS = {"--webp --scale 2": 0.020}
 
 # The same on a small machine: two processors (taskset), medians of three interleaved runs,
 # each within 20 ms of a two-processor run without pictures.
@@ -68,11 +72,11 @@ TWO_CORE_RUNS = [
 ]
 
 # Address-space limits (ulimit -v, MiB) the real-clock run with both pictures enlarged four
-# times and stretched must come through: status 0, each picture whole or reported.
+# times and stretched must complete: status 0, each picture whole or reported.
 MEMORY_LIMITS_MIB = [60, 100, 200]
 LIMITED_PICTURES = ["--screenshot", "shot.png", "--gif", "run.gif", "--aspect", "--scale", "4"]
-# Runs of each, interleaved with runs without pictures, whose medians are compared: one
-# run against one is at the mercy of the machine's other work.
+# Runs of each, interleaved with runs without pictures, whose medians are compared: a
+# single pair of runs depends too much on the machine's other work.
 HANDOVER_ROUNDS = 5
 
 # The terminal of each colour depth: what both the intro and the peer run on.
@@ -427,12 +431,13 @@ def main():
                                    f"--instant with {label}")["seconds"] - plainInstant
             late = statistics.median(handovers[label]) - without
             worst = max(handovers[label]) - without
+            slack = HANDOVER_SLACKS.get(label, HANDOVER_SLACK)
             table.add(f"hand-over, real clock, {label} (median of {HANDOVER_ROUNDS})",
                       f"{1000 * late:+.1f} ms, worst {1000 * worst:+.1f} ms "
                       f"({1000 * encoding:.0f} ms of encoding under --instant hidden, "
                       f"the PNG's zopfli not counted)",
-                      f"within {1000 * HANDOVER_SLACK:.0f} ms of no pictures", "-",
-                      late <= HANDOVER_SLACK)
+                      f"within {1000 * slack:.0f} ms of no pictures", "-",
+                      late <= slack)
 
         print(f"two-processor runs, {TWO_CORE_ROUNDS} rounds ...", flush=True)
         for row in twoCoreRows(intro, folder):

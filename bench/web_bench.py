@@ -100,7 +100,7 @@ def rows(build):
                           f"{statistics.median(late):.1f} ms ({max(late):.1f} ms)", "under 50 ms",
                           "-", max(late) < 50))
 
-            # The screen standing after an instant play, drawn again and put on the canvas.
+            # The screen shown after an instant play, drawn again and put on the canvas.
             browser.evaluate("intro.play({display: 'vga', instant: true, aspect: false})")
             drawn, width, height = browser.evaluate(DRAW_SCRIPT)
             found.append((f"web: one screen drawn ({width} x {height}), median of {DRAW_BATCHES} "

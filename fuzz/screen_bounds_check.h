@@ -9,7 +9,7 @@
 namespace fuzzing {
 
 // After any console call: the console's cursor is on the screen and is the adapter's, and
-// a pending wrap only stands at the end of row 24 or 25.
+// a wrap is pending only at the end of row 24 or 25.
 void checkConsole(const console::TextConsole& con, const pc::VideoAdapter& video);
 
 // Watches an adapter while a target runs: every changed cell and every cursor position

@@ -17,16 +17,16 @@ set -euo pipefail
 
 run=(
   g++ cmake ninja-build pkg-config python3
-  libcli11-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev libsixel-dev
+  libcli11-dev libgif-dev zlib1g-dev libzopfli-dev libncurses-dev libsixel-dev libwebp-dev
   fonts-pc python3-pil
 )
 web=(emscripten nodejs terser)
-bench=(libbenchmark-dev libpng-dev optipng zopfli gifsicle time)
+bench=(libbenchmark-dev libpng-dev optipng zopfli gifsicle webp time)
 fuzz=(clang libclang-rt-dev libpng-dev)
 deb=(dpkg-dev file)
 test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
-  python3-fonttools tmux screen asciinema ncurses-term ncurses-bin groff-base man-db
+  python3-fonttools tmux screen asciinema ncurses-term ncurses-bin groff-base man-db webp
   chromium
   xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
   "${web[@]}" "${deb[@]}"

@@ -12,7 +12,7 @@ namespace app {
 
 namespace {
 
-// --monitor, --aspect and --scale: how the screenshot and the GIF are drawn.
+// --monitor, --aspect and --scale: how the screenshot and the animations are drawn.
 void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   std::vector<std::string> names;
   for (const auto monitor :
@@ -97,6 +97,10 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
                  "the same way: a frame each time the screen stands\n"
                  "still, shown for as long as it stands")
       ->type_name("FILE.gif");
+  app.add_option("--webp", options.pictures.webp,
+                 "Write the same animation as a lossless animated\n"
+                 "WebP picture, frame for frame")
+      ->type_name("FILE.webp");
   app.add_option("--record", options.pictures.recording,
                  "Write an asciicast v2 recording of the terminal,\n"
                  "with the intro's own timing")
@@ -139,7 +143,9 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
   }
   options.check = app.count("--check") > 0;
   options.scaleGiven = app.count("--scale") > 0;
-  if (options.check && app.count("--screenshot") + app.count("--gif") + app.count("--record") > 0) {
+  if (options.check &&
+      app.count("--screenshot") + app.count("--gif") + app.count("--webp") + app.count("--record") >
+          0) {
     printError("intro", "--check plays nothing, so it writes no pictures");
     *exitStatus = kUsageError;
     return std::nullopt;

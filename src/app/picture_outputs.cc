@@ -77,12 +77,14 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   host::OutputRules recording{.binary = false, .standardOutputClosed = files.standardOutputClosed};
   if (!openOne(files.screenshot, "--screenshot", picture, outputs->screenshotFile_, err) ||
       !openOne(files.gif, "--gif", picture, outputs->gifFile_, err) ||
+      !openOne(files.webp, "--webp", picture, outputs->webpFile_, err) ||
       !openOne(files.recording, "--record", recording, outputs->castFile_, err)) {
     return nullptr;
   }
-  const std::array<std::pair<const char*, const host::OutputFile*>, 3> opened{{
+  const std::array<std::pair<const char*, const host::OutputFile*>, 4> opened{{
       {"--screenshot", outputs->screenshotFile_.get()},
       {"--gif", outputs->gifFile_.get()},
+      {"--webp", outputs->webpFile_.get()},
       {"--record", outputs->castFile_.get()},
   }};
   int toStandardOutput = 0;
@@ -90,7 +92,7 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
     if (file && file->isStandardOutput()) ++toStandardOutput;
   }
   if (toStandardOutput > 1) {
-    if (err) *err = "only one of --screenshot, --gif and --record can be standard output";
+    if (err) *err = "only one of --screenshot, --gif, --webp and --record can be standard output";
     return nullptr;
   }
   for (std::size_t i = 0; i < opened.size(); ++i) {
@@ -112,13 +114,16 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
   }
   outputs->phosphor_ = files.style.monitor;
   if (outputs->screenshotFile_) {
-    // A GIF encoded in the same pauses keeps a processor of its own.
-    const std::size_t forTheGif = outputs->gifFile_ ? 1 : 0;
+    // Each animation encoded in the same pauses keeps a processor of its own.
+    const std::size_t forTheAnimations = (outputs->gifFile_ ? 1 : 0) + (outputs->webpFile_ ? 1 : 0);
     outputs->screenshot_.emplace(*outputs->screenshotFile_, files.style, files.encodeInPauses,
-                                 forTheGif);
+                                 forTheAnimations);
   }
   if (outputs->gifFile_) {
     outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
+  }
+  if (outputs->webpFile_) {
+    outputs->webp_.emplace(*outputs->webpFile_, files.style, files.encodeInPauses);
   }
   outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;
@@ -138,6 +143,7 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   }
   if (screenshot_) runtime.attach(&*screenshot_);
   if (gif_) runtime.attach(&*gif_);
+  if (webp_) runtime.attach(&*webp_);
   if (cast_) {
     castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth, .phosphor = phosphor_}},
                       pc::kRows, pc::kColumns);
@@ -164,6 +170,7 @@ bool PictureOutputs::finish(const pc::VideoAdapter& video, RunEnding, std::strin
   };
   if (screenshot_) check("--screenshot", screenshot_->finish(video, &why));
   if (gif_) check("--gif", gif_->finish(video, &why));
+  if (webp_) check("--webp", webp_->finish(video, &why));
   if (cast_) check("--record", cast_->finish(&why));
   return ok;
 }

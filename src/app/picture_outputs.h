@@ -11,6 +11,7 @@
 #include "host/record/cast_recorder.h"
 #include "host/record/gif_recorder.h"
 #include "host/record/screenshot_writer.h"
+#include "host/record/webp_recorder.h"
 #include "pc/tick_clock.h"
 #include "pc/video_adapter.h"
 #include "render/picture_style.h"
@@ -22,8 +23,9 @@ namespace app {
 struct PictureFiles {
   std::optional<std::string> screenshot;  // PNG of the finished screen
   std::optional<std::string> gif;         // the whole animation, a frame a pause
+  std::optional<std::string> webp;        // the same animation as a lossless WebP
   std::optional<std::string> recording;   // asciicast v2 of an 80 x 25 terminal
-  render::PictureStyle style;             // how the screenshot and the GIF are drawn
+  render::PictureStyle style;             // how the screenshot and the animations are drawn
   bool standardOutputClosed = false;      // it was closed when the intro started
   // Encode the pictures while the program pauses (on the real clock), so that the hand-over
   // keeps its tick; on the virtual clock nothing pauses, and they are encoded at the end.
@@ -33,7 +35,7 @@ struct PictureFiles {
 // How a run ends: by handing over to the next program, or by a run-time error.
 enum class RunEnding { HandOver, Error };
 
-// The screenshot, the GIF and the recording of one run. The recording has a view of its
+// The screenshot, the animations and the recording of one run. The recording has a view of its
 // own, an 80 x 25 terminal, so it does not depend on the size of the user's window.
 class PictureOutputs {
  public:
@@ -58,9 +60,10 @@ class PictureOutputs {
   PictureOutputs() = default;
   void endRecording();
 
-  std::unique_ptr<host::OutputFile> screenshotFile_, gifFile_, castFile_;
+  std::unique_ptr<host::OutputFile> screenshotFile_, gifFile_, webpFile_, castFile_;
   std::optional<host::ScreenshotWriter> screenshot_;
   std::optional<host::GifRecorder> gif_;
+  std::optional<host::WebpRecorder> webp_;
   std::unique_ptr<host::CastRecorder> cast_;
   std::optional<host::TerminalView> castView_;
   // The recording draws the monochrome classes in the phosphor the pictures use.

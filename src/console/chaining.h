@@ -9,7 +9,7 @@
 
 namespace console {
 
-// The name as the loader looks for it: ".GLX" is appended when no "." stands among the
+// The name as the loader looks for it: ".GLX" is appended when no "." is among the
 // last four characters after the last backslash.
 std::string chainFileName(std::string_view name);
 
@@ -21,11 +21,11 @@ struct NextProgram {
 };
 
 // Loads the next program for chaining, with the 14 bytes it receives: the file is opened
-// and checked as checkGlxFile does (the loader's machine has the last word on the
-// payload), and the payload put in an image of the machine's loader; the first check that
-// fails is raised. Errors before the file is open reach the error
-// trap; the trap is then removed and later errors are fatal. The running program ends by
-// starting what this returns; it never goes on with its own work.
+// and checked as checkGlxFile does (the loader's own check of the
+// payload comes last), and the payload put in an image of the machine's loader; the first check
+// that fails is raised. Errors before the file is open reach the error trap; the trap is then
+// removed and later errors are fatal. The running program ends by starting what this returns; it
+// never goes on with its own work.
 NextProgram chainTo(RunContext& context, std::string_view name, const pc::HandoverBytes& handover);
 
 // Raises the run-time error for a start of `next` that failed (7, 53, 75, 204 or 258).

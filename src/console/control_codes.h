@@ -23,7 +23,7 @@ enum class Control {
 struct ControlCode {
   std::uint8_t code;
   Control control;
-  std::string_view effect;  // what it does where it stands in a line, in words
+  std::string_view effect;  // what it does at its place in a line, in words
 };
 
 // Every code the console acts on, in the order of their codes.

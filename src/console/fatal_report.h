@@ -17,7 +17,7 @@ std::string fatalReportLine(int number, int place);
 std::string reportFatalError(Runtime& runtime, const RuntimeError& error);
 
 // The same up to the start-up mode: the line on the screen and every file closed, for a view
-// that keeps the screen with the report standing (the web page) rather than handing the
+// that keeps the screen with the report on it (the web page) rather than handing the
 // display back.
 std::string writeFatalReport(Runtime& runtime, const RuntimeError& error);
 

@@ -11,7 +11,7 @@
 
 namespace console {
 
-// Reads `file` from where it stands to its end in bounded pieces, each handed to `sink`
+// Reads `file` from its current position to its end in bounded pieces, each handed to `sink`
 // (false stops the reading) and added to `crc`. Returns the number of bytes read. A disk
 // failure is raised as its run-time error, `name` in its detail. The one loop that reads
 // payloads, for chaining and for packing alike.

@@ -33,7 +33,7 @@ struct RunContext {
   }
 
   // The one point where events from outside reach the views: each queued event goes to
-  // every view, before the end of the call or the rest of the pause is seen to.
+  // every view, before the end of the call or the rest of the pause is handled.
   void handleEvents() {
     if (events == nullptr) return;
     while (const auto event = events->nextEvent()) {

@@ -15,10 +15,10 @@ class RunObserver : public pc::ScreenObserver {
  public:
   // A console call ended: what it changed on the screen should be shown now.
   virtual void callEnded(const pc::VideoAdapter&) {}
-  // The program now waits `ticks` clock ticks with the screen standing still.
+  // The program now waits `ticks` clock ticks with the screen unchanged.
   virtual void pauseBegins(const pc::VideoAdapter&, int /*ticks*/) {}
-  // A window was resized or uncovered (see ViewEvent); handed on before the call's end
-  // is told, so that a view repaints at its new size before it shows the call's cells.
+  // A window was resized or uncovered (see ViewEvent); called before callEnded, so that a
+  // view repaints at its new size before it shows the call's cells.
   virtual void viewEvent(const pc::VideoAdapter&, const ViewEvent&) {}
 };
 

@@ -83,7 +83,7 @@ void TextConsole::pauseSeconds(double seconds) {
   // ends at once.
   auto& clock = context_.machine.clock;
   const std::uint32_t start = clock.tickCount();
-  // A wait that ends early (a signal on the host) is when events from outside are seen to.
+  // A wait that ends early (a signal on the host) is when events from outside are handled.
   while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) {
     clock.waitForNextTick();
     context_.handleEvents();

@@ -5,8 +5,8 @@
 namespace console {
 
 // Something outside the stand-in machine that its views must follow: the window a view
-// shows the screen in took a new size, or the program was continued after a stop and
-// whatever showed the screen may show anything now.
+// shows the screen in has a new size, or the program was continued after a stop and the
+// window may show anything now.
 struct ViewEvent {
   enum class Kind { Resized, Repaint };
   Kind kind = Kind::Repaint;

@@ -18,8 +18,8 @@ struct ReadingSections {
   std::array<std::vector<std::string>, kCount> lines;
 };
 
-// The copy as the screens of one run show it, told each screen in turn. A text row the
-// warning panel later stands over keeps the words it showed whole before the panel came,
+// The words of one run's screens, collected as each screen is passed to see(). A text row
+// that the warning panel later covers keeps the words it showed whole before the panel came,
 // so the copy always holds every line of the text whole, once.
 class ReadingCopy {
  public:

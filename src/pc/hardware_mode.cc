@@ -32,7 +32,7 @@ constexpr std::array<ModeFacts, 15> kModes{{
 }};
 // clang-format on
 
-// The video memory text pages live in: a text page takes 2 KiB at 40 columns, 4 KiB at 80.
+// The video memory that holds the text pages: a text page takes 2 KiB at 40 columns, 4 KiB at 80.
 int textMemoryKiB(DisplayClass displayClass) {
   switch (displayClass) {
     case DisplayClass::Cga:

@@ -13,8 +13,8 @@ struct PixelSize {
   int height = 0;
 };
 
-// A mode of the display hardware, named by its video BIOS mode number. The Hercules card's
-// graphics mode has no BIOS number; it stands above the byte's range.
+// A mode of the display hardware, valued as its video BIOS mode number. The Hercules card's
+// graphics mode has no BIOS number; its value is above 0xFF.
 enum class HardwareMode : std::uint16_t {
   Text40Grey = 0x00,  // 40 x 25 text, colour burst off
   Text40 = 0x01,

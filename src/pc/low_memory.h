@@ -26,8 +26,8 @@ inline constexpr std::uint32_t kTickCount = 0x46C;
 std::uint16_t equipmentWord(DisplayClass displayClass, bool coprocessor);
 
 // The first megabyte as a program reads it with PEEK: the BIOS data area at 0x400-0x4FF
-// is live (equipment word, video mode, columns, cursor, active page, tick count); every
-// other byte reads 0.
+// reads the machine's current state (equipment word, video mode, columns, cursor, active
+// page, tick count); every other byte reads 0.
 class LowMemory {
  public:
   LowMemory(const VideoAdapter& video, TickClock& clock, std::uint16_t equipment);

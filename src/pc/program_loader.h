@@ -10,7 +10,7 @@
 
 namespace pc {
 
-// The 14 bytes that outlive a program when it chains to the next.
+// The 14 bytes a program passes to the next one when it chains to it.
 using HandoverBytes = std::array<std::uint8_t, 14>;
 
 // Why a next program does not start.
@@ -33,8 +33,8 @@ struct StartVerdict {
 // What became of bytes appended to a program image.
 enum class AppendResult {
   Kept,
-  OutOfMemory,  // more than the room asked for, or memory ran out
-  DiskFull      // the host holds images in files, and a file may grow no larger
+  OutOfMemory,  // more than newImage's size, or memory ran out
+  DiskFull      // the host keeps images in files, and the file cannot grow
 };
 
 // A next program's code, collected in memory before it is started.
@@ -51,7 +51,7 @@ class ProgramImage {
                              std::string& why) = 0;
 };
 
-// Where next programs are loaded; what this machine can start its images answer.
+// Loads next programs into images; each image tells whether this machine can start it.
 class ProgramLoader {
  public:
   virtual ~ProgramLoader() = default;

@@ -14,9 +14,8 @@ class TickClock {
   virtual ~TickClock() = default;
   // The tick count since the machine started.
   virtual std::uint32_t tickCount() = 0;
-  // Blocks until the tick count has changed (at once on a virtual clock), or less when
-  // something outside the machine asks for attention (a signal on the host): callers wait
-  // again until the count they wait for is reached.
+  // Blocks until the tick count has changed (at once on a virtual clock), or returns early
+  // when a signal arrives on the host: callers call it again until the count they wait for.
   virtual void waitForNextTick() = 0;
   // Seconds since the machine started, on this clock's own time line.
   virtual double elapsedSeconds() = 0;

@@ -74,7 +74,7 @@ class VideoAdapter {
  private:
   static constexpr int kMaxPages = 8;
   static int index(int row, int col) {
-    // Callers check positions; a miss here would land in a neighbouring row or page.
+    // Callers check positions; a position out of range would write into a neighbouring row or page.
     assert(row >= 1 && row <= kRows && col >= 1 && col <= kColumns);
     return (row - 1) * kColumns + (col - 1);
   }

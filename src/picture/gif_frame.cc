@@ -110,8 +110,8 @@ std::vector<std::uint8_t> unchangedByLongerRun(const RectPixels& rect, std::uint
 }
 
 // The ways of restarting the string table each frame is compressed with: at once, or when
-// the full table does worse over a short or a long window (the long one wins on enlarged
-// pictures).
+// the full table does worse over a short or a long window (the long one is smallest on
+// enlarged pictures).
 constexpr LzwClear kClearChoices[] = {kClearWhenFull, LzwClear{512}, LzwClear{4096}};
 
 class Chooser {

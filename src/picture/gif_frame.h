@@ -28,11 +28,12 @@ struct GifFramePixels {
 // The smallest way to store `image` over `previous` (both width x height indices into a
 // colour table of 2^tableBits entries; `previous` empty for the first frame). Only the
 // rectangle of the pixels that changed is stored; of the ways tried, the one whose
-// compressed pixels take the fewest bytes wins: every pixel as it is, or, with one of the
-// two lowest indices no changed pixel uses as the transparent one (higher ones won on no
-// class, scale or stretch measured), every unchanged pixel transparent, or only the runs
-// of unchanged pixels that are longer than the run of the colour they start; each
-// compressed with each way of restarting the string table that ever won (gif_frame.cc).
+// compressed pixels take the fewest bytes is kept: every pixel as it is, or, with one of
+// the two lowest indices no changed pixel uses as the transparent one (higher ones were
+// never smallest on any class, scale or stretch measured), every unchanged pixel transparent, or
+// only the runs of unchanged pixels that are longer than the run of the colour they start; each
+// compressed with each way of restarting the string table that was ever smallest
+// (gif_frame.cc).
 GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
                                  const std::vector<std::uint8_t>& previous, int width, int height,
                                  int tableBits);

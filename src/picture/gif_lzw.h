@@ -8,8 +8,8 @@ namespace picture {
 // When the compressor starts a fresh string table once all 4096 codes are in use: at once
 // (judgeCodes 0, as most GIF writers do), or only when the last `judgeCodes` codes written
 // with the full table took more bits a pixel than the codes before it filled. A short
-// window follows a picture whose content changes; a long one keeps a table that still pays
-// on large, repetitive (enlarged) pictures.
+// window adapts to a picture whose content changes; a long one keeps a table that still
+// compresses well on large, repetitive (enlarged) pictures.
 struct LzwClear {
   int judgeCodes = 0;
 };

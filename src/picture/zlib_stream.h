@@ -14,8 +14,8 @@ inline constexpr std::size_t kZopfliWholeBytes = 200000;
 inline constexpr int kZopfliFullPasses = 15;
 
 // How hard zopfli works on some data: its passes, and for data beyond kZopfliWholeBytes the
-// size of the pieces compressed side by side on `threads` threads (each piece still sees
-// the 32 KiB before it).
+// size of the pieces compressed side by side on `threads` threads (each piece's window
+// still holds the 32 KiB before it).
 struct ZopfliEffort {
   int passes = kZopfliFullPasses;
   std::size_t pieceBytes = 256 * 1024;

@@ -20,7 +20,7 @@ struct ZopfliBudget {
 
 // The most zopfli can do with `bytes` of data within the budget: all its passes where they
 // fit, fewer where they do not, nothing where not even one pass fits in the time or the
-// memory (zlib's stream then stands).
+// memory (zlib's stream is then kept).
 std::optional<ZopfliEffort> planZopfli(std::size_t bytes, const ZopfliBudget& budget);
 
 // The memory one call of zopfli takes over `bytes` of data, with a margin: measured as the

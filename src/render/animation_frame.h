@@ -4,7 +4,7 @@
 
 namespace render {
 
-// One screen of an animation and how long it stands, in GIF's centiseconds (0: the last
+// One screen of an animation and how long it is shown, in GIF's centiseconds (0: the last
 // screen, kept once a GIF played once ends).
 struct AnimationFrame {
   pc::VideoAdapter::Page cells{};

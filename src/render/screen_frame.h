@@ -13,7 +13,7 @@ struct ScreenFrame {
   bool operator==(const ScreenFrame&) const = default;
 };
 
-// The adapter's visible page as it stands.
+// The adapter's visible page as it is now.
 ScreenFrame captureFrame(const pc::VideoAdapter& video);
 
 }  // namespace render

@@ -238,8 +238,8 @@ class DisketteIntro extends HTMLElement {
       this.play(Object.assign({}, this.lastOptions, { instant: false })).catch(() => {});
     });
     this.canvas.setAttribute('aria-label', 'The intro\'s screen');
-    // Each change of the canvas in the current play: the tick of the intro's clock it stands
-    // for and the milliseconds since the play began when it was drawn.
+    // Each change of the canvas in the current play: the tick of the intro's clock it
+    // shows and the milliseconds since the play began when it was drawn.
     this.frames = [];
     // When the current play ended (the hand-over or the error), in the same terms.
     this.end = null;
@@ -286,7 +286,7 @@ class DisketteIntro extends HTMLElement {
   }
 
   attributeChangedCallback() {
-    // The view options apply at once to the screen standing.
+    // The view options apply at once to the screen shown.
     if (this.core && this.shown >= 0) this.drawScreen(this.shown);
   }
 
@@ -438,7 +438,7 @@ class DisketteIntro extends HTMLElement {
     if (this.firstFrameTime === null) this.firstFrameTime = performance.now();
   }
 
-  // The screen standing on the canvas as the program's --screenshot gives it with the
+  // The screen shown on the canvas as the program's --screenshot gives it with the
   // element's view options: a Promise of an image/png Blob.
   async toPng() {
     const core = await this.loadCore();
@@ -448,7 +448,7 @@ class DisketteIntro extends HTMLElement {
     return new Blob([bytes], { type: 'image/png' });
   }
 
-  // The last play's screens, each for as long as it stood, as the program's --gif gives
+  // The last play's screens, each for as long as it was shown, as the program's --gif gives
   // them with the element's view options: a Promise of an image/gif Blob.
   async toGif() {
     const core = await this.loadCore();
@@ -462,7 +462,7 @@ class DisketteIntro extends HTMLElement {
   }
 
   // The hidden copy changes only when what the screen says changes, so a reader's place in
-  // it stays while the screen stands.
+  // it stays while the screen does not change.
   showWords(lines) {
     const joined = lines.join('\n');
     if (joined === this.shownWords) return;

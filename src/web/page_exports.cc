@@ -125,8 +125,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introScreenCells(int i) {
   return state.cellBytes.data();
 }
 
-// The words a reader takes in once screen i stands (see web::screenWords), the screens
-// before it told first, in UTF-8, each line ended by a line feed.
+// The words of screens 0 to i as a reader has read them once screen i is shown (see
+// web::screenWords), in UTF-8, each line ended by a line feed.
 EMSCRIPTEN_KEEPALIVE const char* introScreenWords(int i) {
   const auto& run = page().run;
   intro::ReadingCopy copy;
@@ -171,7 +171,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introPng(const char* className, const s
   return state.encoded.data();
 }
 
-// `count` screens (kCellBytes each at `cells`), screen i standing from starts[i] to ends[i]
+// `count` screens (kCellBytes each at `cells`), screen i shown from starts[i] to ends[i]
 // of the PC's clock, as the program's --gif: introEncodedLength bytes, or null when it
 // cannot be made.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* introGif(const char* className, int aspect,

@@ -12,7 +12,7 @@ class DroppedImage : public pc::ProgramImage {
   pc::AppendResult append(const std::uint8_t*, std::size_t) override {
     return pc::AppendResult::Kept;
   }
-  // The page itself takes over, whatever the payload is.
+  // The page itself acts as the next program, whatever the payload is.
   pc::StartVerdict check() const override { return {}; }
   pc::StartFailure start(std::string_view, const pc::HandoverBytes&, std::string& why) override {
     why = "a web page starts no program";

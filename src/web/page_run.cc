@@ -48,7 +48,7 @@ PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> intr
     run.handover = ending.next->handover;
   } else {
     run.errorNumber = ending.error->number();
-    // The page keeps the report standing on the screen it was written on.
+    // The page keeps the report on the screen it was written on.
     console::writeFatalReport(runtime, *ending.error);
     run.reportLine = ending.reportLine;
     run.errorText = ending.errorText();

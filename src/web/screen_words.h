@@ -7,7 +7,7 @@
 
 namespace web {
 
-// The words of the screens a reading copy was told of, for a reader who cannot see the
+// The words of the screens passed to a reading copy, for a reader who cannot see the
 // canvas, in UTF-8: one line a row of text in reading order (the title bar, the intro
 // text's lines whole, the maker's notice, the copy warning, the footer), runs of blanks
 // as one space.

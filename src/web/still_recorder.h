@@ -7,9 +7,9 @@
 
 namespace web {
 
-// The page's record of a run on the virtual clock: the screens that stood still and their
-// ticks, so that the page can show each one at its time on the real clock, and the screen
-// last shown, which stands when the run ends.
+// The page's record of a run on the virtual clock: the still screens and their ticks, so
+// that the page can show each one at its time on the real clock, and the screen last
+// shown, which stays on the canvas when the run ends.
 class StillRecorder : public console::StillLog {
  public:
   void callEnded(const pc::VideoAdapter& video) override { shown_ = video.visiblePage(); }

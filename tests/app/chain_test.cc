@@ -23,6 +23,7 @@
 #include "support/pty_process.h"
 #include "support/raw_control.h"
 #include "support/run_process.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -459,18 +460,22 @@ TEST_F(Diskette, AScriptWithoutALineFeedIsPackedAndStarted) {
 
 // Without /proc a script's interpreter cannot read the script through /dev/fd: the intro
 // finds that out before it hands over, and stops with its own error instead of the
-// interpreter's. Run in a mount namespace of its own with /proc hidden.
+// interpreter's. Run in a mount namespace of its own with /proc hidden (an ordinary
+// user's through a user namespace).
 TEST_F(Diskette, AScriptThatItsInterpreterCouldNotReadIsRefusedBeforeTheStart) {
 #ifdef INTRO_TESTS_SANITIZED
   GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
 #endif
+  const std::vector<std::string> privateMount = testing_support::privateMountCommand();
+  if (privateMount.empty()) GTEST_SKIP() << "no mount namespace of its own to be had here";
   auto withoutProc = [&](const std::string& command) {
-    return runProcess({"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
-                       "mount -t tmpfs none /proc && " + command, kIntro},
-                      disk_.dir());
+    std::vector<std::string> argv = privateMount;
+    argv.insert(argv.end(),
+                {"mount --make-rprivate /proc && mount -t tmpfs none /proc && " + command, kIntro});
+    return runProcess(argv, disk_.dir());
   };
   if (const ProcessRun probe = withoutProc("! test -e /dev/fd/0"); probe.exitStatus != 0) {
-    GTEST_SKIP() << "no mount namespace with /proc hidden here (not root?): " << probe.err;
+    GTEST_SKIP() << "/proc cannot be hidden in a mount namespace here: " << probe.err;
   }
   packScript("#!/bin/sh\n: > handed-over\n");
   const ProcessRun script = withoutProc("exec \"$0\" --instant");
@@ -510,6 +515,8 @@ TEST_F(Diskette, ChainedIntroKeepsTheSizeHandedToItsOwnProcessOnly) {
 
 TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
   packScript(kRecorderScript);
+  const testing_support::TempDir devices;
+  const std::string null = testing_support::ownDevice(devices, "null");
   struct Case {
     std::vector<std::string> options;
     int status;
@@ -529,9 +536,8 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
       {{"--scale", "1.5"}, 2, "intro: --scale: 1.5 is not a whole number from 1 to 4"},
       {{"--scale", "0"}, 2, "intro: --scale: 0 is not a whole number from 1 to 4"},
       // Names in any letter case.
-      {{"--instant", "--monitor", "GREEN", "--display", "MDA", "--screenshot", "/dev/null"}, 0, ""},
-      {{"--instant", "--monitor", "Amber", "--charset", "ASCII", "--scale", "4", "--gif",
-        "/dev/null"},
+      {{"--instant", "--monitor", "GREEN", "--display", "MDA", "--screenshot", null}, 0, ""},
+      {{"--instant", "--monitor", "Amber", "--charset", "ASCII", "--scale", "4", "--gif", null},
        0,
        ""},
   };
@@ -539,7 +545,7 @@ TEST_F(Diskette, WrongOptionsExitWithStatus2AndHelpWith0) {
     SCOPED_TRACE(c.options.back());
     std::vector<std::string> argv{kIntro};
     argv.insert(argv.end(), c.options.begin(), c.options.end());
-    const ProcessRun run = runProcess(testing_support::withOwnDevices(argv), disk_.dir());
+    const ProcessRun run = runProcess(argv, disk_.dir());
     EXPECT_EQ(run.exitStatus, c.status) << run.err;
     if (c.options[0] == "--help") {
       EXPECT_NE(run.out.find("--display"), std::string::npos) << run.out;

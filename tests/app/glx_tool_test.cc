@@ -32,11 +32,12 @@ std::string lastLine(std::string text) {
 
 class GlxTool : public ::testing::Test {
  protected:
-  // On devices of the run's own: a payload or target named /dev/... that glx wrongly wrote
-  // could replace only the run's device.
+  // On devices of the run's own where they can be had: a payload named /dev/... that glx
+  // wrongly wrote could replace only the run's device. (A target named /dev/... is left to
+  // the cases that need the system's names.)
   ProcessRun glx(std::vector<std::string> args) {
     args.insert(args.begin(), kGlx);
-    return runProcess(testing_support::withOwnDevices(args), temp_.dir());
+    return runProcess(testing_support::withOwnDevicesIfAny(args), temp_.dir());
   }
   std::string path(const std::string& name) const { return temp_.path(name); }
 
@@ -191,11 +192,14 @@ TEST_F(GlxTool, PackNeverWritesOverItsPayload) {
       {{"pack", "hard", "-o", "folder/../prog", "--force"}, "glx: folder/../prog: is the payload"},
       {{"pack", "prog", "-o", "/dev/stdout"}, "glx: /dev/stdout: is the payload prog"},
   };
+  const std::string noDevices = testing_support::noOwnDevices();
   for (const auto& c : cases) {
     const std::string what = c.args[1] + " -o " + c.args[3];
+    const bool systemName = c.args[3] == "/dev/stdout";
+    if (systemName && !noDevices.empty()) continue;
     // Standard output, where it is named, is the payload opened for appending.
     const ProcessRun run =
-        c.args[3] == "/dev/stdout"
+        systemName
             ? runProcess(testing_support::withOwnDevices(
                              {"/bin/sh", "-c", "\"$0\" pack prog -o /dev/stdout >> prog", kGlx}),
                          temp_.dir())
@@ -211,6 +215,7 @@ TEST_F(GlxTool, PackNeverWritesOverItsPayload) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"folder", "hard", "link", "prog"}));
   EXPECT_TRUE(std::filesystem::is_symlink(path("link")));
+  if (!noDevices.empty()) GTEST_SKIP() << "-o /dev/stdout left out: " << noDevices;
 }
 
 // A payload's names, a file's own name and a word of the command line reach the terminal

@@ -18,21 +18,16 @@
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/sgr_params.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using testing_support::Diskette;
 using testing_support::findInPath;
-using testing_support::kIntro;
 using testing_support::kSavingProgram;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
 using testing_support::sgrParams;
 
-constexpr double kRunLimitSeconds = 60;
 constexpr const char* kClear = "\x1b[H\x1b[J";     // TERM=screen's clear
 constexpr const char* kTitleWord = "QUENTAVOLDE";  // on the sample text's title row
 
@@ -51,7 +46,7 @@ bool isSixteenColourParam(int p) {
          (p >= 100 && p <= 107);
 }
 
-// GNU screen's own files: its socket folder (which it wants private), a start-up file that
+// GNU screen's own files: its socket folder (which must be private), a start-up file that
 // skips its greeting and logs each window's output, and that log (whole once screen ended).
 class ScreenHome {
  public:

@@ -1,4 +1,4 @@
-// The real-clock intro under an address-space limit, on a pty, with both pictures enlarged
+// The real-clock intro under an address-space limit, on a pty, with every picture enlarged
 // four times and stretched: whatever the limit leaves room for, the run hands over with
 // status 0 and the terminal as a hand-over leaves it, and each picture is whole or absent
 // and named.
@@ -11,19 +11,14 @@
 
 #include "support/diskette.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/read_png.h"
+#include "support/read_webp.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::PtyProcess;
-
 constexpr const char* kNextProgram =
     "#!/bin/sh\necho the next program runs\n: > handed-over\nexit 0\n";
-// A 6.4-second run; the limit only ends a run that hangs.
-constexpr double kRunLimitSeconds = 120;
 
 bool gifDecodes(const std::string& path) {
   int error = 0;
@@ -34,19 +29,26 @@ bool gifDecodes(const std::string& path) {
   return whole;
 }
 
+enum class Kind { Png, Gif, Webp };
+
 // A picture is written whole, or not at all and reported on standard error.
-void expectWholeOrReported(const Diskette& diskette, const std::string& name, bool isPng,
+void expectWholeOrReported(const Diskette& diskette, const std::string& name, Kind kind,
                            const std::string& errors) {
   if (!std::filesystem::exists(diskette.path(name))) {
     EXPECT_NE(errors.find("intro: " + name + ": not written: out of memory"), std::string::npos)
         << errors;
     return;
   }
-  if (isPng) {
-    const auto png = testing_support::readPng(diskette.path(name));
-    EXPECT_EQ(png.image.width, 2880) << name;
-  } else {
-    EXPECT_TRUE(gifDecodes(diskette.path(name))) << name;
+  switch (kind) {
+    case Kind::Png:
+      EXPECT_EQ(testing_support::readPng(diskette.path(name)).image.width, 2880) << name;
+      break;
+    case Kind::Gif:
+      EXPECT_TRUE(gifDecodes(diskette.path(name))) << name;
+      break;
+    case Kind::Webp:
+      EXPECT_EQ(testing_support::readWebp(diskette.path(name)).frames.size(), 13u) << name;
+      break;
   }
 }
 
@@ -58,8 +60,9 @@ TEST_P(MemoryLimit, HandsOverWithEveryPictureWholeOrReported) {
                   "alone takes terabytes of address space";
 #endif
   const Diskette diskette(kNextProgram);
-  const std::string command = "ulimit -v " + std::to_string(GetParam() * 1024) + " && exec " +
-                              kIntro + " --screenshot shot.png --gif run.gif --aspect --scale 4";
+  const std::string command =
+      "ulimit -v " + std::to_string(GetParam() * 1024) + " && exec " + kIntro +
+      " --screenshot shot.png --gif run.gif --webp run.webp --aspect --scale 4";
   PtyProcess intro({"/bin/sh", "-c", command}, diskette.dir());
   const auto end = intro.wait(kRunLimitSeconds);
   const std::string errors = intro.errorOutput();
@@ -73,8 +76,9 @@ TEST_P(MemoryLimit, HandsOverWithEveryPictureWholeOrReported) {
   const auto givenBack = out.rfind("\x1b[m\x1b[?7h");
   ASSERT_NE(givenBack, std::string::npos);
   EXPECT_NE(out.find("the next program runs", givenBack), std::string::npos);
-  expectWholeOrReported(diskette, "shot.png", true, errors);
-  expectWholeOrReported(diskette, "run.gif", false, errors);
+  expectWholeOrReported(diskette, "shot.png", Kind::Png, errors);
+  expectWholeOrReported(diskette, "run.gif", Kind::Gif, errors);
+  expectWholeOrReported(diskette, "run.webp", Kind::Webp, errors);
   // Nothing partial left beside them.
   for (const auto& entry : std::filesystem::directory_iterator(diskette.dir())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();

@@ -48,8 +48,9 @@ class OutputFiles : public ::testing::Test {
     }
   }
   std::string path(const std::string& name) const { return dir_.path(name); }
-  testing_support::ProcessRun intro(const std::vector<std::string>& options) {
-    std::vector<std::string> argv{kIntro, "--instant"};
+  testing_support::ProcessRun intro(const std::vector<std::string>& options,
+                                    const std::string& program = kIntro) {
+    std::vector<std::string> argv{program, "--instant"};
     argv.insert(argv.end(), options.begin(), options.end());
     return runProcess(argv, dir_.dir());
   }
@@ -59,12 +60,13 @@ class OutputFiles : public ::testing::Test {
     argv.insert(argv.end(), options.begin(), options.end());
     return runProcess(withOwnDevices(argv), dir_.dir());
   }
-  // The intro run by root as the ordinary user nobody, with devices of the run's own.
+  // The intro run by root as the ordinary user nobody, who may replace nothing in the
+  // system's /dev.
   testing_support::ProcessRun asNobody(const std::vector<std::string>& options) {
     std::vector<std::string> argv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                   "--clear-groups",   kIntro,          "--instant"};
     argv.insert(argv.end(), options.begin(), options.end());
-    return runProcess(withOwnDevices(argv), dir_.dir());
+    return runProcess(argv, dir_.dir());
   }
   // The names in the folder, so that a left-over temporary file shows.
   std::vector<std::string> names() const {
@@ -280,37 +282,39 @@ TEST_F(OutputFiles, ASocketIsWrittenInPlace) {
   EXPECT_TRUE(fs::is_socket(path("socket")));
 }
 
-// Character devices made in the folder: a null device takes everything, a full device
-// fails every write. Only root may make them.
+// Character devices: a null device takes everything, a full device fails every write.
+// Root makes them in the folder; an ordinary user, who cannot, writes to the system's,
+// which it cannot replace either.
 TEST_F(OutputFiles, ACharacterDeviceIsWrittenInPlaceAndNeverReplaced) {
-  if (!isRoot()) GTEST_SKIP() << "making device files needs root (mknod)";
-  ASSERT_EQ(::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
-  ASSERT_EQ(::mknod(path("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const std::string null = testing_support::ownDevice(dir_, "null");
+  const std::string full = testing_support::ownDevice(dir_, "full");
   for (const char* option : {"--screenshot", "--gif", "--record"}) {
-    const auto run = intro({option, "null"});
+    const auto run = intro({option, null});
     EXPECT_EQ(run.exitStatus, 0) << option << run.err;
     EXPECT_EQ(run.err, "") << option;
-    const auto full = intro({option, "full"});
-    EXPECT_EQ(full.exitStatus, option == std::string("--record") ? 2 : 0) << option;
-    EXPECT_NE(full.err.find(std::string("intro: ") + option +
-                            ": full: cannot write: No space left on device"),
+    const auto onFull = intro({option, full});
+    EXPECT_EQ(onFull.exitStatus, option == std::string("--record") ? 2 : 0) << option;
+    EXPECT_NE(onFull.err.find(std::string("intro: ") + option + ": " + full +
+                              ": cannot write: No space left on device"),
               std::string::npos)
-        << option << ": " << full.err;
-  }
-  for (const char* device : {"null", "full"}) {
-    struct stat st {};
-    ASSERT_EQ(::stat(path(device).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+        << option << ": " << onFull.err;
   }
   const auto packed =
-      runProcess({kGlx, "pack", testing_support::kNextProgram, "-o", "null"}, dir_.dir());
+      runProcess({kGlx, "pack", testing_support::kNextProgram, "-o", null}, dir_.dir());
   EXPECT_EQ(packed.exitStatus, 0) << packed.err;
-  EXPECT_TRUE(fs::is_character_file(path("null")));
+  for (const std::string& device : {null, full}) {
+    EXPECT_TRUE(fs::is_character_file(device)) << device;
+  }
+  // Nothing was made beside them: no temporary file for a replacement.
+  const auto expected = isRoot() ? std::vector<std::string>{"K7.ASC", "MAIN.GLX", "full", "null"}
+                                 : std::vector<std::string>{"K7.ASC", "MAIN.GLX"};
+  EXPECT_EQ(names(), expected);
 }
 
 // The names /dev/null and /dev/stdout, on devices of the run's own: standard error would
 // say if the run had replaced one.
 TEST_F(OutputFiles, TheSystemsNullDeviceWorksForAnOrdinaryUserToo) {
+  if (const std::string why = testing_support::noOwnDevices(); !why.empty()) GTEST_SKIP() << why;
   const auto run = introWithOwnDevices({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -329,9 +333,9 @@ TEST_F(OutputFiles, ADashIsStandardOutputAndTheScreenStaysOffIt) {
   EXPECT_FALSE(fs::exists(path("-")));
 }
 
-// Binary pictures onto a terminal would be noise that can leave the terminal in a strange
-// state: they are refused before the start, with a word on how to get them. A recording
-// is text, and goes there as asked.
+// Binary pictures written to a terminal would be taken as text and control codes, which can
+// leave the terminal in a strange state: they are refused before the start, with a word on how to
+// get them. A recording is text, and goes there as asked.
 TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
   struct Case {
     std::vector<std::string> argv;
@@ -343,6 +347,7 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
        2,
        "intro: --screenshot: -: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "-"}, 2, "intro: --gif: -: standard output is a terminal"},
+      {{kIntro, "--instant", "--webp", "-"}, 2, "intro: --webp: -: standard output is a terminal"},
       {{kIntro, "--instant", "--gif", "/dev/stdout"},
        2,
        "intro: --gif: /dev/stdout: standard output is a terminal"},
@@ -352,9 +357,17 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
        "glx: -: standard output is a terminal"},
       {{kIntro, "--instant", "--record", "-"}, 0, ""},
   };
+  const std::string noDevices = testing_support::noOwnDevices();
+  bool leftOut = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argv[2] + " " + c.argv[3]);
-    testing_support::PtyProcess onTerminal(withOwnDevices(c.argv), dir_.dir());
+    const bool systemName = c.argv[3].rfind("/dev/", 0) == 0;
+    if (systemName && !noDevices.empty()) {
+      leftOut = true;
+      continue;
+    }
+    testing_support::PtyProcess onTerminal(systemName ? withOwnDevices(c.argv) : c.argv,
+                                           dir_.dir());
     const auto end = onTerminal.wait();
     EXPECT_EQ(end.exitStatus, c.status) << onTerminal.errorOutput();
     if (c.status == 0) {
@@ -365,18 +378,23 @@ TEST_F(OutputFiles, APictureIsNotWrittenToATerminal) {
     EXPECT_NE(onTerminal.errorOutput().find("redirect"), std::string::npos);
     EXPECT_EQ(onTerminal.output(), "");  // not a byte, and the next program never ran
   }
+  if (leftOut) GTEST_SKIP() << "the cases of /dev/stdout and /dev/tty left out: " << noDevices;
 }
 
 TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
+  // The program runs as a copy of its own, so that a refusal that failed would write over
+  // the copy and not the build's program that the rest of the suite runs.
+  const std::string program = path("intro-copy");
+  fs::copy_file(kIntro, program);
   fs::create_directory(path("pictures"));
   fs::create_symlink("K7.ASC", path("text-link.png"));
   fs::create_symlink("../MAIN.GLX", path("pictures/program-link.gif"));
   fs::create_hard_link(path("MAIN.GLX"), path("pictures/program.gif"));
-  fs::create_symlink(kIntro, path("intro-link.png"));
+  fs::create_symlink(program, path("intro-link.png"));
   fs::create_symlink("same.png", path("same-link.png"));
   struct Case {
     std::vector<std::string> options;
-    const char* message;
+    std::string message;
   };
   const std::vector<Case> cases{
       {{"--screenshot", ""}, "intro: --screenshot: an empty file name"},
@@ -385,16 +403,20 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
        "intro: --gif: no-such-folder/a.gif: no folder no-such-folder"},
       {{"--record", "."}, "intro: --record: .: is a folder"},
       {{"--screenshot", "x.png/"}, "intro: --screenshot: x.png/: names a folder (it ends in /)"},
-      {{"--gif", "-", "--record", "-"}, "intro: only one of --screenshot, --gif and --record"},
+      {{"--gif", "-", "--record", "-"},
+       "intro: only one of --screenshot, --gif, --webp and --record"},
+      {{"--webp", "-", "--gif", "-"},
+       "intro: only one of --screenshot, --gif, --webp and --record"},
       // The diskette's own files and the program, by any name.
       {{"--screenshot", "MAIN.GLX"}, "intro: --screenshot: MAIN.GLX: is the next program"},
       {{"--gif", "K7.ASC"}, "intro: --gif: K7.ASC: is the intro text"},
+      {{"--webp", "K7.ASC"}, "intro: --webp: K7.ASC: is the intro text"},
       {{"--gif", "text-link.png"}, "intro: --gif: text-link.png: is the intro text"},
       {{"--gif", "pictures/program-link.gif"},
        "intro: --gif: pictures/program-link.gif: is the next"},
       {{"--gif", "pictures/program.gif"},
        "intro: --gif: pictures/program.gif: is the next program"},
-      {{"--record", kIntro}, "intro: --record: "},
+      {{"--record", program}, "intro: --record: " + program + ": is this program itself"},
       {{"--screenshot", "intro-link.png"}, "intro: --screenshot: intro-link.png: is this program"},
       // New names that the intro's lookup would take for its files.
       {{"--record", "k7.asc"}, "intro: --record: k7.asc: the intro would take it for the intro"},
@@ -402,27 +424,34 @@ TEST_F(OutputFiles, NamesThatCannotBeWrittenStopTheRunBeforeAnythingIsShown) {
       // Two outputs to one file, by one name or through a link.
       {{"--screenshot", "same.png", "--gif", "same.png"},
        "intro: --screenshot and --gif both name same.png: one would be lost"},
+      {{"--gif", "same.webp", "--webp", "same.webp"},
+       "intro: --gif and --webp both name same.webp: one would be lost"},
+      {{"--webp", "same.png", "--record", "same-link.png"},
+       "intro: --webp and --record name the same file (same.png and same-link.png)"},
       {{"--gif", "same.png", "--record", "same-link.png"},
        "intro: --gif and --record name the same file (same.png and same-link.png)"},
       {{"--screenshot", "pictures/../same.png", "--record", "same.png"},
        "intro: --screenshot and --record name the same file"},
   };
   const std::string text = readFile(path("K7.ASC"));
-  const std::string program = readFile(path("MAIN.GLX"));
+  const std::string next = readFile(path("MAIN.GLX"));
+  const std::string itself = readFile(program);
   const auto before = names();
   for (const auto& c : cases) {
-    const auto run = intro(c.options);
+    const auto run = intro(c.options, program);
     EXPECT_EQ(run.exitStatus, 2) << c.message;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.message << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.message;  // the next program never ran
   }
   EXPECT_TRUE(readFile(path("K7.ASC")) == text);
-  EXPECT_TRUE(readFile(path("MAIN.GLX")) == program);
+  EXPECT_TRUE(readFile(path("MAIN.GLX")) == next);
+  EXPECT_TRUE(readFile(program) == itself);
   EXPECT_EQ(names(), before);  // nothing made, nothing left over
 }
 
 // Descriptors that cannot take a picture: a closed standard output (the run gets a
-// stand-in that would swallow it) and one open for reading only, on devices of the run's own.
+// /dev/null in its place that would discard it) and one open for reading only, on devices of the
+// run's own.
 TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   struct Case {
     const char* redirected;  // the shell's words after the intro's command line
@@ -439,13 +468,22 @@ TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
       {"5<K7.ASC", "--record /proc/self/fd/5",
        "intro: --record: /proc/self/fd/5: descriptor 5 is open for reading only\n"},
   };
+  const std::string noDevices = testing_support::noOwnDevices();
+  bool leftOut = false;
   for (const auto& c : cases) {
     const std::string line = "exec \"$0\" --instant " + std::string(c.options) + " " + c.redirected;
-    const auto run = runProcess(withOwnDevices({"/bin/sh", "-c", line, kIntro}), dir_.dir());
+    const bool systemName = line.find("/dev/") != std::string::npos;
+    if (systemName && !noDevices.empty()) {
+      leftOut = true;
+      continue;
+    }
+    const std::vector<std::string> argv{"/bin/sh", "-c", line, kIntro};
+    const auto run = runProcess(systemName ? withOwnDevices(argv) : argv, dir_.dir());
     EXPECT_EQ(run.exitStatus, 2) << line;
     EXPECT_EQ(run.err, c.message) << line;
     EXPECT_EQ(run.out, "") << line;
   }
+  if (leftOut) GTEST_SKIP() << "the cases of names under /dev left out: " << noDevices;
 }
 
 // A name as long as a name may be (255 bytes) still has room for the temporary file beside

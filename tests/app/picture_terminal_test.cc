@@ -13,20 +13,12 @@
 #include "support/base64.h"
 #include "support/diskette.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/read_png.h"
 #include "support/run_process.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
-
-// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
-// stretches it by waitLimit's scale.
-constexpr double kRunLimitSeconds = 60;
 // A whole picture, and a part of a later still written into it.
 constexpr const char* kPicture = "\x1b_Ga=T,f=100,i=1,p=1";
 constexpr const char* kPicturePart = "\x1b_Ga=f,f=100,i=1,r=1,";
@@ -110,7 +102,7 @@ TEST(PictureTerminal, RepaintsAfterAResizeAndAContinueAndHandsOverBelowThePictur
   EXPECT_EQ(intro.errorOutput(), "");
 }
 
-// An ending signal leaves the last still standing and the cursor below it.
+// An ending signal leaves the last still on the screen and the cursor below it.
 TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
   const Diskette diskette;
   KittyPty pty(diskette);
@@ -262,7 +254,7 @@ TEST(PictureTerminal, TheSampleNextProgramWritesItsLineBelowThePicture) {
 }
 
 // A window dragged: hundreds of resizes while the intro runs on the real clock cost one
-// repaint once the window stands, not one each; the run ends with the whole picture drawn
+// repaint once the window stops changing, not one each; the run ends with the whole picture drawn
 // for the last size, and its bytes stay within twice those of a run without resizes.
 TEST(PictureTerminal, AStormOfResizesIsRepaintedOnce) {
   const Diskette quiet;

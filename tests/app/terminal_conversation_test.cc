@@ -15,20 +15,15 @@
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/read_png.h"
 #include "support/run_process.h"
 #include "support/sixel_decode.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
 using testing_support::kSavingProgram;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
 
-constexpr double kRunLimitSeconds = 60;
 constexpr const char* kDa1 = "\x1b[c";
 constexpr const char* kKittyPicture = "\x1b_Ga=T,f=100";
 constexpr const char* kSixel = "\x1bP";

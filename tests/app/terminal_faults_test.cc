@@ -1,42 +1,41 @@
 // The intro on a real terminal (a pseudo-terminal) when things happen to it mid-run: ending
 // signals, Ctrl-C, Ctrl-Z and continue (also under bash and sh with job control), keys
 // typed, no terminal at all, the terminal going away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/run_process.h"
 #include "support/screen_dump.h"
 #include "support/sgr_params.h"
 #include "support/stray_control.h"
 #include "support/terminfo_type.h"
+#include "support/wait_limit.h"
 
 namespace {
 
-using testing_support::Diskette;
-using testing_support::kIntro;
-using testing_support::ProcessEnd;
-using testing_support::PtyProcess;
 using testing_support::sgrParams;
-
-// Several times the intro's 6.4 s, for a machine whose every core is busy; PtyProcess
-// stretches it by waitLimit's scale.
-constexpr double kRunLimitSeconds = 60;
 
 bool echoAndLineModeOn(const PtyProcess& intro) {
   const tcflag_t modes = ECHO | ICANON;
@@ -807,6 +806,85 @@ TEST(TerminalGone, WithHangupIgnoredTheIntroPlaysOnAndHandsOver) {
   EXPECT_EQ(end.signal, 0);
   EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
   EXPECT_TRUE(diskette.handedOver());
+}
+
+// What a FIFO is sent, read on a thread of its own without ever blocking on it: from the
+// first bytes a writer sends to the moment its last writer closes it, or stop().
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("cannot open the FIFO " + path);
+    thread_ = std::thread([this] { readToEnd(); });
+  }
+  ~FifoReader() {
+    stop();
+    ::close(fd_);
+  }
+  // Whether `text` has come, waiting for it up to waitLimit(`seconds`).
+  bool waitFor(const std::string& text, double seconds) {
+    return testing_support::waitUntil([&] { return received().find(text) != std::string::npos; },
+                                      seconds);
+  }
+  void stop() {
+    stopped_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  // Before any writer has come, a read gives 0 as at the end: the end counts only after
+  // bytes came.
+  void readToEnd() {
+    bool started = false;
+    while (!stopped_) {
+      pollfd p{fd_, POLLIN, 0};
+      ::poll(&p, 1, 20);
+      char buffer[4096];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buffer, static_cast<std::size_t>(n));
+        started = true;
+      } else if (n == 0 && started) {
+        return;
+      }
+    }
+  }
+
+  int fd_;
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+// Under nohup the intro's output is a file (nohup.out) and the terminal only its controlling
+// one: when that terminal goes away mid-run, the hangup nohup ignores stays ignored, and the
+// run plays to its end and hands over. The recording, sent to a FIFO as the run goes,
+// shows when the intro is playing (its signal handling is in place before the first frame).
+TEST(TerminalGone, UnderNohupAHangupMidRunIsIgnoredAndTheIntroHandsOver) {
+  const std::string nohup = testing_support::findInPath("nohup");
+  ASSERT_FALSE(nohup.empty()) << "nohup (coreutils) is not installed";
+  const Diskette diskette;
+  diskette.makeFifo("run.cast");
+  FifoReader recording(diskette.path("run.cast"));
+  PtyProcess intro({nohup, kIntro, "--record", "run.cast"}, diskette.dir());
+  ASSERT_TRUE(recording.waitFor("\n[", kRunLimitSeconds)) << intro.errorOutput();
+  intro.hangUp();
+  const ProcessEnd end = intro.wait(kRunLimitSeconds);
+  recording.stop();
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
+  EXPECT_TRUE(diskette.handedOver());
+  // Recorded to the last frame, which gives the cursor back.
+  const std::string cast = recording.received();
+  EXPECT_NE(cast.find("\\u001b[?25h\"]\n"), std::string::npos)
+      << cast.substr(cast.size() > 200 ? cast.size() - 200 : 0);
 }
 
 // A reader that has gone makes every write to the pipe fail with EPIPE.

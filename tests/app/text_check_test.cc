@@ -1,4 +1,4 @@
-// intro --check: what the intro's own loader makes of a text, told to its writer.
+// intro --check: what the intro's own loader makes of a text, reported to its author.
 #include "app/text_check.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(TextCheck, ReportsWhatAWriterShouldLookAt) {
   }
 }
 
-// Line 1 starts at column 16, so its 65th character stands in column 80: one more and the
+// Line 1 starts at column 16, so its 65th character is in column 80: one more and the
 // console wraps the rest onto the next row. The whole message, so that a wrap note on a line
 // that does not wrap shows.
 TEST(TextCheck, TheWrapNoteStartsAtTheSixtySixthCharacter) {

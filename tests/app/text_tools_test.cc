@@ -21,8 +21,10 @@ using testing_support::kIntro;
 using testing_support::ProcessRun;
 using testing_support::readFile;
 using testing_support::runProcess;
-using testing_support::withOwnDevices;
 using testing_support::writeFile;
+
+// The locale the texts are shown in unless a case says otherwise: the system's may be any.
+const std::string kUtf8Locale = "LC_ALL=C.UTF-8";
 
 class TextTools : public ::testing::Test {
  protected:
@@ -30,7 +32,7 @@ class TextTools : public ::testing::Test {
                  const std::string& input = "") {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv, dir.dir(), {}, input);
+    return runProcess(argv, dir.dir(), {kUtf8Locale}, input);
   }
   testing_support::TempDir dir;
 };
@@ -62,10 +64,11 @@ TEST_F(TextTools, GlxTextReadsAndWritesTheStandardStreams) {
   // A device is written in place, never replaced: the run's own null device, and its
   // standard error would say if it were gone.
   writeFile(dir.path("in.txt"), "a\n");
-  const ProcessRun toNull =
-      runProcess(withOwnDevices({kGlx, "text", "in.txt", "-o", "/dev/null"}), dir.dir());
+  const std::string null = testing_support::ownDevice(dir, "null");
+  const ProcessRun toNull = run(kGlx, {"text", "in.txt", "-o", null});
   EXPECT_EQ(toNull.exitStatus, 0) << toNull.err;
   EXPECT_EQ(toNull.err, "");
+  EXPECT_TRUE(std::filesystem::is_character_file(null));
 }
 
 TEST_F(TextTools, ARefusedTextNamesItsPlaceAndLeavesTheTargetAlone) {
@@ -157,14 +160,14 @@ TEST_F(TextTools, GlxTextStopsAnEndlessLineAndWritesNothing) {
   const std::string stop =
       "line 1, column 32768: the line goes on past 32767 characters, more than the intro reads "
       "(error 15)\nglx: nothing written\n";
-  const ProcessRun device =
-      runProcess(withOwnDevices({kGlx, "text", "/dev/zero", "-o", "K7.ASC"}), dir.dir());
+  const std::string zero = testing_support::ownDevice(dir, "zero");
+  const ProcessRun device = run(kGlx, {"text", zero, "-o", "K7.ASC"});
   EXPECT_EQ(device.exitStatus, 1);
-  EXPECT_TRUE(device.err.ends_with("glx: /dev/zero, " + stop)) << device.err.substr(0, 300);
-  EXPECT_EQ(device.err.rfind("glx: /dev/zero, line 1, column 1: control character U+0000", 0), 0u);
+  EXPECT_TRUE(device.err.ends_with("glx: " + zero + ", " + stop)) << device.err.substr(0, 300);
+  EXPECT_EQ(device.err.rfind("glx: " + zero + ", line 1, column 1: control character U+0000", 0),
+            0u);
   const ProcessRun pipe = runProcess(
-      withOwnDevices({"/bin/sh", "-c", "tr '\\0' x < /dev/zero | \"$0\" text - -o K7.ASC", kGlx}),
-      dir.dir());
+      {"/bin/sh", "-c", "tr '\\0' x < \"$1\" | \"$0\" text - -o K7.ASC", kGlx, zero}, dir.dir());
   EXPECT_EQ(pipe.exitStatus, 1);
   EXPECT_EQ(pipe.err, "glx: standard input, " + stop);
   EXPECT_EQ(readFile(dir.path("K7.ASC")), "old\r\n");
@@ -190,10 +193,10 @@ TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
     std::string err;
   };
   const std::vector<Case> cases{
-      {{"--check", "K7.ASC"}, {}, "", 0, "K7.ASC: 2 lines, 2 shown\n" + utf8Line, ""},
+      {{"--check", "K7.ASC"}, {kUtf8Locale}, "", 0, "K7.ASC: 2 lines, 2 shown\n" + utf8Line, ""},
       {{"--check", "./K7.ASC"}, {}, "", 1, "", ""},  // a path is the system's name
       {{"--check", "-"},
-       {},
+       {kUtf8Locale},
        "one\r\ntwo\r\n",
        0,
        "standard input: 2 lines, 2 shown\n  line 1   row 4   column 16  one\n",
@@ -304,6 +307,7 @@ TEST_F(TextTools, AWriteErrorOnStandardOutputIsReported) {
   writeFile(dir.path("K7.ASC"), "one\r\n");
   writeFile(dir.path("payload"), "#!/bin/sh\n");
   ASSERT_EQ(run(kGlx, {"pack", "payload", "-o", "M.GLX"}).exitStatus, 0);
+  const std::string fullDevice = testing_support::ownDevice(dir, "full");
   struct Case {
     std::string program;
     std::string args;
@@ -319,8 +323,7 @@ TEST_F(TextTools, AWriteErrorOnStandardOutputIsReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     const ProcessRun full = runProcess(
-        withOwnDevices({"/bin/sh", "-c", "exec \"$0\" " + c.args + " > /dev/full", c.program}),
-        dir.dir());
+        {"/bin/sh", "-c", "exec \"$0\" " + c.args + " > \"$1\"", c.program, fullDevice}, dir.dir());
     EXPECT_EQ(full.exitStatus, 1);
     EXPECT_EQ(full.err, c.err);
   }

@@ -31,7 +31,7 @@ using testing_support::runProcess;
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
-// The next program keeps the intro's screen standing until the test is done with it: it
+// The next program keeps the intro's screen unchanged until the test is done with it: it
 // waits for a line the test never types, and ends when the server goes.
 const char* const kStandingProgram = "#!/bin/sh\n: > handed-over\nread -r _\n";
 // The limits of the waits below: the whole intro plays in 6.4 s, and tmux starts and
@@ -404,7 +404,7 @@ TEST_F(TmuxWindow, TheEgaMonochromeScreenShowsEachCellAsItsAttributeSays) {
 TEST_F(TmuxWindow, GrowingFromAClippedWindowMidIntroRepaintsTheWholeScreenAndBorder) {
   start("", 60, 20);
   ASSERT_EQ(waitForPane("#{cursor_flag}", "0"), "0");     // the intro has taken the window
-  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen stands
+  ASSERT_TRUE(waitForText("QUENTAVOLDE Voorjaar 1992"));  // its first screen is shown
   ASSERT_FALSE(diskette_.handedOver());
   resizeWindow(100, 30);
   ASSERT_TRUE(waitForHandOver());
@@ -451,7 +451,7 @@ TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardEr
 }
 
 // A recording played back in a terminal of its own 80 x 25 leaves every row of the screen
-// standing (no line feed on row 25 scrolls the title off) and the player's terminal as a
+// in place (no line feed on row 25 scrolls the title off) and the player's terminal as a
 // program that ended would: the cursor shown on the last row, autowrap on.
 TEST_F(TmuxWindow, APlayedBackRecordingKeepsItsScreenAndLeavesTheCursorShownAndAutowrapOn) {
   if (findInPath("asciinema").empty()) GTEST_FAIL() << "asciinema is not installed";

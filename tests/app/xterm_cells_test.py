@@ -29,10 +29,10 @@ import tempfile
 COLUMNS, ROWS = 80, 25
 CELL_WIDTH, CELL_HEIGHT = 8, 16
 FONT = "Px IBM VGA8:pixelsize=16"
-# No window manager: xterm's window stands at the screen's top-left, its text area a few
+# No window manager: xterm's window is at the screen's top-left, its text area a few
 # pixels in (the window border and xterm's internal border).
 LARGEST_OFFSET = 8
-# Stands until the test ends the terminal, however long the test takes.
+# Keeps the screen until the test ends the terminal, however long the test takes.
 STANDING_PROGRAM = "#!/bin/sh\n: > handed-over\nexec sleep infinity\n"
 
 CASES = [

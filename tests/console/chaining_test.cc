@@ -165,7 +165,7 @@ const std::vector<std::pair<pc::StartFailure, int>> kStartFailureNumbers{
     {pc::StartFailure::InterpreterNotAllowed, 75},
 };
 
-// The loader's machine has the last word on the payload: each refusal is raised with its
+// The loader's own check of the payload comes last: each refusal is raised with its
 // number and the loader's reason.
 TEST(ChainTo, RaisesTheLoadersVerdictOnThePayload) {
   const auto& cases = kStartFailureNumbers;

@@ -304,7 +304,7 @@ TEST(ConsoleControls, AreTheCodesThatDoNotShowInACell) {
   }
 }
 
-// The run-time's control codes are 7, 9 to 13 and 28 to 31; each is told in words with
+// The run-time's control codes are 7, 9 to 13 and 28 to 31; each is described in words with
 // its own number, so that a writer of a text can find it.
 TEST(ConsoleControls, TheTableHoldsEachControlCodeOnceWithItsNumberInWords) {
   const std::vector<int> want{7, 9, 10, 11, 12, 13, 28, 29, 30, 31};

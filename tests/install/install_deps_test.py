@@ -17,17 +17,17 @@ ARGS = arguments()
 PLAYER = {
     "g++", "cmake", "ninja-build", "pkg-config", "python3",
     "libcli11-dev", "libgif-dev", "zlib1g-dev", "libzopfli-dev", "libncurses-dev",
-    "libsixel-dev",
+    "libsixel-dev", "libwebp-dev",
     "fonts-pc", "python3-pil",
 }
 
 # A package each target needs beyond the player's, and must ask for.
 NEEDED = {
     "test": {"libgtest-dev", "libpng-dev", "chromium", "emscripten", "tmux", "screen", "libbenchmark-dev",
-             "xvfb", "xterm", "kitty", "mlterm", "x11-apps", "imagemagick"},
+             "xvfb", "xterm", "kitty", "mlterm", "x11-apps", "imagemagick", "webp"},
     "test-sanitize": {"libgtest-dev"},
     "web": {"emscripten", "nodejs", "terser"},
-    "bench": {"libbenchmark-dev", "libpng-dev", "optipng", "zopfli", "gifsicle"},
+    "bench": {"libbenchmark-dev", "libpng-dev", "optipng", "zopfli", "gifsicle", "webp"},
     "fuzz": {"clang", "libclang-rt-dev", "libpng-dev"},
     "deb": {"dpkg-dev"},
 }
@@ -36,7 +36,8 @@ NEEDED = {
 NOT_FOR_THE_PLAYER = {"libgtest-dev", "libpng-dev", "libgmock-dev", "googletest", "libbenchmark-dev",
                       "chromium", "emscripten", "nodejs", "terser", "clang", "libclang-rt-dev",
                       "tmux", "screen", "optipng", "zopfli", "gifsicle", "asciinema", "dpkg-dev",
-                      "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick"}
+                      "python3-fonttools", "xvfb", "xterm", "kitty", "mlterm", "imagemagick",
+                      "webp"}
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f='${Status}' PACKAGE

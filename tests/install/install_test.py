@@ -102,10 +102,13 @@ class Install(unittest.TestCase):
         open(os.path.join(diskette, "my shot.png"), "w").close()
         script = (f'source {completions}/intro; source {completions}/glx; complete -p intro glx; '
                   f'COMP_WORDS=({intro} --screenshot my); COMP_CWORD=2; _intro; '
+                  'printf "<%s>\\n" "${COMPREPLY[@]}"; '
+                  f'COMP_WORDS=({intro} --we); COMP_CWORD=1; _intro; '
                   'printf "<%s>\\n" "${COMPREPLY[@]}"')
         completed = run(["bash", "-c", script], cwd=diskette).stdout.splitlines()
         self.assertEqual(completed, ["complete -o filenames -F _intro intro",
-                                     "complete -o filenames -F _glx glx", "<my shot.png>"])
+                                     "complete -o filenames -F _glx glx", "<my shot.png>",
+                                     "<--webp>"])
 
         self.uninstall()
         self.assertEqual(files_under(prefix), [])

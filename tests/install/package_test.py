@@ -116,8 +116,11 @@ class Package(unittest.TestCase):
             os.makedirs(os.path.join(admin, sub))
         open(os.path.join(admin, "status"), "w").close()
         dpkg = ["dpkg", "--root=" + root, "--force-not-root", "--log=/dev/null"]
+        # dpkg looks for ldconfig and start-stop-daemon on PATH before it installs, and an
+        # ordinary user's PATH has no sbin folder.
+        path = {"PATH": os.environ.get("PATH", "") + ":/usr/sbin:/sbin"}
         # The libraries are this machine's; the scratch database does not know them.
-        run(dpkg + ["--force-depends", "-i", self.deb])
+        run(dpkg + ["--force-depends", "-i", self.deb], env=path)
         status = run(dpkg + ["-s", "intro"]).stdout
         self.assertIn("Status: install ok installed", status)
 
@@ -143,7 +146,7 @@ class Package(unittest.TestCase):
                      cwd=diskette)
         self.assertEqual(played.stdout.strip(), NEXT_PROGRAM_LINES["mda"])
 
-        run(dpkg + ["-r", "intro"])
+        run(dpkg + ["-r", "intro"], env=path)
         left = [f for f in files_under(root) if not f.startswith("var/lib/dpkg/")]
         self.assertEqual(left, [])
         self.assertEqual(os.listdir(root), ["var"])

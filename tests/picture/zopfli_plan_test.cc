@@ -20,7 +20,7 @@ int passesOf(const std::optional<picture::ZopfliEffort>& effort) {
   return effort ? effort->passes : 0;
 }
 
-// What the budget allows: all passes, fewer, or none (zlib's stream stands), on as many
+// What the budget allows: all passes, fewer, or none (zlib's stream is kept), on as many
 // threads as the processors and the memory allow.
 TEST(ZopfliPlan, TakesWhatTheTimeTheProcessorsAndTheMemoryAllow) {
   struct Case {
@@ -62,7 +62,7 @@ TEST(ZopfliPlan, TakesWhatTheTimeTheProcessorsAndTheMemoryAllow) {
   }
 }
 
-// More time never buys fewer passes, a slower machine never more, and what is chosen fits
+// More time never gives fewer passes, a slower machine never more, and what is chosen fits
 // the time the model gives it.
 TEST(ZopfliPlan, PassesGrowWithTheTimeAndFitIt) {
   for (const std::size_t bytes : {kScreen, kEnlarged}) {
@@ -80,7 +80,7 @@ TEST(ZopfliPlan, PassesGrowWithTheTimeAndFitIt) {
   }
 }
 
-// The passes timed on the data decide: more time left buys more, up to all of them, and
+// The passes timed on the data decide: more time left gives more, up to all of them, and
 // none fit when a single one would not.
 TEST(ZopfliPlan, PassesFittingGrowWithTheTimeLeftAfterOnePass) {
   EXPECT_EQ(picture::passesFitting(0.5, 0.1), 0);

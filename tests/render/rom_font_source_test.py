@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The build's font step stops with a message, and writes no source, for each way a ROM font
-can be unfit: each case takes Debian's fonts-pc fonts, spoils one glyph of one of them with
+can be unfit: each case takes Debian's fonts-pc fonts, changes one glyph of one of them with
 fontTools, and runs scripts/rom_font_source.py on the copies.
 
 Usage: rom_font_source_test.py SCRIPT FONT_DIR
@@ -54,7 +54,7 @@ def corner_off(pixels):
     return change
 
 
-# file, its pixels per em, the character spoilt, how, and what the build must say.
+# file, its pixels per em, the character changed, how, and what the build must say.
 CASES = [
     ("Px_IBM_CGA.ttf", 8, "A", moved(-1, 0),
      "code 0x41 (U+0041) does not fit its 8 x 8 cell"),

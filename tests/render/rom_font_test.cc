@@ -84,7 +84,7 @@ TEST(RomFont, TheLetterAIsEachRomsOwn) {
 
 // In its nine-dot text mode the VGA draws a few glyphs from the BIOS's alternates, made for
 // the blank ninth column: a zero a column wider, and M and m whose strokes
-// stand a column further apart. The letter A is one of the glyphs both modes share.
+// are a column further apart. The letter A is one of the glyphs both modes share.
 TEST(RomFont, TheVgasNineDotModeHasTheBiosAlternates) {
   struct Case {
     std::uint8_t code;

@@ -27,7 +27,7 @@ class Diskette {
   void remove(const std::string& name) const;
   void makeFolder(const std::string& name) const;
   void makeFifo(const std::string& name) const;
-  // Writes `name` from `count` copies of `piece`, so that a huge file never sits in memory
+  // Writes `name` from `count` copies of `piece`, so that a huge file is never held in memory
   // here (a forked child would start with this process's memory counted).
   void writeRepeated(const std::string& name, const std::string& piece, std::size_t count) const;
   // Changes bytes of MAIN.GLX in place, from offset `at`.

@@ -132,7 +132,7 @@ ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::st
     ::dup2(nothing.fd(), 0);
     ::dup2(pipeFds[1], 1);
     ::dup2(errorToo ? pipeFds[1] : err.fd(), 2);
-    // A writer that meets a closed pipe gets SIGPIPE, as from a shell.
+    // A writer to a closed pipe gets SIGPIPE, as from a shell.
     ::signal(SIGPIPE, SIG_DFL);
   });
   ::close(pipeFds[1]);

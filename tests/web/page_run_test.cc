@@ -76,7 +76,7 @@ TEST(PageRun, ALineTooLongEndsWithTheReportOnTheScreen) {
 }
 
 // A text the browser had no memory to hold fails where the intro opens K7.ASC, with the
-// run-time's out-of-memory error, its report standing on the screen.
+// run-time's out-of-memory error, its report left on the screen.
 TEST(PageRun, ATextTooLargeToHoldStopsWithOutOfMemory) {
   const auto run = web::runOnPage(DisplayClass::Vga, std::nullopt);
   EXPECT_FALSE(run.handover);

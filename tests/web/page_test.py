@@ -17,7 +17,7 @@ CHECK is one of:
   picker        the user's K7.ASC through the file picker and dropped on the screen
   user-text     user texts: a missing line end and long lines play as natively; a line
                 too long stops with error 15, drawn and said in words
-  api           a play() before or at load wins over the page's own start; wrong types
+  api           a play() before or at load overrides the page's own start; wrong types
                 reject with TypeError and leave the play in progress alone; class names in
                 any case; a text too large for memory stops with error 7
   a11y          the accessibility tree: the canvas named, each of the screen's lines once,
@@ -292,7 +292,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "[document.getElementById('aspect').checked, document.getElementById('monitor').value]"),
             [True, "amber"])
-        # The controls redraw the standing screen at once: first the monitor, then the stretch.
+        # The controls redraw the screen shown at once: first the monitor, then the stretch.
         change = ("(() => { const input = document.getElementById(%s); input.%s = %s;"
                   " input.dispatchEvent(new Event('change')); return true; })()")
         white_stretched, white = self.natives([("mda", self.sample, "--aspect", "--monitor", "white"),
@@ -393,7 +393,7 @@ class PageTest(unittest.TestCase):
         self.assertIn(report.strip(), words)
         self.assertIn("K7.ASC", words)
         self.assertFalse(self.browser.evaluate("document.getElementById('error').hidden"))
-        # The report stands on the canvas: the cleared screen with the line drawn on it.
+        # The report stays on the canvas: the cleared screen with the line drawn on it.
         width, height, pixels = self.browser.canvas_rgba()
         self.assertEqual((width, height), (640, 350))
         lit = {i // 4 // width for i in range(0, len(pixels), 4) if pixels[i:i + 3] != b"\0\0\0"}
@@ -403,8 +403,8 @@ class PageTest(unittest.TestCase):
 
     def test_api(self):
         cga = self.native.run("cga", self.sample)[1]
-        # A play() asked for before or at load wins: the page's own start (a real-clock play
-        # on the VGA) never comes, so one hand-over, CGA's, and CGA's canvas stay.
+        # A play() asked for before or at load comes first: the page's own start (a real-clock
+        # play on the VGA) never comes, so one hand-over, CGA's, and CGA's canvas stay.
         for moment in ("DOMContentLoaded", "load"):
             with self.subTest(moment=moment):
                 script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=(
@@ -520,7 +520,7 @@ class PageTest(unittest.TestCase):
         self.assertIn("VGA", canvas[0]["name"]["value"])
         # Each line of the finished screen once, in reading order: the title bar, the text,
         # the maker's notice, the warning, the footer.
-        # The sixteen lines of the sample whole, also those the warning stands over.
+        # The sixteen lines of the sample whole, also those the warning covers.
         lines = ["QUENTAVOLDE Voorjaar 1992"] + self.sample_lines() + [
             "Een uitgave van Quentavolde", "Op deze diskette rust het", "overtreders vervolgen!"]
         self.assertEqual(len(lines), 20)
@@ -762,7 +762,7 @@ class PageTest(unittest.TestCase):
         self.browser.wait_for("intro.end !== null")
         self.assertEqual(self.browser.evaluate("intro.frames.length"), len(PAUSES))
 
-        # A link's own word wins, and false, 0 and no read as off.
+        # A value in the link takes precedence, and false, 0 and no read as off.
         for query in ("?instant=false", "?instant=0", "?instant=no&aspect=no"):
             with self.subTest(query=query):
                 self.browser.open(self.file_url(query))

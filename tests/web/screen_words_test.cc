@@ -18,7 +18,7 @@ const web::PageRun& sampleRun() {
 }
 
 // The copy once the screens up to `count` stills (all of them and the end screen: -1)
-// stood.
+// have been shown.
 Lines wordsAfter(int count) {
   intro::ReadingCopy copy;
   const auto& run = sampleRun();
@@ -35,7 +35,7 @@ TEST(ScreenWords, TheTitleScreenSaysItsTitleAndFooter) {
 }
 
 // The finished screen in reading order: the title, the sixteen lines whole (also those the
-// warning panel stands over), the maker's notice, the warning, the footer; no frame, shade
+// warning panel covers), the maker's notice, the warning, the footer; no frame, shade
 // or side rule.
 TEST(ScreenWords, TheFinishedScreenReadsInOrder) {
   const Lines expected{"QUENTAVOLDE Voorjaar 1992",

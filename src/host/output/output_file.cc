@@ -199,8 +199,8 @@ std::unique_ptr<OutputFile> OutputFile::openTemporary(const std::string& name,
   return file;
 }
 
-// Whether the file opened by name is the one the name was found to be a moment before,
-// which it then stands for.
+// Whether the file opened by name is the one the name was found to be a moment before;
+// if so, the output is that file.
 bool OutputFile::isFile(const struct stat& found) {
   struct stat opened {};
   if (::fstat(fd_.get(), &opened) != 0 || !(identityOf(opened) == identityOf(found))) {

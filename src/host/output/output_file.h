@@ -23,17 +23,18 @@ struct FileIdentity {
 
 // What the caller knows of the output that the name alone does not say.
 struct OutputRules {
-  // Pictures and program files: refused on a terminal, where the bytes would be noise.
+  // Pictures and program files: refused on a terminal, which would take their bytes as text
+  // and control codes.
   bool binary = false;
-  // Standard output was closed when the program started (the /dev/null that stands in
-  // for it would swallow the bytes).
+  // Standard output was closed when the program started (the /dev/null that replaces
+  // it would discard the bytes).
   bool standardOutputClosed = false;
 };
 
 // A file that a picture, a recording or a program file is written to, handled as a careful
 // Unix tool does, by what the name stands for:
 // - "-" is standard output, and /dev/stdout, /dev/fd/N and /proc/self/fd/N are the
-//   descriptor itself, written where it stands; it must be open for writing;
+//   descriptor itself, written at its current offset; it must be open for writing;
 // - a regular file, or a name that does not exist yet, is written atomically: the bytes go
 //   to a temporary file in the same folder (an unnamed one, or a short name of its own)
 //   that takes the target's place only on commit (an existing file keeps its mode and,
@@ -78,7 +79,7 @@ class OutputFile {
   const std::string& fileName() const { return base_; }
   // Nothing written shows before the commit: a temporary file takes the target's place.
   bool replacesOnCommit() const { return kind_ == Kind::Atomic; }
-  // Written where it stands, sharing its bytes with whatever else writes there, as a
+  // Written at its current offset, sharing its bytes with whatever else writes there, as a
   // character device or a socket does: two outputs may go to the same one.
   bool isStream() const { return stream_; }
 

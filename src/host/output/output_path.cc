@@ -140,7 +140,7 @@ class Walk {
     if (parts_.empty()) return fail(name_, "is a folder", 0, err_);
     return target.front() != '/' || restart(true);
   }
-  // What the walk found: the folder, taken over by `place`.
+  // What the walk found: the folder, moved into `place`.
   void finish(OutputPlace* place) {
     place->folder = std::move(folder_);
     place->folderShown = shown_.empty() ? "." : shown_;

@@ -5,7 +5,7 @@
 namespace host {
 
 void FdSink::write(std::string_view bytes) {
-  // Any failure that waiting cannot cure (EIO, EPIPE, ENXIO, ...) means the output is gone.
+  // Any failure that waiting does not clear (EIO, EPIPE, ENXIO, ...) means the output is gone.
   if (!gone_ && !writeAll(fd_, bytes, nullptr)) gone_ = true;
 }
 

@@ -203,7 +203,7 @@ bool CompressionChild::start(const std::vector<std::uint8_t>& data,
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
-    // Gone with the thread that started it, at the latest when the intro's exec ends that.
+    // Killed when the thread that started it ends, at the latest at the intro's exec.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(kChildFailed);  // it ended before the line above
     if (::dup2(job.get(), STDIN_FILENO) < 0 || ::dup2(writeEnd.get(), STDOUT_FILENO) < 0) {

@@ -15,8 +15,8 @@ namespace host {
 // zopfli's zlib stream of some data, made in a child process of its own. libzopfli ends
 // the process when an allocation fails (or crashes on it) and cannot be stopped halfway,
 // so it runs where neither can harm the intro: a child that fails, crashes or is stopped
-// leaves only the streams it finished, and its memory goes with it rather than with the
-// intro's exec.
+// leaves only the streams it finished, and its memory is freed when it ends rather than at
+// the intro's exec.
 class CompressionChild {
  public:
   CompressionChild() = default;

@@ -125,13 +125,13 @@ std::vector<render::AnimationFrame> GifRecorder::framesEndingOn(
   return frames;
 }
 
-// Memory running out here costs the GIF, never the run the recorder watches.
+// Running out of memory here loses the GIF, never the run the recorder watches.
 void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   if (outOfMemory_) return;
   try {
     log_.pauseBegins(video, ticks);
     if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
-    // The screen stands still for the whole pause: if nothing follows, the GIF ends on it.
+    // The screen does not change during the pause: if nothing follows, the GIF ends on it.
     std::vector<render::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
     const pc::DisplayClass displayClass = video.displayClass();
     encoder_->submit([this, frames = std::move(frames), displayClass] {

@@ -44,7 +44,7 @@ class GifFrameCache {
 };
 
 // Records the whole animation as an animated GIF, drawn in the style asked for: a frame each time
-// the program starts waiting with the screen standing still, shown for exactly as long as that
+// the program starts waiting with the screen unchanged, shown for exactly as long as that
 // wait. The delays are rounded on the running time, so their sum is the total waiting time rounded
 // once (116 ticks make 637 centiseconds) and no error builds up. A wait on a screen equal
 // to the last frame lengthens that frame instead of adding one. With `encodeInPauses` (a

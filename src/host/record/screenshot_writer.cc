@@ -50,7 +50,7 @@ render::ScreenFrame ScreenshotWriter::lastShown(const pc::VideoAdapter& video) c
   return shown_ ? *shown_ : render::captureFrame(video);
 }
 
-// A job that cannot be handed over for want of memory leaves the picture to the end of the
+// A job that cannot be queued for lack of memory leaves the picture to the end of the
 // run, and the run goes on.
 void ScreenshotWriter::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   if (!encoder_ || ticks < kTicksWorthEncodingPng) return;
@@ -121,7 +121,7 @@ void ScreenshotWriter::encode(const render::ScreenFrame& frame, Deadline deadlin
   }
 }
 
-// Nothing hides zopfli's second or two here: zlib's best keeps the time to the hand-over.
+// No pause hides zopfli's second or two here: zlib's best keeps the hand-over on time.
 bool ScreenshotWriter::writeAtEnd(const render::ScreenFrame& frame, std::string* err) {
   render::IndexedImage image;
   try {

@@ -27,7 +27,7 @@ namespace host {
 // pause is encoded while the pause runs: first with zlib's best, in a few tens of
 // milliseconds, then by zopfli in a child process with as many passes as the rest of the
 // pause, the processors the process may use and its memory limit leave room for (none:
-// zlib's stands). When the run ends on that frame, the smallest file ready is written at
+// zlib's stream is kept). When the run ends on that frame, the smallest file ready is written at
 // once; a zopfli still at work is stopped. Without pauses the image data is zlib's best.
 class ScreenshotWriter : public console::RunObserver {
  public:

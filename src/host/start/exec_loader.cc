@@ -193,7 +193,7 @@ std::unique_ptr<pc::ProgramImage> ExecLoader::newImage(std::uint64_t size) {
   }
   // Taking the memory now (a memory file has no disk behind it) makes a shortage error 7
   // here rather than a failure halfway through the copy. A file-size limit (EFBIG) is left
-  // for the copy to meet, where it is a full disk.
+  // to the copy, which reports it as a full disk.
   if (size > 0) {
     const int error = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(size));
     if (error != 0 && error != EFBIG) return nullptr;

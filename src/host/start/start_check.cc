@@ -62,7 +62,7 @@ constexpr ElfLayout layoutOf() {
 constexpr ElfLayout kElf32 = layoutOf<Elf32_Ehdr, Elf32_Phdr>();
 constexpr ElfLayout kElf64 = layoutOf<Elf64_Ehdr, Elf64_Phdr>();
 
-// The machines reports name; any other is given by its number.
+// The machines that reports name in words; any other is given by its number.
 struct MachineName {
   std::uint16_t machine;
   const char* name;

@@ -347,14 +347,20 @@ TEST_F(TerminalSessionTest, AResizeIsRepaintedDuringAPauseAndAtTheEndOfAConsoleC
   EXPECT_FALSE(has(screenBytes(), "\x1b[11H"));
 
   constexpr double kPauseSeconds = 1;
+  // The resize comes once the pause has begun, looked for every millisecond so that it
+  // lands well inside the pause; a pause that never begins ends the wait at its limit.
+  std::atomic<bool> pauseSeen = false;
   std::thread resizer([&, main = ::pthread_self()] {
-    while (!times.paused) std::this_thread::yield();
+    pauseSeen = testing_support::waitUntil([&] { return times.paused.load(); }, 30,
+                                           std::chrono::milliseconds(1));
+    if (!pauseSeen) return;
     setWindow(12, 50);
     ::pthread_kill(main, SIGWINCH);
   });
   const std::uint32_t pauseStart = clock.tickCount();
   runtime.console.pauseSeconds(kPauseSeconds);
   resizer.join();
+  ASSERT_TRUE(pauseSeen) << "the runtime told its observers of no pause";
   ASSERT_EQ(times.ticks.size(), 1u);
   EXPECT_LT(times.ticks[0] - pauseStart,
             static_cast<std::uint32_t>(kPauseSeconds * pc::kTicksPerSecond));

@@ -1,4 +1,4 @@
-// An output file once opened: the folder its name led to is where the file lands, whatever
+// An output file once opened: the folder its name led to is where the file is written, whatever
 // happens to the name's links meanwhile, and a descriptor's name is the descriptor.
 #include "host/output/output_file.h"
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using testing_support::readFile;
 
 // The name goes through a link to a folder; the link is turned to another folder between
-// the start and the end of the run. The picture still lands where the name led at the start.
+// the start and the end of the run. The picture is still written where the name led at the start.
 TEST(OutputFile, ALinkChangedDuringTheRunCannotRedirectTheFile) {
   testing_support::TempDir dir;
   fs::create_directory(dir.path("chosen"));
@@ -60,7 +60,7 @@ TEST(OutputFile, ADescriptorsNamesAreTheDescriptor) {
     ASSERT_TRUE(file->commit(&err)) << err;
   }
   ::close(fd);
-  EXPECT_EQ(readFile(dir.path("target")), "xxxx");  // written where the descriptor stands
+  EXPECT_EQ(readFile(dir.path("target")), "xxxx");  // written at the descriptor's offset
   EXPECT_TRUE(fs::is_regular_file(dir.path("target")));
 }
 

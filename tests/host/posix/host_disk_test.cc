@@ -129,7 +129,7 @@ TEST(DiskErrorFor, GivesEachSystemErrorTheRunTimesNumber) {
 constexpr uid_t kNobody = 65534;
 
 // A folder that may be entered but not listed (mode 711), as a user other than its owner
-// meets it: exact names open, other spellings cannot be found. Run as nobody in a child,
+// finds it: exact names open, other spellings cannot be found. Run as nobody in a child,
 // since root may list every folder.
 TEST(HostDisk, FindsExactNamesInAFolderThatCannotBeListed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to look the names up as nobody";

@@ -53,7 +53,7 @@ TEST(WriteAll, WaitsOnANonBlockingDescriptorUntilEveryByteIsTaken) {
   const std::string bytes = pattern(kMoreThanAPipeHolds);
   std::string got;
   std::thread reader([&] {
-    // The writer meets a full pipe first: the reader starts once the pipe is full.
+    // The writer finds the pipe full first: the reader starts once the pipe is full.
     const int capacity = ::fcntl(pipe.reader.get(), F_GETPIPE_SZ);
     int queued = 0;
     while (::ioctl(pipe.reader.get(), FIONREAD, &queued) == 0 && queued < capacity) {

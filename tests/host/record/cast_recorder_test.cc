@@ -195,7 +195,7 @@ std::string commandOutput(const std::string& command) {
 }
 
 TEST(CastRecorder, ReplaysWithAsciinema) {
-  // asciinema cat wants a terminal; script gives it one, raw so that bytes pass unchanged.
+  // asciinema cat needs a terminal; script gives it one, raw so that bytes pass unchanged.
   if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;

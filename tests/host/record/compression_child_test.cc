@@ -42,8 +42,8 @@ TEST(CompressionChild, HandsBackTheStreamThisProcessWouldMake) {
 }
 
 // Against a deadline, pieces get one pass first and then as many as the rest of the time
-// fits: with no time left the one-pass stream stands, with all the time in the world the
-// full effort's follows it. A screen is compressed once, as planned.
+// fits: with no time left the one-pass stream is kept, with ample time the full
+// effort's stream follows it. A screen is compressed once, as planned.
 TEST(CompressionChild, PiecesAgainstADeadlineGetOnePassThenWhatFits) {
   const std::vector<std::uint8_t> pieced = rowsLike(picture::kZopfliWholeBytes + 70001);
   const std::vector<std::uint8_t> whole = rowsLike(50000);
@@ -92,7 +92,7 @@ std::size_t addressSpace() {
 }
 
 // What earlier tests freed stays in this process's address space, where the limit does not
-// see it: that is taken up too (each block holding the one before), all but a megabyte for
+// count it: that is allocated too (each block holding the one before), all but a megabyte for
 // the test's own work.
 void takeFreedHeap() {
   constexpr std::size_t kBlock = 64 * 1024;
@@ -109,7 +109,7 @@ void takeFreedHeap() {
   }
 }
 
-// Under an address-space limit a few megabytes above what it holds, the room is seen, and
+// Under an address-space limit a few megabytes above what it holds, the space left is measured, and
 // a child that runs out (zopfli needs several times that for a screen) ends without a
 // stream while this process goes on.
 TEST(CompressionChild, AChildOutOfMemoryLeavesNoStreamAndTheRoomIsSeen) {

@@ -163,7 +163,7 @@ TEST(GifRecorder, EndsOnTheFinalScreenWithNoDelay) {
   }
 }
 
-// Each frame, as a viewer composites it, is the screen as it stood when its pause began,
+// Each frame, as a viewer composites it, is the screen as it was when its pause began,
 // although frames store only what changed and leave unchanged pixels transparent.
 TEST(GifRecorder, EveryFrameShowsTheScreenOfItsPause) {
   testing_support::TempOutput out("a.gif");

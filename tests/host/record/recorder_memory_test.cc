@@ -10,6 +10,7 @@
 
 #include "host/record/gif_recorder.h"
 #include "host/record/screenshot_writer.h"
+#include "host/record/webp_recorder.h"
 #include "support/read_png.h"
 #include "support/temp_output.h"
 
@@ -39,6 +40,20 @@ TEST(RecorderMemory, AGifWhosePauseFoundNoMemoryIsReportedAndLeavesNothing) {
   testing_support::TempOutput out("run.gif");
   pc::VideoAdapter video(pc::DisplayClass::Vga);
   host::GifRecorder recorder(out.file(), {}, true);
+  recorder.pauseBegins(video, kLongPauseTicks);
+  video.setCell(1, 1, {'A', 0x1E});
+  EXPECT_FALSE(throwsWhileAllocationsFail([&] { recorder.pauseBegins(video, kLongPauseTicks); }));
+
+  std::string err;
+  EXPECT_FALSE(recorder.finish(video, &err));
+  EXPECT_EQ(err, out.file().name() + ": not written: out of memory");
+  EXPECT_FALSE(std::filesystem::exists(out.path()));
+}
+
+TEST(RecorderMemory, AWebpWhosePauseFoundNoMemoryIsReportedAndLeavesNothing) {
+  testing_support::TempOutput out("run.webp");
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::WebpRecorder recorder(out.file(), {}, true);
   recorder.pauseBegins(video, kLongPauseTicks);
   video.setCell(1, 1, {'A', 0x1E});
   EXPECT_FALSE(throwsWhileAllocationsFail([&] { recorder.pauseBegins(video, kLongPauseTicks); }));
