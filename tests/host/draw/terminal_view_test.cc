@@ -310,8 +310,10 @@ TEST(TerminalView, TheBorderOfAHugeWindowCostsFewBytesWhereTheTypeAllows) {
   ASSERT_TRUE(screen) << err;
   StringSink sink;
   VideoAdapter video(DisplayClass::Vga);
-  TerminalView view(sink, host::TerminalLook{.codes = host::TerminalCodes::fromType(*screen)}, 200,
-                    1000);
+  TerminalView view(sink,
+                    host::TerminalLook{.codes = host::TerminalCodes::fromType(*screen),
+                                       .styles = {.depth = ColourDepth::Colours256}},
+                    200, 1000);
   video.addObserver(&view);
   view.paintAll(video);
   EXPECT_GT(sink.all.size(), 175u * 1000u);
