@@ -145,6 +145,7 @@ bool PictureOutputs::attach(console::Runtime& runtime, host::ColourDepth depth, 
   if (gif_) runtime.attach(&*gif_);
   if (webp_) runtime.attach(&*webp_);
   if (cast_) {
+    runtime.attach(cast_.get());  // for the scenes' markers
     castView_.emplace(*cast_, host::TerminalLook{.styles = {.depth = depth, .phosphor = phosphor_}},
                       pc::kRows, pc::kColumns);
     runtime.attach(&*castView_);

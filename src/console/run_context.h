@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "console/run_observer.h"
@@ -46,6 +47,9 @@ struct RunContext {
   }
   void pauseBegins(int ticks) {
     for (auto* o : observers) o->pauseBegins(machine.video, ticks);
+  }
+  void sceneBegins(std::string_view name) {
+    for (auto* o : observers) o->sceneBegins(machine.video, name);
   }
 
   pc::Machine& machine;

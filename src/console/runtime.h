@@ -24,6 +24,9 @@ class Runtime {
   // Events from outside (a window resized, ...) come from `source` from now on.
   void takeEventsFrom(ViewEventSource* source) { context.events = source; }
 
+  // Tells the views that the part of the run named `name` begins (RunObserver::sceneBegins).
+  void beginScene(std::string_view name) { context.sceneBegins(name); }
+
   // Loads the next program (see console::chainTo); the caller starts it.
   NextProgram chainTo(std::string_view name, const pc::HandoverBytes& handover);
 

@@ -6,6 +6,7 @@
 #include "console/text.h"
 #include "intro/framed_panel.h"
 #include "intro/maker_notice.h"
+#include "intro/scenes.h"
 #include "intro/text_layout.h"
 
 namespace intro {
@@ -28,6 +29,7 @@ void runReveal(Intro& intro) {
   intro.block.presetA = 1;
   intro.block.presetB = 67;
 
+  intro.runtime.beginScene(kFirstPanelScene);
   drawPanel(intro, "13,69,02,22,11,12,S");
   con.pauseSeconds(0.5f);
 
@@ -44,6 +46,7 @@ void runReveal(Intro& intro) {
   }
   con.pauseSeconds(0.5f);
 
+  intro.runtime.beginScene(kTextScene);
   con.setColor(14, 0);
   // The lines appear in pairs from the top and the bottom of the panel to its middle.
   for (std::int16_t k = 1; k <= kShownLines / 2; ++k) {
@@ -60,7 +63,9 @@ void runReveal(Intro& intro) {
   con.printText(kMakerNotice, false);
   con.pauseSeconds(2);
 
+  intro.runtime.beginScene(kWarningPanelScene);
   drawPanel(intro, "28,54,13,20,15,12");
+  intro.runtime.beginScene(kWarningScene);
   for (std::int16_t i = 1; i <= 6; ++i) {
     con.locate(13 + i, 29);
     con.printText(kCopyWarning[static_cast<std::size_t>(i - 1)], true);

@@ -3,6 +3,7 @@
 #include "intro/load_intro_text.h"
 #include "intro/probe_display.h"
 #include "intro/reveal_sequence.h"
+#include "intro/scenes.h"
 #include "intro/title_screen.h"
 
 namespace intro {
@@ -13,6 +14,7 @@ console::NextProgram runIntro(Intro& intro) {
   probeDisplay(intro);
   drawTitleScreen(intro);
   runReveal(intro);
+  intro.runtime.beginScene(kHandOverScene);
   return intro.runtime.chainTo("MAIN.GLX", intro.block.toBytes());
 }
 

@@ -1,6 +1,7 @@
 #include "intro/title_screen.h"
 
 #include "console/text.h"
+#include "intro/scenes.h"
 #include "pc/video_adapter.h"
 
 namespace intro {
@@ -23,6 +24,7 @@ void drawTitleScreen(Intro& intro) {
   auto& con = intro.runtime.console;
   const bool brightTexts = intro.block.bestMode == 10.0f;
 
+  intro.runtime.beginScene(kTitleScene);
   intro.runtime.display.setDisplayMode(0, 0, 0, 0);
 
   con.setColor(0, 12);

@@ -65,9 +65,22 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   EXPECT_NE(header.find("\"width\": 80"), std::string::npos);
   // Exact colours, written as a 256-colour xterm with COLORTERM=truecolor takes them.
   EXPECT_NE(header.find(R"("env": {"TERM": "xterm-256color"})"), std::string::npos) << header;
+  // Output events, and the scenes' markers, each with the output event that follows it.
+  struct Marker {
+    std::string line;
+    std::string next;
+  };
+  std::vector<Marker> markers;
   int events = 0;
   while (std::getline(cast, event)) {
+    if (event.find(", \"m\", ") != std::string::npos) {
+      markers.push_back({event, ""});
+      continue;
+    }
     ++events;
+    for (auto& m : markers) {
+      if (m.next.empty()) m.next = event;
+    }
     beforeLast = last;
     last = event;
   }
@@ -77,6 +90,18 @@ TEST(PictureOptions, AnInstantRunWritesTheScreenshotTheGifAndTheRecording) {
   auto data = [](const std::string& line) { return line.substr(line.find(", \"o\", ") + 7); };
   EXPECT_NE(data(beforeLast).find("overtreders vervolgen!"), std::string::npos);
   EXPECT_EQ(data(last), R"("\u001b[0m\u001b[?7h\u001b[25H\u001b[?25h"])");
+  // A marker at the start of each scene, at the time of its first output event.
+  const std::vector<std::string> scenes{"title screen",  "first panel", "text",
+                                        "warning panel", "warning",     "hand-over"};
+  ASSERT_EQ(markers.size(), scenes.size());
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    const std::string& line = markers[i].line;
+    EXPECT_EQ(line.substr(line.find(", \"m\", ") + 7), "\"" + scenes[i] + "\"]") << line;
+    ASSERT_FALSE(markers[i].next.empty()) << line;
+    EXPECT_EQ(line.substr(0, line.find(',')), markers[i].next.substr(0, markers[i].next.find(',')))
+        << line;
+  }
+  EXPECT_EQ(markers.back().next, last);  // the hand-over's output is the player's terminal
   // The last output comes after all 116 ticks of virtual time.
   EXPECT_GE(std::stod(last.substr(1)), 116 * 65536.0 / 1193180.0 - 1e-6);
 }

@@ -452,13 +452,21 @@ TEST_F(TmuxWindow, AnEightyByTwentyFourWindowThatCannotGrowGetsALineOnStandardEr
 
 // A recording played back in a terminal of its own 80 x 25 leaves every row of the screen
 // in place (no line feed on row 25 scrolls the title off) and the player's terminal as a
-// program that ended would: the cursor shown on the last row, autowrap on.
+// program that ended would: the cursor shown on the last row, autowrap on. The scenes'
+// marker events, which asciinema 2.2 does not know, do not stop it.
 TEST_F(TmuxWindow, APlayedBackRecordingKeepsItsScreenAndLeavesTheCursorShownAndAutowrapOn) {
   if (findInPath("asciinema").empty()) GTEST_FAIL() << "asciinema is not installed";
   const testing_support::Diskette recorded;
   const ProcessRun run =
       runProcess({kIntro, "--instant", "--record", diskette_.path("intro.cast")}, recorded.dir());
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string recording = testing_support::readFile(diskette_.path("intro.cast"));
+  std::size_t markers = 0;
+  for (auto at = recording.find(", \"m\", "); at != std::string::npos;
+       at = recording.find(", \"m\", ", at + 1)) {
+    ++markers;
+  }
+  EXPECT_EQ(markers, 6u);
   startCommand("asciinema play -s 8 intro.cast; echo done > played; read -r _", kColumns, kRows);
   ASSERT_EQ(waitForFile("played"), "done\n");
   EXPECT_EQ(waitForPane("#{cursor_flag} #{wrap_flag}", "1 1"), "1 1");

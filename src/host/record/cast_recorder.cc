@@ -31,9 +31,10 @@ std::string headerLine(int rows, int columns, std::string_view term) {
          ", \"env\": {\"TERM\": " + jsonString(term) + "}}\n";
 }
 
-std::string eventLine(double time, const std::string& data) {
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "[%.6f, \"o\", ", time);
+// An event of `kind` ("o" output, "m" marker) with `data`, a JSON string.
+std::string eventLine(double time, const char* kind, const std::string& data) {
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "[%.6f, \"%s\", ", time, kind);
   return stamp + data + "]\n";
 }
 
@@ -50,12 +51,27 @@ void CastRecorder::put(const std::string& line) {
   if (failure_.empty()) out_.write(line, &failure_);
 }
 
+void CastRecorder::sceneBegins(const pc::VideoAdapter&, std::string_view name) {
+  if (finished_) return;
+  try {
+    pendingScenes_.emplace_back(name);
+  } catch (const std::bad_alloc&) {
+    if (failure_.empty()) failure_ = notWrittenForMemory(out_);
+  }
+}
+
+void CastRecorder::putMarks(double time) {
+  for (const std::string& name : pendingScenes_) put(eventLine(time, "m", jsonString(name)));
+  pendingScenes_.clear();
+}
+
 void CastRecorder::write(std::string_view bytes) {
   if (finished_ || bytes.empty()) return;
   // A clock that steps back (it should not) must not make the recording go back in time.
   lastTime_ = std::max(lastTime_, clock_.elapsedSeconds());
   try {
-    put(eventLine(lastTime_, jsonString(bytes)));
+    putMarks(lastTime_);
+    put(eventLine(lastTime_, "o", jsonString(bytes)));
   } catch (const std::bad_alloc&) {
     // A recording with a gap would be wrong: it is not written at all.
     if (failure_.empty()) failure_ = notWrittenForMemory(out_);
@@ -66,13 +82,17 @@ bool CastRecorder::finish(std::string* err) {
   if (finished_) return failure_.empty();
   finished_ = true;
   // An empty event at the end keeps the last pause: the recording lasts as long as the run.
-  if (const double now = clock_.elapsedSeconds(); now > lastTime_) {
-    lastTime_ = now;
-    try {
-      put(eventLine(lastTime_, "\"\""));
-    } catch (const std::bad_alloc&) {
-      if (failure_.empty()) failure_ = notWrittenForMemory(out_);
+  // A scene begun with no output since starts at the end.
+  try {
+    if (const double now = clock_.elapsedSeconds(); now > lastTime_) {
+      lastTime_ = now;
+      putMarks(lastTime_);
+      put(eventLine(lastTime_, "o", "\"\""));
+    } else {
+      putMarks(lastTime_);
     }
+  } catch (const std::bad_alloc&) {
+    if (failure_.empty()) failure_ = notWrittenForMemory(out_);
   }
   if (failure_.empty()) out_.commit(&failure_);
   if (failure_.empty()) return true;

@@ -20,6 +20,7 @@ namespace {
 struct Event {
   double time;
   std::string data;
+  char kind = 'o';  // 'o' output, 'm' a scene's marker
 };
 
 struct Cast {
@@ -60,11 +61,14 @@ Event parseEvent(const std::string& line) {
   if (line.empty() || line[0] != '[') throw std::runtime_error("not an event: " + line);
   const double time = std::stod(line.substr(1), &used);
   std::size_t pos = 1 + used;
-  if (line.compare(pos, 7, ", \"o\", ") != 0) throw std::runtime_error("not output: " + line);
+  const bool output = line.compare(pos, 7, ", \"o\", ") == 0;
+  if (!output && line.compare(pos, 7, ", \"m\", ") != 0) {
+    throw std::runtime_error("neither output nor a marker: " + line);
+  }
   pos += 7;
   std::string data = decodeJsonString(line, pos);
   if (line.substr(pos) != "]") throw std::runtime_error("trailing text: " + line);
-  return {time, data};
+  return {time, data, output ? 'o' : 'm'};
 }
 
 Cast readCast(const std::string& path) {
@@ -118,6 +122,41 @@ TEST(CastRecorder, WritesAnAsciicastHeaderForTheScreen) {
   EXPECT_LE(headerNumber(cast.header, "timestamp"), after);
   EXPECT_EQ(recordedTerm(cast.header), "xterm-16color") << cast.header;
   EXPECT_TRUE(cast.events.empty());
+}
+
+// A scene's marker comes just before its first output event, at that event's time; scenes
+// begun with nothing shown between them all start at the next event, and one begun after
+// the last output at the recording's end.
+TEST(CastRecorder, MarksEachSceneAtItsFirstOutput) {
+  testing_support::TempOutput out("a.cast");
+  pc::VirtualClock clock;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  const auto recorder =
+      host::CastRecorder::start(out.file(), clock, 25, 80, "xterm-256color", nullptr);
+  recorder->write("before");
+  recorder->sceneBegins(video, "one");
+  for (int i = 0; i < 18; ++i) clock.waitForNextTick();
+  recorder->write("first of one");
+  recorder->write("more of one");
+  recorder->sceneBegins(video, "two");
+  recorder->sceneBegins(video, "three \"quoted\"");
+  clock.waitForNextTick();
+  recorder->write("first of two and three");
+  recorder->sceneBegins(video, "last");
+  for (int i = 0; i < 36; ++i) clock.waitForNextTick();
+  ASSERT_TRUE(recorder->finish(nullptr));
+
+  const Cast cast = readCast(out.path());
+  std::vector<std::string> seen;
+  for (const Event& e : cast.events) seen.push_back(std::string(1, e.kind) + " " + e.data);
+  EXPECT_EQ(seen, (std::vector<std::string>{"o before", "m one", "o first of one", "o more of one",
+                                            "m two", "m three \"quoted\"",
+                                            "o first of two and three", "m last", "o "}));
+  ASSERT_EQ(cast.events.size(), 9u);
+  const double tick = pc::kSecondsPerTick;
+  for (const std::size_t i : {1u, 2u}) EXPECT_NEAR(cast.events[i].time, 18 * tick, 1e-6) << i;
+  for (const std::size_t i : {4u, 5u, 6u}) EXPECT_NEAR(cast.events[i].time, 19 * tick, 1e-6) << i;
+  for (const std::size_t i : {7u, 8u}) EXPECT_NEAR(cast.events[i].time, 55 * tick, 1e-6) << i;
 }
 
 TEST(CastRecorder, StampsEachWriteWithTheClocksTime) {
