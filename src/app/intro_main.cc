@@ -12,12 +12,12 @@
 #include "app/command_line.h"
 #include "app/intro_options.h"
 #include "app/picture_outputs.h"
-#include "app/terminal_output.h"
 #include "app/text_check.h"
 #include "console/fatal_report.h"
 #include "console/runtime.h"
 #include "console/shown_text.h"
 #include "host/ask/colour_depth.h"
+#include "host/draw/user_terminal.h"
 #include "host/posix/host_disk.h"
 #include "host/posix/posix_io.h"
 #include "host/posix/real_clock.h"
@@ -67,7 +67,7 @@ std::string currentFolder() {
 struct Views {
   pc::Machine& machine;
   app::PictureOutputs& pictures;
-  app::TerminalOutput& terminal;
+  host::UserTerminal& terminal;
 };
 
 // Starts the next program in the intro's place. Returns only when the start failed, with
@@ -154,11 +154,15 @@ int main(int argc, char** argv) {
         "the picture a file name");
     return kUsageError;
   }
-  // Without --scale the terminal's picture is as large as the window holds.
-  render::PictureStyle terminalStyle = options.pictures.style;
-  if (!options.scaleGiven) terminalStyle.scale = 0;
-  app::TerminalOutput terminal(!pictures->usesStandardOutput(), options.charset, options.plain,
-                               options.graphics, terminalStyle, options.display);
+  const host::TerminalRequest terminalRequest{.allowed = !pictures->usesStandardOutput(),
+                                              .plain = options.plain,
+                                              .graphics = options.graphics,
+                                              .style = options.pictures.style,
+                                              .scale = options.scale,
+                                              .displayClass = options.display,
+                                              .listenToTheEnd = !options.instant};
+  host::UserTerminal terminal(STDIN_FILENO, STDOUT_FILENO,
+                              host::readTerminalEnvironment(options.charset), terminalRequest);
   if (!pictures->attach(runtime, recordingDepth(), &why)) {
     std::string terminalErr;
     reportTerminal(terminal.restore(&terminalErr), terminalErr);

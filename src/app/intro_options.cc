@@ -13,7 +13,7 @@ namespace app {
 namespace {
 
 // --monitor, --aspect and --scale: how the screenshot and the animations are drawn.
-void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
+void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style, std::optional<int>& scale) {
   std::vector<std::string> names;
   for (const auto monitor :
        {render::Monitor::Green, render::Monitor::Amber, render::Monitor::White}) {
@@ -34,7 +34,11 @@ void addPictureStyleOptions(CLI::App& app, render::PictureStyle& style) {
   // The range is in the words; CLI11 would add its own "INT in [1 - 4]" to the name. Only
   // plain digits count: CLI11's own number parsing also takes "0x2" and "1e0".
   app.add_option_function<std::string>(
-         "--scale", [&style](const std::string& digits) { style.scale = std::stoi(digits); },
+         "--scale",
+         [&style, &scale](const std::string& digits) {
+           scale = std::stoi(digits);
+           style.scale = *scale;
+         },
          "Enlarge pictures N times (1 to 4, default 1; in\n"
          "the terminal the largest that fits) by whole\n"
          "pixels, after --aspect")
@@ -105,7 +109,7 @@ void defineOptions(CLI::App& app, IntroOptions& options, ParsedWords& words) {
                  "Write an asciicast v2 recording of the terminal,\n"
                  "with the intro's own timing")
       ->type_name("FILE.cast");
-  addPictureStyleOptions(app, options.pictures.style);
+  addPictureStyleOptions(app, options.pictures.style, options.scale);
   app.add_option("--check", words.checkFile,
                  "Do not play: check the intro text FILE (default\n"
                  "K7.ASC) and report what shows, where, and what\n"
@@ -142,7 +146,6 @@ std::optional<IntroOptions> parseIntroOptions(int argc, char** argv, int* exitSt
     return std::nullopt;
   }
   options.check = app.count("--check") > 0;
-  options.scaleGiven = app.count("--scale") > 0;
   if (options.check &&
       app.count("--screenshot") + app.count("--gif") + app.count("--webp") + app.count("--record") >
           0) {

@@ -18,8 +18,8 @@ struct IntroOptions {
   std::optional<host::Charset> charset;  // nothing: the locale decides
   bool plain = false;                    // the words as plain lines, whatever the output is
   host::GraphicsMode graphics = host::GraphicsMode::Auto;  // how the terminal shows the screen
-  PictureFiles pictures;
-  bool scaleGiven = false;               // --scale: the terminal's picture too, where it fits
+  PictureFiles pictures;                 // their style's scale is --scale's, 1 without it
+  std::optional<int> scale;              // --scale: the terminal's picture too, where it fits
   bool check = false;                    // --check: check the intro text, play nothing
   std::optional<std::string> checkFile;  // --check's FILE; nothing: the K7.ASC the intro reads
 };

@@ -37,6 +37,7 @@ struct RunContext {
   // every view, before the end of the call or the rest of the pause is handled.
   void handleEvents() {
     if (events == nullptr) return;
+    events->takeNews();
     while (const auto event = events->nextEvent()) {
       for (auto* o : observers) o->viewEvent(machine.video, *event);
     }

@@ -1,10 +1,10 @@
 // The intro inside a real GNU screen, on a pty this test plays as an 8-colour xterm (so
 // that screen names its windows TERM=screen, eight colours in terminfo) or a 256-colour one.
 // Screen's log keeps the very bytes the intro wrote into its window. Whether the intro knows
-// screen by its STY or, with STY gone (as after sudo), by the DA2 answer screen itself
-// gives, it must draw sixteen colours as the bright codes (or the type's 256) and never as
-// bold, ask nothing that screen would take for its status line and show as the outer
-// window's title, and hand over with nothing of screen's answers among the keys typed.
+// screen by its STY or, with STY gone (as after sudo), by the type screen names its windows
+// (TERM=screen...), it must draw sixteen colours as the bright codes (or the type's 256) and never
+// as bold, ask nothing that screen would take for its status line and show as the outer window's
+// title, and hand over with nothing of screen's answers among the keys typed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,8 +106,8 @@ TEST_P(GnuScreen, GetsItsColoursNeverBoldAndNoAnswerReachesTheNextProgram) {
   EXPECT_EQ(testing_support::readFile(diskette.path("typed")), "one two three\n\n");
   EXPECT_EQ(testing_support::readFile(diskette.path("intro-stderr")), "");
   const std::string written = testing_support::readFile(screen.log());
-  // Without STY the intro asks, and screen answers: its DA2 names it.
-  EXPECT_EQ(has(written, "\x1b[>c"), !c.keepSty);
+  // STY or the type names screen: nothing needs asking.
+  EXPECT_FALSE(has(written, "\x1b[>c"));
   // Nothing about pictures, and no string screen would show as its status line or title.
   EXPECT_FALSE(has(written, "\x1b_")) << testing::PrintToString(written.substr(0, 120));
   EXPECT_FALSE(has(outer.output(), "Gi=31"));
@@ -123,7 +123,7 @@ TEST_P(GnuScreen, GetsItsColoursNeverBoldAndNoAnswerReachesTheNextProgram) {
 INSTANTIATE_TEST_SUITE_P(
     KnownBy, GnuScreen,
     testing::Values(ScreenCase{"Sty", "xterm", true, "\x1b[H\x1b[J", true},
-                    ScreenCase{"ItsOwnDa2Answer", "xterm", false, "\x1b[H\x1b[J", true},
+                    ScreenCase{"ItsType", "xterm", false, "\x1b[H\x1b[J", true},
                     // TERM=screen.xterm-256color: 256 colours, a type that takes strings.
                     ScreenCase{"StyIn256Colours", "xterm-256color", true, "\x1b[H\x1b[2J", false}),
     [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });

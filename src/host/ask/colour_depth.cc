@@ -4,8 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "pc/letter_case.h"
-
 namespace host {
 
 namespace {
@@ -51,19 +49,8 @@ int ansiColourNumber(int pcColour) {
   return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2);
 }
 
-bool namesSixteenColours(std::string_view name) {
-  static constexpr std::array<std::string_view, 7> kNames{"xterm", "kitty", "mlterm", "wezterm",
-                                                          "foot",  "vte",   "tmux"};
-  const std::size_t end = name.find_first_of(" (");
-  const std::string_view word = name.substr(0, end);
-  for (const std::string_view known : kNames) {
-    if (pc::sameButCase(word, known)) return true;
-  }
-  return false;
-}
-
 ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type,
-                           std::string_view terminalName) {
+                           bool sixteenColours) {
   if (isSet(noColor)) return ColourDepth::Monochrome;
   if (colorTerm != nullptr && type.addressesCursor) {
     const std::string_view value(colorTerm);
@@ -72,7 +59,7 @@ ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const Ter
   if (type.colours >= 256) return ColourDepth::Colours256;
   if (type.colours >= 16) return ColourDepth::Colours16;
   if (type.colours >= 8) {
-    return namesSixteenColours(terminalName) ? ColourDepth::Colours16 : ColourDepth::Colours8;
+    return sixteenColours ? ColourDepth::Colours16 : ColourDepth::Colours8;
   }
   return ColourDepth::Monochrome;
 }

@@ -18,19 +18,13 @@ int nearestXterm256(render::Rgb rgb);
 // (blue = 1, green = 2, red = 4).
 int ansiColourNumber(int pcColour);
 
-// Whether a terminal that names itself `name` in its XTVERSION reply (such as "XTerm(379)",
-// "tmux 3.3a") shows the 16 colours of SGR 90-97 and 100-107 whatever its terminfo type
-// says: xterm, kitty, mlterm, WezTerm, foot, the VTE terminals and tmux, by the name before
-// the version, in any letter case.
-bool namesSixteenColours(std::string_view name);
-
 // The depth for a terminal of type `type` and these environment values (null when unset):
 // none with NO_COLOR, terminfo's colour count otherwise, raised to 24-bit colour by
 // COLORTERM=truecolor or 24bit on a type that addresses the cursor, and from eight to
-// sixteen colours when the terminal's XTVERSION reply `terminalName` (empty: none) names
-// one that has them (so TERM=xterm gets bright colours, not bold, in xterm itself).
+// sixteen colours when `sixteenColours` (the terminal is one that has them, so TERM=xterm
+// gets bright colours, not bold, in xterm itself).
 ColourDepth colourDepthFor(const char* noColor, const char* colorTerm, const TerminalType& type,
-                           std::string_view terminalName = {});
+                           bool sixteenColours = false);
 // Pictures and recordings made without a terminal: exact colours unless NO_COLOR asks for none.
 ColourDepth exactColourDepth(const char* noColor);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/ask/terminal_query.h"
+#include "host/ask/terminal_table.h"
 
 namespace host {
 
@@ -18,9 +19,10 @@ std::vector<std::string> graphicsModeNames();
 std::optional<GraphicsMode> parseGraphicsMode(std::string_view name);
 std::string_view graphicsModeName(GraphicsMode mode);
 
-// The protocol the replies point to. `term` is TERM: a terminal multiplexer (tmux,
-// screen) gets cells whatever the terminal outside it can do, and an mlterm, whose
-// XTVERSION is silent, is known by its own terminal type.
-GraphicsMode chooseGraphics(const TerminalReplies& replies, std::string_view term);
+// The protocol the replies and the terminal's identity point to: a multiplexer gets cells
+// whatever the terminal outside it can do; then kitty's protocol where its query was
+// answered, inline images where the terminal is one that shows them, sixel where DA1
+// offers it.
+GraphicsMode chooseGraphics(const TerminalReplies& replies, const TerminalIdentity& identity);
 
 }  // namespace host

@@ -1,7 +1,5 @@
 #include "host/ask/picture_fit.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 
 namespace host {
@@ -22,13 +20,6 @@ PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int
   g.width = static_cast<long long>(g.cellWidth) * columns;
   g.height = static_cast<long long>(g.cellHeight) * rows;
   return g;
-}
-
-PixelGeometry windowGeometry(int fd, int replyCellWidth, int replyCellHeight) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) size = winsize{};
-  return pixelGeometry(size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel, replyCellWidth,
-                       replyCellHeight);
 }
 
 int rowsCovered(int height, const PixelGeometry& window) {
@@ -78,7 +69,7 @@ render::PictureSize scaled(const render::PictureSize& size, int scale) {
 
 }  // namespace
 
-ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requested,
+ScaleChoice choosePictureScale(const render::PictureSize& unscaled, std::optional<int> requested,
                                const PixelGeometry& window, PictureLimit limit) {
   const auto fits = [&](int scale, std::string* why) {
     const render::PictureSize size = scaled(unscaled, scale);
@@ -90,17 +81,16 @@ ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requeste
     return false;
   };
   std::string why;
-  const int wanted = std::clamp(requested, 0, render::kMaxScale);
-  if (wanted > 0 && fits(wanted, &why)) return {wanted, {}};
+  if (requested && fits(*requested, &why)) return {*requested, {}};
   const std::string wantedMiss = why;
-  for (int scale = wanted > 0 ? wanted - 1 : render::kMaxScale; scale >= 1; --scale) {
+  for (int scale = requested ? *requested - 1 : render::kMaxScale; scale >= 1; --scale) {
     std::string ignored;
     if (!fits(scale, &ignored)) continue;
-    if (wanted == 0) return {scale, {}};
-    return {scale, "--scale " + std::to_string(wanted) + " does not fit: " + wantedMiss +
+    if (!requested) return {scale, {}};
+    return {scale, "--scale " + std::to_string(*requested) + " does not fit: " + wantedMiss +
                        "; the terminal's picture is drawn at --scale " + std::to_string(scale)};
   }
-  if (wanted != 1) fits(1, &why);
+  if (requested != 1) fits(1, &why);
   return {0, why};
 }
 

@@ -25,9 +25,6 @@ struct PixelGeometry {
 PixelGeometry pixelGeometry(int rows, int columns, int xPixels, int yPixels, int replyCellWidth,
                             int replyCellHeight);
 
-// The window of `fd` as the kernel knows it (the pixel fields may be 0).
-PixelGeometry windowGeometry(int fd, int replyCellWidth = 0, int replyCellHeight = 0);
-
 // The text rows a picture of `height` pixels covers.
 int rowsCovered(int height, const PixelGeometry& window);
 
@@ -55,9 +52,10 @@ struct ScaleChoice {
 };
 
 // The scale for a picture `unscaled` (at scale 1) in `window` within `limit`: `requested`
-// where that fits, otherwise (and for a requested 0) the largest whole scale up to
-// render::kMaxScale that does. Fitting is as pictureFits says, within the limit too.
-ScaleChoice choosePictureScale(const render::PictureSize& unscaled, int requested,
+// (from 1 to render::kMaxScale) where that fits, otherwise (and with none requested) the
+// largest whole scale up to render::kMaxScale that does. Fitting is as pictureFits says,
+// within the limit too.
+ScaleChoice choosePictureScale(const render::PictureSize& unscaled, std::optional<int> requested,
                                const PixelGeometry& window, PictureLimit limit);
 
 }  // namespace host

@@ -1,12 +1,6 @@
 #include "host/ask/terminal_query.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include "host/posix/posix_io.h"
 
 namespace host {
 
@@ -33,14 +27,6 @@ constexpr int kSixelAttribute = 4;
 // Longer than any reply asked for: more is a user's typing that merely began like one.
 constexpr std::size_t kLongestControlSequence = 64;
 constexpr std::size_t kLongestStringReply = 512;
-constexpr std::size_t kReadChunk = 16384;
-// The last chance before the end (see lastChance): a terminal that has answered nothing
-// yet gets until this long after the burst, which a terminal on this machine answers well
-// within, even a busy one; one that has begun answering is alive and answers in order, so
-// the rest gets up to this long more (a round trip of a slow link).
-constexpr auto kSilentTerminalAllowance = std::chrono::milliseconds(20);
-constexpr auto kAnsweringTerminalAllowance = std::chrono::milliseconds(1000);
-
 bool isCsiFinal(char c) {
   return c >= 0x40 && c <= 0x7e;
 }
@@ -256,115 +242,6 @@ void ReplyParser::feed(std::string_view bytes, std::string* keys) {
 void ReplyParser::finish(std::string* keys) {
   *keys += pending_;
   pending_.clear();
-}
-
-bool TerminalConversation::ask(const TerminalQuestions& questions) {
-  std::string ignored;
-  if (!writeAll(outFd_, queryBurst(questions), &ignored)) return false;
-  askedAt_ = std::chrono::steady_clock::now();
-  listening_ = true;
-  return true;
-}
-
-// Reads once input is there within `timeoutMs`, then what is there without waiting, up to
-// kLongestTake bytes in all.
-bool TerminalConversation::readFor(int timeoutMs) {
-  const TerminalReplies before = parser_.replies();
-  char buffer[kReadChunk];
-  int wait = timeoutMs;
-  std::size_t taken = 0;
-  std::string keys;
-  while (listening_ && taken < kLongestTake) {
-    const auto got = readReady(inFd_, buffer, std::min(sizeof buffer, kLongestTake - taken), wait);
-    if (!got) {
-      stopListening();  // the terminal went away: nothing more comes
-      break;
-    }
-    if (*got == 0) break;
-    taken += *got;
-    keys.clear();
-    parser_.feed(std::string_view(buffer, *got), &keys);
-    keep(keys);
-    if (parser_.done()) stopListening();
-    wait = 0;
-  }
-  return !(parser_.replies() == before);
-}
-
-// Keys past what the terminal's input can take back are counted, not kept.
-void TerminalConversation::keep(std::string_view keys) {
-  const std::size_t room = kInputQueueBytes - std::min(kInputQueueBytes, keys_.size());
-  const std::size_t kept = std::min(room, keys.size());
-  keys_.append(keys.substr(0, kept));
-  lostKeyBytes_ += keys.size() - kept;
-}
-
-bool TerminalConversation::takeWhatCame() {
-  return listening_ && readFor(0);
-}
-
-// A real-clock run has listened for seconds by now; an instant run only milliseconds. A
-// terminal that said nothing at all gets until kSilentTerminalAllowance after the burst, so
-// that a pty nobody answers on (a log, a script) costs next to nothing; one that has begun
-// answering gets up to kAnsweringTerminalAllowance for the rest. Whatever of ours comes
-// later than that reaches the next program.
-bool TerminalConversation::lastChance() {
-  if (!listening_) return false;
-  const TerminalReplies before = parser_.replies();
-  const auto started = std::chrono::steady_clock::now();
-  readFor(0);
-  while (listening_) {
-    const auto deadline = parser_.heardAny() ? started + kAnsweringTerminalAllowance
-                                             : askedAt_ + kSilentTerminalAllowance;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    readFor(static_cast<int>(left.count()));
-  }
-  stopListening();
-  return !(parser_.replies() == before);
-}
-
-void TerminalConversation::stopListening() {
-  if (!listening_) return;
-  listening_ = false;
-  std::string rest;
-  parser_.finish(&rest);
-  keep(rest);
-  giveKeysBack();
-}
-
-// The keys go back in order, as far as the input queue has room beside what waits there.
-// The queue is looked at before each key: a paste still arriving fills it meanwhile, and a
-// key given back to a full queue is dropped without an error. Nobody reads the queue
-// meanwhile, so once full it stays full.
-void TerminalConversation::giveKeysBack() {
-  std::size_t given = 0;
-  for (; given < keys_.size(); ++given) {
-    int queued = 0;
-    if (::ioctl(inFd_, FIONREAD, &queued) != 0) queued = 0;
-    if (static_cast<std::size_t>(std::max(0, queued)) >= kInputQueueBytes) break;
-    char c = keys_[given];
-    if (::ioctl(inFd_, TIOCSTI, &c) != 0) {
-      refusal_ = errno;
-      break;
-    }
-  }
-  lostKeyBytes_ += keys_.size() - given;
-  keys_.clear();
-}
-
-std::string TerminalConversation::lostKeysNotice() const {
-  if (lostKeyBytes_ == 0) return {};
-  const std::string lost = "intro: " + std::to_string(lostKeyBytes_) +
-                           " bytes typed while the terminal was asked what it is could not be "
-                           "kept for the next program";
-  if (refusal_ != 0) {
-    return lost +
-           " (the kernel refused to give them back to the terminal: " + std::strerror(refusal_) +
-           ")\n";
-  }
-  return lost + " (the terminal's input holds 4 KiB)\n";
 }
 
 }  // namespace host

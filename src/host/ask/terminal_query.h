@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +60,8 @@ class ReplyParser {
   bool done() const { return replies_.answered; }
   // Some reply came, of whatever kind: the terminal answers.
   bool heardAny() const { return heardAny_; }
+  // An escape sequence has begun and not ended: the rest of a reply may be on its way.
+  bool midSequence() const { return !pending_.empty(); }
   const TerminalReplies& replies() const { return replies_; }
 
  private:
@@ -75,63 +76,6 @@ class ReplyParser {
   std::string pending_;  // an escape sequence begun but not yet complete
   TerminalReplies replies_;
   bool heardAny_ = false;
-};
-
-// The most one look at the terminal's input reads (see TerminalConversation::takeWhatCame).
-inline constexpr std::size_t kLongestTake = 65536;
-// The kernel's input queue of a terminal holds 4096 bytes, one of them kept free: no more
-// keys than this can be given back.
-inline constexpr std::size_t kInputQueueBytes = 4095;
-
-// The conversation with the user's terminal while the intro runs: the burst is sent once,
-// and the replies are read whenever they come, without ever waiting for them, until the
-// last one is in. Only then, or at the end, are the keys read among them given back to the
-// terminal's input (TIOCSTI), in order, so the next program reads them; the replies never
-// are. The terminal's input is read only while a reply is owed.
-class TerminalConversation {
- public:
-  // `inFd` is the terminal with echo and line editing off; `outFd` the same terminal.
-  TerminalConversation(int inFd, int outFd) : inFd_(inFd), outFd_(outFd) {}
-
-  // Sends the burst; from now on replies are owed until DA1's comes.
-  bool ask(const TerminalQuestions& questions);
-  // Whether a reply is still owed: the terminal's input is read only then.
-  bool listening() const { return listening_; }
-  // The descriptor to wake on while listening, -1 otherwise.
-  int wakeDescriptor() const { return listening_ ? inFd_ : -1; }
-  // Reads what has come, without waiting, at most kLongestTake bytes, so that a terminal
-  // that sends without end never holds the run up. Whether the replies changed.
-  bool takeWhatCame();
-  // The end of the run: a reply still owed gets its last chance (see the .cc), then
-  // listening stops whatever came. Whether the replies changed.
-  bool lastChance();
-  const TerminalReplies& replies() const { return parser_.replies(); }
-  // Bytes typed among the replies that the terminal's input could not take back (its
-  // queue is full, or the kernel refuses TIOCSTI); 0 when every key was kept.
-  std::size_t lostKeyBytes() const { return lostKeyBytes_; }
-  // The error of the kernel's refusal to give keys back (EPERM where the terminal is not
-  // the process's controlling one, or where TIOCSTI is turned off); 0 when it never refused.
-  int refusal() const { return refusal_; }
-  // The line for standard error that says how many typed bytes were lost and why; empty
-  // when none were.
-  std::string lostKeysNotice() const;
-
- private:
-  bool readFor(int timeoutMs);
-  void keep(std::string_view keys);
-  void stopListening();
-  void giveKeysBack();
-
-  int inFd_;
-  int outFd_;
-  bool listening_ = false;
-  std::chrono::steady_clock::time_point askedAt_{};
-  ReplyParser parser_;
-  // The keys typed so far, at most as many as the terminal's input can take back; those
-  // past that are only counted in lostKeyBytes_.
-  std::string keys_;
-  std::size_t lostKeyBytes_ = 0;
-  int refusal_ = 0;
 };
 
 }  // namespace host

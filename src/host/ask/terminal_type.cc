@@ -97,4 +97,17 @@ std::string fillParameters(const std::string& capability, int first, int second)
   return filled != nullptr ? std::string(filled) : std::string();
 }
 
+bool takesAnsiSequences(const TerminalType& type) {
+  return type.strings.cursorAddress.starts_with("\x1b[");
+}
+
+bool takesStringQueries(const TerminalType& type) {
+  constexpr int kManyColours = 256;
+  return type.xtermExtensions || type.directColour || type.colours >= kManyColours;
+}
+
+bool showsOnlySevenBits(const TerminalType& type) {
+  return type.addressesCursor && !takesAnsiSequences(type);
+}
+
 }  // namespace host

@@ -52,6 +52,18 @@ struct TerminalType {
 // TERMINFO and TERMINFO_DIRS name further databases, as for every terminfo program.
 std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* err);
 
+// Whether the type takes ANSI (CSI) sequences: its cursor addressing is one.
+bool takesAnsiSequences(const TerminalType& type);
+
+// Whether a type takes a query it does not know as a string (kitty's APC, DECRQM's $)
+// without showing it: one whose terminfo has the xterm extensions (XT), 24-bit colour (Tc,
+// RGB) or 256 colours. The Linux console and the VT100 family print such bytes.
+bool takesStringQueries(const TerminalType& type);
+
+// Whether a type shows only 7-bit bytes whatever the locale says: one whose cursor
+// addressing is not ANSI (the VT52 and its like). It gets its own line-drawing set and ASCII.
+bool showsOnlySevenBits(const TerminalType& type);
+
 // `capability` with its parameters filled in (terminfo's tiparm); empty when it is empty
 // or malformed.
 std::string fillParameters(const std::string& capability, int first, int second = 0);

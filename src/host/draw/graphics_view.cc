@@ -14,8 +14,9 @@ namespace {
 
 // The one image a run shows in kitty.
 constexpr int kKittyImageId = 1;
-// Every terminal that draws pixels takes the ANSI forms.
-constexpr std::string_view kClearScreen = "\x1b[2J";
+// Every terminal that draws pixels takes the ANSI forms. The colours are reset first, so
+// that the window around the picture is in the terminal's own background.
+constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 // Runs of changed rows closer than this go as one rectangle: each costs a PNG's and an
 // escape sequence's hundred bytes or so, about what eight unchanged rows of a part cost.
 constexpr int kJoinRows = 8;
@@ -96,8 +97,8 @@ RowBand changedRows(const render::IndexedImage& before, const render::IndexedIma
 }
 
 GraphicsView::GraphicsView(OutputSink& sink, GraphicsMode mode, render::PictureStyle style,
-                           PixelGeometry window)
-    : sink_(sink), mode_(mode), style_(style), window_(window) {}
+                           PixelGeometry window, bool kittyFrames)
+    : sink_(sink), mode_(mode), style_(style), window_(window), kittyFrames_(kittyFrames) {}
 
 void GraphicsView::pauseBegins(const pc::VideoAdapter& video, int) {
   const render::ScreenFrame frame = render::captureFrame(video);
@@ -158,7 +159,7 @@ void GraphicsView::showPicture(const render::ScreenFrame& frame, bool whole) {
                              ? RowBand{0, picture.height}
                              : changedRows(*shownPicture_, picture, window_.cellHeight);
     if (band.top < band.bottom) out += sixelRows(picture, band.top, band.bottom);
-  } else if (mode_ == GraphicsMode::Kitty && !whole && sameSize) {
+  } else if (mode_ == GraphicsMode::Kitty && kittyFrames_ && !whole && sameSize) {
     out += kittyChanges(*shownPicture_, picture);
   } else {
     out += pngPicture(picture);

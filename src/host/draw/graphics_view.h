@@ -18,13 +18,16 @@ namespace host {
 // each screen the program waits on (a still, as the GIF records them) is drawn at the
 // window's top-left, one picture pixel a screen pixel, in `mode` (kitty, sixel or iterm).
 // kitty gets the first still's whole PNG under one image id, then only the rectangles that
-// changed, as PNGs written into the shown image; iterm the whole PNG; sixel only the band
-// of text rows that changed since the last still. A terminal with synchronized output
-// gets each still between its begin and end, so no half-drawn still is shown.
+// changed, as PNGs written into the shown image, where it takes such frames
+// (`kittyFrames`), otherwise each still's whole PNG under the same id; iterm the whole PNG;
+// sixel only the band of text rows that changed since the last still. The window is
+// cleared in the terminal's own colours (a style reset first) before the first picture. A terminal
+// with synchronized output gets each still between its begin and end, so no half-drawn still is
+// shown.
 class GraphicsView : public console::RunObserver {
  public:
   GraphicsView(OutputSink& sink, GraphicsMode mode, render::PictureStyle style,
-               PixelGeometry window);
+               PixelGeometry window, bool kittyFrames = true);
 
   // A still: drawn when it differs from the one shown. The first clears the window.
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
@@ -53,6 +56,7 @@ class GraphicsView : public console::RunObserver {
   GraphicsMode mode_;
   render::PictureStyle style_;
   PixelGeometry window_;
+  bool kittyFrames_;
   bool cleared_ = false;
   bool synchronized_ = false;
   std::optional<render::ScreenFrame> shownFrame_;

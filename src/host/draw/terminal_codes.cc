@@ -16,10 +16,6 @@ constexpr int kLongestRepeat = 4;
 // SGR's own way to turn each attribute off alone: bold, underline, blink, reverse.
 const std::array<std::string, 4> kSgrAttributesOff{"\x1b[22m", "\x1b[24m", "\x1b[25m", "\x1b[27m"};
 
-bool isCsi(std::string_view sequence) {
-  return sequence.starts_with("\x1b[");
-}
-
 bool isSgr(std::string_view sequence) {
   return sgrParameters(sequence).has_value();
 }
@@ -124,7 +120,7 @@ TerminalCodes TerminalCodes::fromType(const TerminalType& type) {
   codes.fromTerminfo_ = true;
   codes.strings_ = s;
   codes.colours_ = type.colours;
-  codes.ansiSequences_ = isCsi(s.cursorAddress);
+  codes.ansiSequences_ = takesAnsiSequences(type);
   codes.ansiCursorAddress_ = isAnsiForm(s.cursorAddress, ansiCursorAddress);
   codes.ansiRight_ = isAnsiForm(s.cursorRight, ansiRight);
   codes.ansiLeft_ = isAnsiForm(s.cursorLeft, ansiLeft);

@@ -1,5 +1,6 @@
 #include "host/draw/terminal_session.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -177,6 +178,17 @@ std::vector<Handler> handlers() {
 }
 
 }  // namespace
+
+KernelWindow readKernelWindow(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) size = winsize{};
+  return {size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
+}
+
+PixelGeometry windowGeometry(int fd, int replyCellWidth, int replyCellHeight) {
+  const KernelWindow w = readKernelWindow(fd);
+  return pixelGeometry(w.rows, w.columns, w.xPixels, w.yPixels, replyCellWidth, replyCellHeight);
+}
 
 std::string TerminalSession::handOverBytes(int cursorRow, std::string_view exitLineDrawing,
                                            const TerminalCodes& codes) {

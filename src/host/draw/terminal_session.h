@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "console/view_event.h"
+#include "host/ask/picture_fit.h"
+#include "host/ask/terminal_profile.h"
 #include "host/draw/terminal_codes.h"
 #include "host/posix/fd_sink.h"
 #include "host/posix/stop_signals.h"
@@ -23,6 +25,11 @@ struct WindowSize {
   int rows = pc::kRows;
   int columns = pc::kColumns;
 };
+
+// The window of `fd` as the kernel knows it (TIOCGWINSZ; the pixel fields may be 0), and
+// its geometry with the cell size a terminal answered, where it did.
+KernelWindow readKernelWindow(int fd);
+PixelGeometry windowGeometry(int fd, int replyCellWidth = 0, int replyCellHeight = 0);
 
 // The line for standard error when `window` is smaller than the `screen` it showed: which
 // rows and columns were not shown and how to see them. Empty when nothing was cut off.

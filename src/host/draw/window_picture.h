@@ -12,8 +12,9 @@ namespace host {
 class WindowPicture : public GraphicsView {
  public:
   WindowPicture(OutputSink& sink, GraphicsMode mode, render::PictureStyle style,
-                PixelGeometry window, int fd, int replyCellWidth, int replyCellHeight)
-      : GraphicsView(sink, mode, style, window),
+                PixelGeometry window, int fd, int replyCellWidth, int replyCellHeight,
+                bool kittyFrames)
+      : GraphicsView(sink, mode, style, window, kittyFrames),
         fd_(fd),
         replyCellWidth_(replyCellWidth),
         replyCellHeight_(replyCellHeight) {}

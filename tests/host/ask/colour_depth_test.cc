@@ -42,29 +42,18 @@ TEST(ColourDepth, FollowsNoColorThenColortermOnACursorAddressingTypeThenTerminfo
   }
 }
 
-TEST(ColourDepth, TerminalsThatNameThemselvesWithSixteenColoursGetThemOnAnEightColourType) {
-  const std::pair<const char*, bool> names[] = {
-      {"XTerm(379)", true},       {"kitty(0.26.5)", true},
-      {"mlterm(3.9.3)", true},    {"WezTerm 20230712-072601-f4abf8fd", true},
-      {"foot(1.16.2)", true},     {"VTE(7402)", true},
-      {"tmux 3.3a", true},        {"", false},  // no reply
-      {"Konsole 23.08.1", false}, {"xtermish(1)", false},
-      {"st(0.9)", false},
-  };
+// An 8-colour type in a terminal that has sixteen gets them; one terminfo gives no colours
+// keeps none, and NO_COLOR still wins.
+TEST(ColourDepth, SixteenColoursRaiseOnlyAnEightColourType) {
   host::TerminalType eight;
   eight.addressesCursor = true;
   eight.colours = 8;
   host::TerminalType none = eight;
   none.colours = 0;
-  for (const auto& [name, sixteen] : names) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(host::namesSixteenColours(name), sixteen);
-    EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, eight, name),
-              sixteen ? ColourDepth::Colours16 : ColourDepth::Colours8);
-    // A type terminfo gives no colours keeps none, and NO_COLOR still wins.
-    EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, none, name), ColourDepth::Monochrome);
-    EXPECT_EQ(host::colourDepthFor("1", nullptr, eight, name), ColourDepth::Monochrome);
-  }
+  EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, eight, true), ColourDepth::Colours16);
+  EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, eight, false), ColourDepth::Colours8);
+  EXPECT_EQ(host::colourDepthFor(nullptr, nullptr, none, true), ColourDepth::Monochrome);
+  EXPECT_EQ(host::colourDepthFor("1", nullptr, eight, true), ColourDepth::Monochrome);
 }
 
 TEST(ColourDepth, PicturesWithoutATerminalGetExactColoursUnlessNoColor) {

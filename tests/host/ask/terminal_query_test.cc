@@ -1,24 +1,11 @@
 #include "host/ask/terminal_query.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/ask/graphics_mode.h"
-#include "host/posix/posix_io.h"
 
 namespace {
 
@@ -155,7 +142,9 @@ TEST(TerminalQuery, RepliesGiveTheProtocolAndKeepTheKeys) {
     EXPECT_EQ(parser.replies().version, c.version);
     EXPECT_EQ(parser.replies().cellWidth, c.cellWidth);
     EXPECT_EQ(parser.replies().cellHeight, c.cellHeight);
-    EXPECT_EQ(host::chooseGraphics(parser.replies(), c.term), c.mode);
+    EXPECT_EQ(host::chooseGraphics(parser.replies(),
+                                   host::identifyTerminal(c.term, false, parser.replies())),
+              c.mode);
   }
 }
 
@@ -245,242 +234,6 @@ TEST(TerminalQuery, UnaskedRepliesAreNeverKeysAndKeysStayKeys) {
     parser.finish(&keys);
     EXPECT_EQ(keys, c.keys);
   }
-}
-
-// A pseudo-terminal: the test is the terminal on the master side.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  Pty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master);
-    ::unlockpt(master);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    termios t{};
-    ::tcgetattr(slave, &t);
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    ::tcsetattr(slave, TCSANOW, &t);
-  }
-  ~Pty() {
-    ::close(slave);
-    ::close(master);
-  }
-  std::string readMaster(std::size_t size) {
-    std::string got;
-    char buffer[256];
-    while (got.size() < size) {
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  std::string pendingInput() {
-    std::string got;
-    pollfd p{slave, POLLIN, 0};
-    char buffer[256];
-    while (::poll(&p, 1, 0) > 0) {
-      const ssize_t n = ::read(slave, buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-};
-
-// Runs `body` in a child process whose controlling terminal is `pty`'s, as an intro's is
-// when a user starts it: the kernel lets an ordinary user give keys back (TIOCSTI) only to
-// that terminal. The child's failures are its own test's; the child ends with the test.
-void onControllingTerminal(const Pty& pty, const std::function<void()>& body) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::setsid() < 0 || ::ioctl(pty.slave, TIOCSCTTY, 0) != 0) {
-      std::perror("the pty as controlling terminal");
-      ::_exit(2);
-    }
-    body();
-    std::fflush(stdout);
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (above)";
-}
-
-// Whether the kernel gives a key back to this terminal now: a kernel without legacy
-// TIOCSTI refuses it to everyone without CAP_SYS_ADMIN, whatever the terminal. The key is
-// read back, so the queue is as before.
-bool keysCanBeGivenBack(Pty& pty) {
-  char c = '?';
-  if (::ioctl(pty.slave, TIOCSTI, &c) != 0) return false;
-  return pty.pendingInput() == "?";
-}
-
-// The keys typed, as the next reader of the terminal gets them: all of `typed` when the
-// kernel gives keys back; where it never does (no legacy TIOCSTI), none, and the
-// conversation names the kernel's refusal as the reason, not the queue's size.
-void expectKeysBack(Pty& pty, bool givesBack, const host::TerminalConversation& conversation,
-                    const std::string& typed) {
-  if (givesBack) {
-    EXPECT_EQ(pty.pendingInput(), typed);
-    EXPECT_EQ(conversation.lostKeyBytes(), 0u);
-    EXPECT_EQ(conversation.lostKeysNotice(), "");
-    return;
-  }
-  EXPECT_EQ(pty.pendingInput(), "");
-  EXPECT_EQ(conversation.refusal(), EPERM);
-  EXPECT_EQ(conversation.lostKeysNotice(),
-            "intro: " + std::to_string(typed.size()) +
-                " bytes typed while the terminal was asked what it is could not be kept for "
-                "the next program (the kernel refused to give them back to the terminal: " +
-                std::strerror(EPERM) + ")\n");
-}
-
-// The terminal answers after the user typed: the answers are consumed, the keys are read
-// by the next reader of the terminal, in order; listening stops at the last answer.
-TEST(TerminalConversation, ConsumesTheRepliesAndLeavesTheKeysQueued) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  onControllingTerminal(pty, [&] {
-    const bool givesBack = keysCanBeGivenBack(pty);
-    const host::TerminalQuestions questions{true, true, true};
-    host::TerminalConversation conversation(pty.slave, pty.slave);
-    ASSERT_TRUE(conversation.ask(questions));
-    EXPECT_EQ(pty.readMaster(host::queryBurst(questions).size()), host::queryBurst(questions));
-    EXPECT_FALSE(conversation.takeWhatCame());
-    EXPECT_TRUE(conversation.listening());
-    const std::string typed = "dir\n" + kKitty + "ls";
-    ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    // The bytes are there once the slave side can read them.
-    pollfd in{pty.slave, POLLIN, 0};
-    ASSERT_EQ(::poll(&in, 1, -1), 1);
-    while (conversation.listening()) conversation.takeWhatCame();
-    EXPECT_TRUE(conversation.replies().answered);
-    EXPECT_TRUE(conversation.replies().kittyGraphics);
-    expectKeysBack(pty, givesBack, conversation, "dir\nls");
-  });
-}
-
-// A terminal that answers nothing: the last chance ends with no replies, nothing is made
-// up, and the keys typed meanwhile are back in the queue.
-TEST(TerminalConversation, ASilentTerminalsLastChanceEndsWithNoReplies) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  onControllingTerminal(pty, [&] {
-    const bool givesBack = keysCanBeGivenBack(pty);
-    host::TerminalConversation conversation(pty.slave, pty.slave);
-    ASSERT_TRUE(conversation.ask({true, true, false}));
-    ASSERT_EQ(::write(pty.master, "q", 1), 1);
-    conversation.lastChance();
-    EXPECT_FALSE(conversation.listening());
-    EXPECT_EQ(conversation.replies(), host::TerminalReplies{});
-    EXPECT_EQ(host::chooseGraphics(conversation.replies(), "xterm"), GraphicsMode::Cells);
-    expectKeysBack(pty, givesBack, conversation, "q");
-  });
-}
-
-// More typed than the terminal's input queue holds: as much as it takes is given back, in
-// order, and the rest is counted; none of it is kept beyond what the queue can take.
-TEST(TerminalConversation, KeysBeyondTheInputQueueAreCountedAsLost) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  onControllingTerminal(pty, [&] {
-    const bool givesBack = keysCanBeGivenBack(pty);
-    host::TerminalConversation conversation(pty.slave, pty.slave);
-    ASSERT_TRUE(conversation.ask({}));
-    std::string typed;
-    for (int i = 0; typed.size() < 10000; ++i) typed += std::to_string(i) + ",";
-    std::thread terminal([&] {
-      std::string ignored;
-      host::writeAll(pty.master, typed + "\x1b[?62;c", &ignored);
-    });
-    while (conversation.listening()) {
-      pollfd in{pty.slave, POLLIN, 0};
-      ::poll(&in, 1, -1);
-      conversation.takeWhatCame();
-    }
-    terminal.join();
-    const std::string kept = pty.pendingInput();
-    EXPECT_EQ(conversation.lostKeyBytes(), typed.size() - kept.size());
-    if (!givesBack) {
-      EXPECT_EQ(kept, "");
-      EXPECT_EQ(conversation.refusal(), EPERM);
-      return;
-    }
-    EXPECT_EQ(kept, typed.substr(0, host::kInputQueueBytes));
-    EXPECT_EQ(conversation.lostKeysNotice(),
-              "intro: " + std::to_string(typed.size() - kept.size()) +
-                  " bytes typed while the terminal was asked what it is could not be kept for "
-                  "the next program (the terminal's input holds 4 KiB)\n");
-  });
-}
-
-// An ordinary user whose terminal is not the controlling one: the kernel refuses to give
-// keys back, and the notice says so with the kernel's reason, not the queue's size. Run as
-// root the child takes an ordinary user's ids first, which the refusal needs.
-TEST(TerminalConversation, KeysTheKernelRefusesAreLostWithItsReason) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
-    host::TerminalConversation conversation(pty.slave, pty.slave);
-    ASSERT_TRUE(conversation.ask({}));
-    const std::string typed = "abc\x1b[?62;c";
-    ASSERT_EQ(::write(pty.master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    while (conversation.listening()) {
-      pollfd in{pty.slave, POLLIN, 0};
-      ::poll(&in, 1, -1);
-      conversation.takeWhatCame();
-    }
-    EXPECT_EQ(pty.pendingInput(), "");
-    EXPECT_EQ(conversation.refusal(), EPERM);
-    EXPECT_EQ(conversation.lostKeysNotice(),
-              "intro: 3 bytes typed while the terminal was asked what it is could not be kept "
-              "for the next program (the kernel refused to give them back to the terminal: " +
-                  std::string(std::strerror(EPERM)) + ")\n");
-    std::fflush(stdout);
-    ::_exit(testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (above)";
-}
-
-// A terminal that floods its input (a stuck key, a cat of a file): each look takes a
-// bounded part, so the run is never held up reading, and nothing past what the queue can
-// take back is kept: the first 4095 bytes go back, every other byte is counted.
-TEST(TerminalConversation, AFloodIsReadInBoundedLooksAndOnlyCounted) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  onControllingTerminal(pty, [&] {
-    const bool givesBack = keysCanBeGivenBack(pty);
-    host::TerminalConversation conversation(pty.slave, pty.slave);
-    ASSERT_TRUE(conversation.ask({}));
-    std::string flood(8 << 20, '\0');
-    for (std::size_t i = 0; i < flood.size(); i += 1000) flood[i] = 'x';
-    std::thread terminal([&] {
-      std::string ignored;
-      host::writeAll(pty.master, flood + "\x1b[?62;c", &ignored);
-    });
-    std::size_t looks = 0;
-    while (conversation.listening()) {
-      pollfd in{pty.slave, POLLIN, 0};
-      ::poll(&in, 1, -1);
-      conversation.takeWhatCame();
-      ++looks;
-    }
-    terminal.join();
-    EXPECT_GE(looks, flood.size() / host::kLongestTake);
-    const std::string kept = pty.pendingInput();
-    EXPECT_EQ(kept, givesBack ? flood.substr(0, host::kInputQueueBytes) : "");
-    EXPECT_EQ(conversation.lostKeyBytes(), flood.size() - kept.size());
-  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST(GraphicsView, KittyPlacesThePictureOnceAndThenWritesOnlyWhatChanged) {
   view.pauseBegins(video, 5);
 
   ASSERT_EQ(sink.writes.size(), 2u);
-  EXPECT_TRUE(sink.writes[0].starts_with("\x1b[2J\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
+  EXPECT_TRUE(sink.writes[0].starts_with("\x1b[0m\x1b[2J\x1b[H\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,"));
   EXPECT_EQ(count(sink.all, "a=T"), 1);
   const auto first = kittyCommands(sink.writes[0]);
   ASSERT_EQ(first.size(), 1u);
@@ -106,6 +107,30 @@ TEST(GraphicsView, KittyPlacesThePictureOnceAndThenWritesOnlyWhatChanged) {
   EXPECT_EQ(shown.rgb, testing_support::screenPicture(video).rgb);
   // 400 pixel rows of 19 cover 22 text rows: the next program starts on row 22.
   EXPECT_EQ(view.rowBelowPicture(), 22);
+}
+
+// A terminal that takes kitty's images but not its frames (Konsole) gets each still whole,
+// under the same image, so that what it shows is every still's every pixel.
+TEST(GraphicsView, KittyWithoutFramesGetsEachStillWhole) {
+  StringSink sink;
+  pc::VideoAdapter video(pc::DisplayClass::Vga);
+  host::GraphicsView view(sink, GraphicsMode::Kitty, {}, kWindow, false);
+  view.pauseBegins(video, 5);
+  video.setCell(1, 1, {0xDB, 0x0C});
+  view.pauseBegins(video, 5);
+  video.setCell(25, 80, {'x', 0x1E});
+  view.finish(video);
+  ASSERT_EQ(sink.writes.size(), 3u);
+  EXPECT_EQ(count(sink.all, "a=f"), 0);
+  EXPECT_EQ(count(sink.all, "\x1b[2J"), 1);
+  for (const std::string& write : sink.writes) {
+    const auto commands = kittyCommands(write);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_TRUE(commands[0].keys.starts_with(",a=T,f=100,i=1,p=1,"));
+  }
+  const auto last = kittyCommands(sink.writes.back());
+  EXPECT_EQ(testing_support::readPngBytes(last[0].png, "kitty's PNG").image.rgb,
+            testing_support::screenPicture(video).rgb);
 }
 
 // After a repaint (a resize, a continue) the still goes out whole again, replacing the
@@ -142,7 +167,7 @@ TEST(GraphicsView, InlineImagesCarryTheWholePng) {
   view.finish(video);
   ASSERT_EQ(sink.writes.size(), 1u);
   const std::string& out = sink.writes[0];
-  const std::string head = "\x1b[2J\x1b[H\x1b]1337;File=inline=1;size=";
+  const std::string head = "\x1b[0m\x1b[2J\x1b[H\x1b]1337;File=inline=1;size=";
   ASSERT_TRUE(out.starts_with(head));
   ASSERT_TRUE(out.ends_with("\a"));
   const auto colon = out.find(':');
@@ -266,18 +291,18 @@ TEST(PictureFit, ChoosesTheLargestScaleTheWindowAndTheLimitHold) {
   struct ScaleCase {
     const char* name;
     render::PictureSize unscaled;
-    int requested;
+    std::optional<int> requested;  // nothing: the largest that fits
     host::PixelGeometry window;
     host::PictureLimit limit;
     int scale;
     const char* note;  // a part of the note; "" for none
   };
   const ScaleCase cases[] = {
-      {"vga, largest, in 2000 x 1000", {720, 400}, 0, big, none, 2, ""},
-      {"cga, largest, in 2000 x 1000", {640, 200}, 0, big, none, 3, ""},
+      {"vga, largest, in 2000 x 1000", {720, 400}, std::nullopt, big, none, 2, ""},
+      {"cga, largest, in 2000 x 1000", {640, 200}, std::nullopt, big, none, 3, ""},
       {"asked for and fits", {720, 400}, 1, big, none, 1, ""},
       {"asked for 3, 2 fits", {720, 400}, 3, big, none, 2, "--scale 3 does not fit: "},
-      {"sixel's default limit", {720, 400}, 0, big, xtermDefault, 1, ""},
+      {"sixel's default limit", {720, 400}, std::nullopt, big, xtermDefault, 1, ""},
       {"asked past the limit",
        {720, 400},
        2,
@@ -285,8 +310,8 @@ TEST(PictureFit, ChoosesTheLargestScaleTheWindowAndTheLimitHold) {
        xtermDefault,
        1,
        "larger than the terminal shows (at most 1000 x 1000 pixels)"},
-      {"a limit a 1x picture passes", {720, 400}, 0, big, {720, 400}, 1, ""},
-      {"a limit below 1x", {720, 400}, 0, big, {640, 480}, 0, "at most 640 x 480"},
+      {"a limit a 1x picture passes", {720, 400}, std::nullopt, big, {720, 400}, 1, ""},
+      {"a limit below 1x", {720, 400}, std::nullopt, big, {640, 480}, 0, "at most 640 x 480"},
       {"asked for 2 in kitty's 100 x 40",
        {720, 400},
        2,
@@ -296,7 +321,7 @@ TEST(PictureFit, ChoosesTheLargestScaleTheWindowAndTheLimitHold) {
        "--scale 2 does not fit"},
       {"nothing fits",
        {720, 400},
-       0,
+       std::nullopt,
        host::pixelGeometry(40, 100, 700, 560, 0, 0),
        none,
        0,
@@ -304,7 +329,7 @@ TEST(PictureFit, ChoosesTheLargestScaleTheWindowAndTheLimitHold) {
       // A terminal's absurd numbers: 65535 columns of a million pixels.
       {"absurd cells",
        {720, 400},
-       0,
+       std::nullopt,
        host::pixelGeometry(25, 65535, 0, 0, 1000000, 1000000),
        none,
        render::kMaxScale,

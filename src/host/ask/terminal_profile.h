@@ -8,10 +8,8 @@
 #include "host/ask/graphics_mode.h"
 #include "host/ask/picture_fit.h"
 #include "host/ask/terminal_query.h"
-#include "host/ask/terminal_rules.h"
+#include "host/ask/terminal_table.h"
 #include "host/ask/terminal_type.h"
-#include "host/draw/glyph_set.h"
-#include "host/draw/terminal_codes.h"
 #include "render/picture_style.h"
 
 namespace host {
@@ -29,19 +27,21 @@ struct TerminalEnvironment {
 TerminalEnvironment readTerminalEnvironment(std::optional<Charset> asked);
 
 // The kernel's size of a window (TIOCGWINSZ), the pixels 0 where it does not know them.
+// readKernelWindow (terminal_session.h) reads it.
 struct KernelWindow {
   int rows = 0;
   int columns = 0;
   int xPixels = 0;
   int yPixels = 0;
 };
-KernelWindow readKernelWindow(int fd);
 
 // What a run asks of the terminal's picture: the protocol (`--graphics`) and the picture.
 struct PictureRequest {
   GraphicsMode mode = GraphicsMode::Cells;
   render::PictureSize picture;  // at one picture pixel a pixel of the adapter (scale 1)
-  int scale = 0;                // --scale; 0: the largest that fits
+  // --scale, from 1 to render::kMaxScale: the scale wanted where it fits; nothing: the
+  // largest that fits.
+  std::optional<int> scale;
 };
 
 // Everything that is known of the user's terminal at one moment: the environment and
@@ -56,24 +56,27 @@ struct TerminalFacts {
   bool answersReadable = false;
 };
 
-// The one value the rest of the program reads about the terminal.
+// What the rest of the program reads about the terminal, chosen from the facts: how the
+// screen is drawn on it. The escape sequences and glyphs for it are made from `type` and
+// `charset` by what draws.
 struct TerminalProfile {
   std::optional<TerminalType> type;  // nothing: unknown, or TERM unset (why: typeProblem)
   std::string typeProblem;
-  bool drawsScreen = false;  // the type addresses the cursor
-  TerminalCodes codes = TerminalCodes::ansi();
+  bool drawsScreen = false;   // the type addresses the cursor
+  bool ansiSequences = true;  // the type takes ANSI sequences
   ColourDepth depth = ColourDepth::Monochrome;
-  GlyphSet glyphs;
+  Charset charset = Charset::Ascii;  // the set the glyphs are written in
   bool boldBrightens = false;
-  std::string name;  // XTVERSION's text; empty: not asked or no answer yet
-  Multiplexer multiplexer = Multiplexer::None;
+  TerminalIdentity identity;
   PixelGeometry window;  // cell and window pixels, as far as known
   // How the screen is drawn now: Cells, or the picture in a protocol.
   GraphicsMode graphics = GraphicsMode::Cells;
-  int pictureScale = 0;         // the picture's scale where one is drawn
-  render::PictureSize picture;  // its size at that scale
-  int graphicsWidthLimit = 0;   // XTSMGRAPHICS's answer; 0: none
-  int graphicsHeightLimit = 0;
+  // Where a picture is drawn: its scale (1 to render::kMaxScale, the one place it is chosen)
+  // and its size at that scale.
+  int pictureScale = 1;
+  render::PictureSize picture;
+  // kitty's protocol: changed rectangles are sent as frames; otherwise every still whole.
+  bool kittyFrames = false;
   bool synchronizedOutput = false;
   // Lines for standard error once the terminal is given back (the picture not drawn, why).
   std::string notices;

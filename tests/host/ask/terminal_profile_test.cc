@@ -1,10 +1,12 @@
 // The terminal profile made from facts alone: the environment, a terminfo type from the
 // system's database, a window and made-up replies, with no terminal at all.
-#include "host/draw/terminal_profile.h"
+#include "host/ask/terminal_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "host/draw/glyph_set.h"
 
 namespace {
 
@@ -30,8 +32,8 @@ host::TerminalReplies parsed(const std::string& bytes) {
   return parser.replies();
 }
 
-const host::PictureRequest kAuto{GraphicsMode::Auto, {720, 400}};
-const host::PictureRequest kCells{GraphicsMode::Cells, {720, 400}};
+const host::PictureRequest kAuto{GraphicsMode::Auto, {720, 400}, std::nullopt};
+const host::PictureRequest kCells{GraphicsMode::Cells, {720, 400}, std::nullopt};
 
 // Which questions each type is sent: kitty's APC string and DECRQM only to types that take
 // strings they do not know; the name and DA2 only where eight colours may be sixteen;
@@ -50,10 +52,12 @@ TEST(TerminalProfile, EachTypeIsAskedOnlyWhatItCanTake) {
       {"xterm-256color", kCells, false, false, false, false, false},
       {"xterm", kCells, true, false, true, true, false},
       {"xterm-kitty", kAuto, true, true, true, false, true},
-      {"screen", kCells, true, false, true, true, false},
+      // GNU screen and tmux by TERM: sixteen colours and cells, nothing to ask.
+      {"screen", kCells, false, false, false, false, false},
       {"screen", kAuto, false, false, false, false, false, true},
       {"screen.xterm-256color", kAuto, false, false, false, false, false, true},
-      {"screen.xterm-256color", kAuto, true, true, true, false, true},
+      {"screen.xterm-256color", kAuto, false, false, false, false, false},
+      {"tmux-256color", kAuto, false, false, false, false, false},
       {"linux", kAuto, true, false, true, true, false},
       {"vt100", kAuto, true, false, true, false, false},
       {"vt220", kAuto, true, false, true, false, false},
@@ -80,10 +84,11 @@ TEST(TerminalProfile, EachTypeIsAskedOnlyWhatItCanTake) {
 // A forced protocol on a window whose pixels the kernel knows needs no cell size.
 TEST(TerminalProfile, AForcedProtocolAsksOnlyWhatItNeeds) {
   const host::TerminalFacts known = factsFor("xterm-256color", {}, {40, 100, 1000, 760});
-  const auto kitty = host::burstQuestions(known, {GraphicsMode::Kitty, {720, 400}});
+  const auto kitty = host::burstQuestions(known, {GraphicsMode::Kitty, {720, 400}, std::nullopt});
   ASSERT_TRUE(kitty.has_value());
   EXPECT_EQ(host::queryBurst(*kitty), "\x1b[?2026$p\x1b[c");
-  const auto sixel = host::burstQuestions(factsFor("xterm-256color"), {GraphicsMode::Sixel, {}});
+  const auto sixel =
+      host::burstQuestions(factsFor("xterm-256color"), {GraphicsMode::Sixel, {}, std::nullopt});
   ASSERT_TRUE(sixel.has_value());
   EXPECT_EQ(host::queryBurst(*sixel), "\x1b[16t\x1b[?2;1;0S\x1b[?2026$p\x1b[c");
   host::TerminalFacts unreadable = known;
@@ -137,6 +142,65 @@ TEST(TerminalProfile, RepliesDecideColoursAndProtocol) {
   }
 }
 
+// kitty takes its frames; Konsole answers kitty's query too but takes whole images only,
+// as any terminal that answers it and is not known to take frames.
+TEST(TerminalProfile, OnlyKittyIsSentFrames) {
+  const std::string kittyOk = "\x1b_Gi=31;OK\x1b\\";
+  struct Case {
+    const char* name;
+    const char* term;
+    std::string replies;
+    bool frames;
+  };
+  const Case cases[] = {
+      {"kitty", "xterm-kitty", kittyOk + "\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;19;10t\x1b[?62;c", true},
+      {"Konsole 22.12", "xterm-256color",
+       kittyOk + "\x1bP>|Konsole 22.12.3\x1b\\\x1b[6;19;10t\x1b[?62;1;4c", false},
+      {"a terminal without a name", "xterm-256color", kittyOk + "\x1b[6;19;10t\x1b[?62;c", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const host::TerminalProfile profile =
+        host::profileOf(factsFor(c.term, parsed(c.replies)), kAuto);
+    EXPECT_EQ(profile.graphics, GraphicsMode::Kitty);
+    EXPECT_EQ(profile.kittyFrames, c.frames);
+  }
+}
+
+// The scale is chosen for the window as it is: the largest whole scale that fits with a row
+// to spare, --scale where it fits, and cells with a note when not even 1x fits. A window
+// that changes size is a new choice from the same request.
+TEST(TerminalProfile, TheScaleIsChosenForTheWindowAsItIs) {
+  const std::string kitty = "\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[?62;c";
+  struct Case {
+    host::KernelWindow window;  // rows, columns and pixels
+    std::optional<int> scale;
+    GraphicsMode graphics;
+    int chosen;
+    bool notice;
+  };
+  const Case cases[] = {
+      {{50, 200, 2000, 1000}, std::nullopt, GraphicsMode::Kitty, 2, false},
+      {{40, 100, 1000, 800}, std::nullopt, GraphicsMode::Kitty, 1, false},
+      {{50, 200, 2000, 1000}, 1, GraphicsMode::Kitty, 1, false},
+      {{40, 100, 1000, 800}, 2, GraphicsMode::Kitty, 1, true},
+      {{20, 60, 600, 300}, std::nullopt, GraphicsMode::Cells, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.xPixels) + " x " + std::to_string(c.window.yPixels) +
+                 " scale " + std::to_string(c.scale.value_or(0)));
+    host::PictureRequest request = kAuto;
+    request.scale = c.scale;
+    const host::TerminalProfile profile =
+        host::profileOf(factsFor("xterm-kitty", parsed(kitty), c.window), request);
+    EXPECT_EQ(profile.graphics, c.graphics);
+    EXPECT_EQ(!profile.notices.empty(), c.notice) << profile.notices;
+    if (c.graphics == GraphicsMode::Cells) continue;
+    EXPECT_EQ(profile.pictureScale, c.chosen);
+    EXPECT_EQ(profile.picture.width, 720 * c.chosen);
+  }
+}
+
 // The largest numbers a terminal may send: a cell of 1000 pixels in a window of 65535
 // columns is worked out without overflow, and the picture does not "fit" by a wrap.
 TEST(TerminalProfile, TheLargestWindowIsWorkedOutWide) {
@@ -154,7 +218,8 @@ TEST(TerminalProfile, AVt52GetsNoByteAbove127InAUtf8Locale) {
   int fromItsSet = 0;
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const auto glyph = profile.glyphs.glyph(static_cast<std::uint8_t>(code));
+    const auto glyph = host::GlyphSet::forCharset(profile.charset, *profile.type)
+                           .glyph(static_cast<std::uint8_t>(code));
     for (const char byte : glyph.bytes) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
     fromItsSet += glyph.lineDrawing ? 1 : 0;
   }

@@ -1,4 +1,4 @@
-#include "host/draw/terminal_profile.h"
+#include "host/ask/terminal_profile.h"
 
 #include <cstdlib>
 
@@ -14,19 +14,21 @@ const char* orNull(const std::optional<std::string>& value) {
   return value ? value->c_str() : nullptr;
 }
 
-ColourDepth depthOf(const TerminalFacts& facts, const TerminalType& type, Multiplexer multiplexer) {
+ColourDepth depthOf(const TerminalFacts& facts, const TerminalType& type,
+                    const TerminalIdentity& identity) {
   const TerminalEnvironment& env = facts.environment;
-  const ColourDepth depth = colourDepthFor(orNull(env.noColour), orNull(env.colourTerm), type);
-  if (depth == ColourDepth::Colours8 && hasSixteenColours(facts.replies.version, multiplexer)) {
-    return ColourDepth::Colours16;
-  }
-  return depth;
+  return colourDepthFor(orNull(env.noColour), orNull(env.colourTerm), type,
+                        identity.traits.sixteenColours);
 }
 
-Charset charsetFor(const TerminalFacts& facts, const TerminalType& type,
-                   const TerminalCodes& codes) {
+TerminalIdentity identityOf(const TerminalFacts& facts) {
+  return identifyTerminal(facts.environment.term.value_or(""), facts.environment.insideScreen,
+                          facts.replies);
+}
+
+Charset charsetFor(const TerminalFacts& facts, const TerminalType& type) {
   const Charset wanted = facts.environment.charset;
-  if (!showsOnlySevenBits(type, codes.ansiSequences()) || wanted == Charset::Ascii) return wanted;
+  if (!showsOnlySevenBits(type) || wanted == Charset::Ascii) return wanted;
   return Charset::LineDrawing;
 }
 
@@ -34,15 +36,10 @@ Charset charsetFor(const TerminalFacts& facts, const TerminalType& type,
 // was asked for or found and does not fit.
 GraphicsMode graphicsFor(const TerminalFacts& facts, const PictureRequest& request,
                          TerminalProfile& profile) {
-  if (request.mode == GraphicsMode::Cells || !profile.codes.ansiSequences()) {
-    return GraphicsMode::Cells;
-  }
+  if (request.mode == GraphicsMode::Cells || !profile.ansiSequences) return GraphicsMode::Cells;
   if (request.mode == GraphicsMode::Auto && !facts.answersReadable) return GraphicsMode::Cells;
-  if (request.mode == GraphicsMode::Auto && profile.multiplexer != Multiplexer::None) {
-    return GraphicsMode::Cells;
-  }
   const GraphicsMode mode = request.mode == GraphicsMode::Auto
-                                ? chooseGraphics(facts.replies, facts.environment.term.value_or(""))
+                                ? chooseGraphics(facts.replies, profile.identity)
                                 : request.mode;
   if (mode == GraphicsMode::Cells) return mode;
   const ScaleChoice choice = choosePictureScale(request.picture, request.scale, profile.window,
@@ -70,34 +67,24 @@ TerminalEnvironment readTerminalEnvironment(std::optional<Charset> asked) {
   return env;
 }
 
-KernelWindow readKernelWindow(int fd) {
-  const PixelGeometry g = windowGeometry(fd);
-  KernelWindow window{g.rows, g.columns, 0, 0};
-  // The kernel's pixels as whole cells, which is all the geometry keeps of them.
-  window.xPixels = g.width;
-  window.yPixels = g.height;
-  return window;
-}
-
 TerminalProfile profileOf(const TerminalFacts& facts, const PictureRequest& request) {
   TerminalProfile profile;
   profile.type = facts.type;
   profile.typeProblem = facts.typeProblem;
   const TerminalType type = facts.type.value_or(TerminalType{});
   profile.drawsScreen = type.addressesCursor;
-  profile.codes = TerminalCodes::fromType(type);
-  profile.multiplexer = multiplexerOf(facts.environment.insideScreen, facts.replies);
-  profile.depth = depthOf(facts, type, profile.multiplexer);
-  profile.glyphs = GlyphSet::forCharset(charsetFor(facts, type, profile.codes), type);
+  profile.ansiSequences = takesAnsiSequences(type);
+  profile.identity = identityOf(facts);
+  profile.depth = depthOf(facts, type, profile.identity);
+  profile.charset = charsetFor(facts, type);
   profile.boldBrightens = type.bold;
-  profile.name = facts.replies.version;
   profile.window =
       pixelGeometry(facts.window.rows, facts.window.columns, facts.window.xPixels,
                     facts.window.yPixels, facts.replies.cellWidth, facts.replies.cellHeight);
-  profile.graphicsWidthLimit = facts.replies.graphicsWidthLimit;
-  profile.graphicsHeightLimit = facts.replies.graphicsHeightLimit;
   profile.synchronizedOutput = facts.replies.synchronizedOutput;
   profile.graphics = graphicsFor(facts, request, profile);
+  profile.kittyFrames =
+      profile.graphics == GraphicsMode::Kitty && profile.identity.traits.kittyFrames;
   return profile;
 }
 
@@ -105,19 +92,24 @@ std::optional<TerminalQuestions> burstQuestions(const TerminalFacts& facts,
                                                 const PictureRequest& request) {
   if (!facts.type || !facts.type->addressesCursor || !facts.answersReadable) return std::nullopt;
   const TerminalType& type = *facts.type;
-  if (!TerminalCodes::fromType(type).ansiSequences()) return std::nullopt;
+  if (!takesAnsiSequences(type)) return std::nullopt;
+  // Before any reply: who TERM and STY say the terminal is.
+  const TerminalIdentity identity =
+      identifyTerminal(facts.environment.term.value_or(""), facts.environment.insideScreen, {});
+  if (!identity.traits.answersQueries) return std::nullopt;
   const bool strings = takesStringQueries(type);
-  const Multiplexer multiplexer = multiplexerOf(facts.environment.insideScreen, {});
   // An 8-colour type may be a terminal with sixteen: its name, or DA2 for GNU screen.
-  const bool nameCounts = depthOf(facts, type, multiplexer) == ColourDepth::Colours8;
+  const bool nameCounts = depthOf(facts, type, identity) == ColourDepth::Colours8;
   const bool knowsPixels = pixelGeometry(facts.window.rows, facts.window.columns,
                                          facts.window.xPixels, facts.window.yPixels, 0, 0)
                                .known();
-  // Inside GNU screen the picture is cells whatever the terminal outside shows, and screen
-  // takes kitty's APC query for its status line, which it puts in the outer window's title.
-  const GraphicsMode mode = request.mode == GraphicsMode::Auto && multiplexer != Multiplexer::None
-                                ? GraphicsMode::Cells
-                                : request.mode;
+  // Inside a multiplexer the picture is cells whatever the terminal outside shows, and GNU
+  // screen takes kitty's APC query for its status line, which it puts in the outer window's
+  // title.
+  const GraphicsMode mode =
+      request.mode == GraphicsMode::Auto && identity.traits.multiplexer != Multiplexer::None
+          ? GraphicsMode::Cells
+          : request.mode;
   TerminalQuestions q;
   q.version = nameCounts;
   q.secondaryAttributes = nameCounts;

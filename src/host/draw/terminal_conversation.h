@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/ask/terminal_query.h"
+
+namespace host {
+
+// The most one look at the terminal's input reads (see TerminalConversation::takeWhatCame).
+inline constexpr std::size_t kLongestTake = 65536;
+// The kernel's input queue of a terminal holds 4096 bytes, one of them kept free: no more
+// keys than this can be given back.
+inline constexpr std::size_t kInputQueueBytes = 4095;
+
+// How long the answers to the burst are waited for at the end of a run, from the moment the
+// burst was sent: long enough for a round trip of a slow link (a second and more).
+inline constexpr auto kAnswerAllowance = std::chrono::milliseconds(1200);
+// While a reply is coming in when the allowance ends, each further byte of it is waited for
+// this long, and the whole wait lasts at most kLongestAnswerWait after the burst.
+inline constexpr auto kNextByteAllowance = std::chrono::milliseconds(1200);
+inline constexpr auto kLongestAnswerWait = std::chrono::milliseconds(4000);
+
+// The conversation with the user's terminal while the intro runs: the burst is sent once,
+// and the replies are read whenever they come, without ever waiting for them during the
+// run. At the end the answers still owed are waited for (awaitAnswers), so that none
+// reaches the next program. The keys read among the replies are given back to the
+// terminal's input (TIOCSTI), in order, when listening ends, so the next program reads
+// them; the replies never are.
+class TerminalConversation {
+ public:
+  // `inFd` is the terminal with echo and line editing off; `outFd` the same terminal.
+  // `toTheEnd`: the input is read until the run ends, not only until DA1's answer, so an
+  // answer that comes after DA1's is taken out too (a run on the real clock, whose pauses
+  // listen anyway).
+  TerminalConversation(int inFd, int outFd, bool toTheEnd = false)
+      : inFd_(inFd), outFd_(outFd), toTheEnd_(toTheEnd) {}
+  ~TerminalConversation() { end(); }
+  TerminalConversation(const TerminalConversation&) = delete;
+  TerminalConversation& operator=(const TerminalConversation&) = delete;
+
+  // Sends the burst; from now on replies are owed until DA1's comes.
+  bool ask(const TerminalQuestions& questions);
+  // Whether the terminal's input is read now.
+  bool listening() const { return listening_; }
+  // Whether DA1's answer is still owed.
+  bool owed() const { return listening_ && !parser_.done(); }
+  // The descriptor to wake on while listening, -1 otherwise.
+  int wakeDescriptor() const { return listening_ ? inFd_ : -1; }
+  // Reads what has come, without waiting, at most kLongestTake bytes, so that a terminal
+  // that sends without end never holds the run up. Whether the replies changed.
+  bool takeWhatCame();
+  // The end of the run: waits until DA1's answer is in, up to kAnswerAllowance after the
+  // burst, longer while a reply is coming in (see the constants). Whether the replies
+  // changed.
+  bool awaitAnswers();
+  // Listening ends: an escape sequence left unended was typed, and the keys go back.
+  void end();
+  const TerminalReplies& replies() const { return parser_.replies(); }
+  // Bytes typed among the replies that the terminal's input could not take back (its
+  // queue is full, or the kernel refuses TIOCSTI); 0 when every key was kept.
+  std::size_t lostKeyBytes() const { return lostKeyBytes_; }
+  // The error of the kernel's refusal to give keys back (EPERM where the terminal is not
+  // the process's controlling one, or where TIOCSTI is turned off); 0 when it never refused.
+  int refusal() const { return refusal_; }
+  // The line for standard error that says how many typed bytes were lost and why; empty
+  // when none were.
+  std::string lostKeysNotice() const;
+
+ private:
+  bool readFor(int timeoutMs);
+  void keep(std::string_view keys);
+  void giveKeysBack();
+  std::chrono::steady_clock::time_point waitEnd() const;
+
+  int inFd_;
+  int outFd_;
+  bool toTheEnd_;
+  bool listening_ = false;
+  std::chrono::steady_clock::time_point askedAt_{};
+  std::chrono::steady_clock::time_point lastByteAt_{};
+  ReplyParser parser_;
+  // The keys typed so far, at most as many as the terminal's input can take back; those
+  // past that are only counted in lostKeyBytes_.
+  std::string keys_;
+  std::size_t lostKeyBytes_ = 0;
+  int refusal_ = 0;
+};
+
+}  // namespace host
