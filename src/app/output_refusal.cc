@@ -1,6 +1,7 @@
 #include "app/output_refusal.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 
 #include "console/shown_text.h"
@@ -9,9 +10,14 @@ namespace app {
 
 namespace {
 
+// The program file this process runs; without /proc, the name it was started by (this
+// program never changes its folder).
 std::optional<host::FileIdentity> runningProgram() {
   struct stat st {};
-  if (::stat("/proc/self/exe", &st) != 0) return std::nullopt;
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (::stat("/proc/self/exe", &st) != 0 && (started == nullptr || ::stat(started, &st) != 0)) {
+    return std::nullopt;
+  }
   return host::FileIdentity{st.st_dev, st.st_ino};
 }
 

@@ -486,6 +486,96 @@ TEST_F(OutputFiles, ADescriptorThatCannotTakeAPictureIsRefused) {
   if (leftOut) GTEST_SKIP() << "the cases of names under /dev left out: " << noDevices;
 }
 
+// A number as a name's last part is a descriptor only in this process's own list of them
+// (/dev/fd/3, /proc/self/fd/3): in any other folder, one named fd too, it is a file of that
+// name, and the descriptor of that number, open on another file, gets nothing.
+TEST_F(OutputFiles, ANumberInAnOrdinaryFolderIsAFileOfThatName) {
+  fs::create_directory(path("shots"));
+  fs::create_directory(path("fd"));
+  const std::string line =
+      "exec \"$0\" --instant --screenshot shots/3 --gif fd/4 --record 5 3>three 4>four 5>five";
+  const auto run = runProcess({"/bin/sh", "-c", line, kIntro}, dir_.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(path("shots/3")).substr(0, 8), kPng);
+  EXPECT_EQ(readFile(path("fd/4")).substr(0, 6), "GIF89a");
+  EXPECT_EQ(readFile(path("5")).rfind("{\"version\": 2", 0), 0u);
+  for (const char* descriptorFile : {"three", "four", "five"}) {
+    EXPECT_EQ(fs::file_size(path(descriptorFile)), 0u) << descriptorFile;
+  }
+}
+
+// A link whose target ends in "/" names a folder, as it does for the kernel: never a file,
+// whether the folder is there or not yet, and through a second link too. Nothing is made.
+TEST_F(OutputFiles, ALinkWhoseTargetEndsInASlashIsRefusedAsAFolder) {
+  fs::create_directory(path("pictures"));
+  fs::create_symlink("pictures/", path("there.png"));
+  fs::create_symlink("later/", path("later.png"));
+  fs::create_symlink(path("pictures") + "/", path("absolute.gif"));
+  fs::create_symlink("later.png", path("through.cast"));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--screenshot", "there.png"},
+       "intro: --screenshot: there.png: the link there.png leads to a folder\n"},
+      {{"--screenshot", "later.png"},
+       "intro: --screenshot: later.png: the link later.png leads to a folder\n"},
+      {{"--gif", "absolute.gif"},
+       "intro: --gif: absolute.gif: the link absolute.gif leads to a folder\n"},
+      {{"--record", "through.cast"},
+       "intro: --record: through.cast: the link later.png leads to a folder\n"},
+  };
+  const auto before = names();
+  for (const auto& [options, message] : cases) {
+    SCOPED_TRACE(options[1]);
+    const auto run = intro(options);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(run.out, "");  // the next program never ran
+  }
+  EXPECT_EQ(names(), before);
+  EXPECT_TRUE(fs::is_empty(path("pictures")));
+}
+
+// An output that reaches one of the intro's inputs through links, wherever the link is: the
+// output's name, a folder on its way, or the diskette's own K7.ASC and MAIN.GLX, which may be
+// links to files kept elsewhere. Each is refused as that input and left as it was.
+TEST_F(OutputFiles, AnOutputThatReachesAnInputThroughALinkIsThatInput) {
+  fs::create_directory(path("keep"));
+  for (const char* name : {"K7.ASC", "MAIN.GLX"}) {
+    fs::rename(path(name), path(std::string("keep/") + name));
+    fs::create_symlink(std::string("keep/") + name, path(name));
+  }
+  fs::create_symlink(".", path("here"));
+  fs::create_symlink("keep", path("kept"));
+  fs::create_symlink("K7.ASC", path("text-link.gif"));
+  fs::create_symlink(path("keep/MAIN.GLX"), path("program-link.png"));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"--gif", "keep/K7.ASC"}, "intro: --gif: keep/K7.ASC: is the intro text K7.ASC"},
+      {{"--screenshot", "kept/MAIN.GLX"},
+       "intro: --screenshot: kept/MAIN.GLX: is the next program MAIN.GLX"},
+      {{"--record", "here/K7.ASC"}, "intro: --record: here/K7.ASC: is the intro text K7.ASC"},
+      {{"--gif", "text-link.gif"}, "intro: --gif: text-link.gif: is the intro text K7.ASC"},
+      {{"--screenshot", "program-link.png"},
+       "intro: --screenshot: program-link.png: is the next program MAIN.GLX"},
+      {{"--record", "here/kept/../keep/K7.ASC"},
+       "intro: --record: here/kept/../keep/K7.ASC: is the intro text K7.ASC"},
+  };
+  const std::string text = readFile(path("K7.ASC"));
+  const std::string program = readFile(path("MAIN.GLX"));
+  const auto before = names();
+  for (const auto& [options, message] : cases) {
+    SCOPED_TRACE(options[1]);
+    const auto run = intro(options);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err.rfind(message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");  // the next program never ran
+  }
+  EXPECT_TRUE(readFile(path("K7.ASC")) == text);
+  EXPECT_TRUE(readFile(path("MAIN.GLX")) == program);
+  EXPECT_TRUE(fs::is_symlink(path("K7.ASC")));
+  EXPECT_TRUE(fs::is_symlink(path("MAIN.GLX")));
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(path("keep")), fs::directory_iterator()), 2);
+}
+
 // A name as long as a name may be (255 bytes) still has room for the temporary file beside
 // it, which is made before the start.
 TEST_F(OutputFiles, ANameOfTheLongestLengthIsWritten) {

@@ -1,9 +1,11 @@
 // --screenshot, --gif and --record on a real run of the program, without a terminal.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,20 +130,35 @@ std::string firstUnlikeBlock(const render::Image& scaled, const render::Image& p
   return "";
 }
 
-// --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's
-// 640 x 200 stretched to 640 x 480; every pixel of the picture at scale 1 becomes a block of
-// scale x scale pixels of its colour.
-// The variable that makes the program a compression child names the process that started
-// it; one set by hand is dropped, and the run is the intro's as ever.
-TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChild) {
-  const Diskette dir;
-  const auto run = runProcess({kIntro, "--instant", "--screenshot", "shot.png"}, dir.dir(),
-                              {"INTRO_COMPRESSION_CHILD=1"});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_TRUE(dir.handedOver());
+// The variable that makes the program a compression child, set by hand to what a user
+// might set it to (this process's number, the intro's parent, among them), makes none:
+// --version answers, and on the real clock the next program never sees the variable. (That
+// it costs the screenshot no zopfli work is the compression child's own test: how much
+// zopfli work a pause fits depends on the machine's load.)
+TEST(PictureOptions, AVariableSetByHandMakesNoCompressionChildAndIsDropped) {
+  const std::string variable = "INTRO_COMPRESSION_CHILD=";
+  const Diskette dir("#!/bin/sh\nenv > seen-env\n: > handed-over\n");
+  for (const std::string& value : {std::string("1"), std::to_string(::getpid()), std::string(),
+                                   std::string("0123456789abcdef0123456789abcdef")}) {
+    const auto run = runProcess({kIntro, "--version"}, dir.dir(), {variable + value});
+    EXPECT_EQ(run.exitStatus, 0) << value << ": " << run.err;
+    EXPECT_EQ(run.out.rfind("intro ", 0), 0u) << value << ": " << run.out;
+  }
+  const auto real = runProcess({kIntro, "--screenshot", "shot.png"}, dir.dir(),
+                               {variable + std::to_string(::getpid())});
+  ASSERT_EQ(real.exitStatus, 0) << real.err;
+  ASSERT_TRUE(dir.handedOver());
+  std::ifstream seen(dir.path("seen-env"));
+  const std::string environment((std::istreambuf_iterator<char>(seen)),
+                                std::istreambuf_iterator<char>());
+  EXPECT_NE(environment.find("GLX_HANDOVER="), std::string::npos) << environment;
+  EXPECT_EQ(environment.find("INTRO_COMPRESSION_CHILD"), std::string::npos) << environment;
   EXPECT_EQ(testing_support::readPng(dir.path("shot.png")).image.width, 720);
 }
 
+// --scale enlarges by whole pixels after --aspect: VGA's 720 x 400, EGA's 640 x 350, and CGA's
+// 640 x 200 stretched to 640 x 480; every pixel of the picture at scale 1 becomes a block of
+// scale x scale pixels of its colour.
 TEST(PictureOptions, ScaleEnlargesThePictureThatManyTimes) {
   struct Case {
     std::vector<std::string> options;

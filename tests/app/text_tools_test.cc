@@ -1,7 +1,10 @@
 // glx text and intro --check as their users run them: files in a folder, exit statuses,
 // messages, and a refused text that leaves the target as it was.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -13,6 +16,7 @@
 #include "support/raw_control.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -300,6 +304,48 @@ TEST_F(TextTools, CheckAnswersAnEndlessInputWhereTheIntroStopsReading) {
     EXPECT_EQ(run.out.substr(run.out.size() - c.last.size()), c.last);
     EXPECT_EQ(run.err, "");
   }
+}
+
+// Writes all of `bytes` to `fd`; false when a write fails (the reader has gone).
+bool writeWhole(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// An endless stream whose pieces end exactly at the 1 MiB the check reads of it: the check
+// still finds that more comes, and says that only the first 1,048,576 bytes are read. The
+// first MiB is sent, and the test waits until the pipe holds none of it (so that no read
+// took a byte past it) before line feeds follow, until the check stops reading.
+TEST_F(TextTools, CheckOfAStreamWhosePiecesEndAtTheLimitSaysOnlyItsStartIsRead) {
+  constexpr std::size_t kLimit = 1 << 20;
+  constexpr std::size_t kMostSent = std::size_t{64} << 20;  // ends the feed of a check that hangs
+  const auto feed = [&](int fd) {
+    ASSERT_TRUE(writeWhole(fd, "x\r" + std::string(kLimit - 2, '\n')));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] {
+          int queued = 0;
+          return ::ioctl(fd, FIONREAD, &queued) == 0 && queued == 0;
+        },
+        60));
+    const std::string more(64 * 1024, '\n');
+    for (std::size_t sent = 0; sent < kMostSent && writeWhole(fd, more); sent += more.size()) {
+    }
+  };
+  const ProcessRun check =
+      testing_support::runWithInputPipe({kIntro, "--check", "-"}, dir.dir(), feed, {kUtf8Locale});
+  EXPECT_EQ(check.exitStatus, 1) << check.err;
+  EXPECT_EQ(check.out,
+            "standard input: 1 line, 1 shown\n"
+            "  line 1   row 4   column 16  x\n"
+            "standard input: only its first 1048576 bytes are read: they end in line feeds after "
+            "a carriage return, which the intro reads through however many come, so what "
+            "follows is not checked\n");
+  EXPECT_EQ(check.err, "");
 }
 
 // Output that cannot be written is an error, as it is for the system's own tools.

@@ -115,6 +115,38 @@ ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& d
   return run;
 }
 
+ProcessRun runWithInputPipe(const std::vector<std::string>& argv, const std::string& dir,
+                            const std::function<void(int)>& feed,
+                            const std::vector<std::string>& extraEnv) {
+  CaptureFile out, err;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  auto args = argv;
+  auto env = environmentFor(extraEnv);
+  auto argp = pointers(args);
+  auto envp = pointers(env);
+
+  ProcessRun run;
+  run.pid = startChild(argp, envp, dir, [&] {
+    ::dup2(pipeFds[0], 0);
+    ::dup2(out.fd(), 1);
+    ::dup2(err.fd(), 2);
+  });
+  ::close(pipeFds[0]);
+  struct sigaction ignore {
+  }, saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &saved);
+  feed(pipeFds[1]);
+  ::close(pipeFds[1]);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  waitFor(run);
+  run.out = out.readAll();
+  run.err = err.readAll();
+  return run;
+}
+
 ProcessRun runWithOutputPipe(const std::vector<std::string>& argv, const std::string& dir,
                              bool readerGone, bool errorToo) {
   CaptureFile err;

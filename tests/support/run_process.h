@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct ProcessRun {
 // program lets through to the programs it starts.
 ProcessRun runProcess(const std::vector<std::string>& argv, const std::string& dir,
                       const std::vector<std::string>& extraEnv = {}, const std::string& input = "");
+
+// As runProcess, but standard input is a pipe whose writing end `feed` is handed while the
+// program runs, on this thread; the end is closed when `feed` returns. SIGPIPE is ignored
+// here meanwhile, so that a write after the program stopped reading fails with EPIPE.
+ProcessRun runWithInputPipe(const std::vector<std::string>& argv, const std::string& dir,
+                            const std::function<void(int)>& feed,
+                            const std::vector<std::string>& extraEnv = {});
 
 // As runProcess with empty input, but standard output is a pipe, and so is standard error
 // when `errorToo` (the same pipe, as after 2>&1). When `readerGone`, the pipe's reading end

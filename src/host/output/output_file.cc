@@ -1,6 +1,7 @@
 #include "host/output/output_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "console/shown_text.h"
 
@@ -39,8 +41,18 @@ std::string temporaryName(const std::string& base, int attempt) {
 }
 
 // A descriptor's file as this process's own path, for the calls that take only paths.
+// It works only where /proc is mounted.
 std::string descriptorPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether descriptorPath(fd) reaches the file open on `fd`, as giving an unnamed file its
+// name at the end needs: not without /proc.
+bool reachableByPath(int fd) {
+  struct stat byPath {};
+  struct stat opened {};
+  return ::stat(descriptorPath(fd).c_str(), &byPath) == 0 && ::fstat(fd, &opened) == 0 &&
+         byPath.st_dev == opened.st_dev && byPath.st_ino == opened.st_ino;
 }
 
 int connectSocket(const std::string& path) {
@@ -135,8 +147,12 @@ std::unique_ptr<OutputFile> OutputFile::openByName(const std::string& name,
   if (!place.exists) return openTemporary(name, place, err);
   if (!S_ISREG(st.st_mode)) {
     // A device, a FIFO or a socket: written where it is.
+    // A socket is reached by a path: through the folder opened, or without /proc by the
+    // path the links led to.
+    const std::string socketFolder =
+        ::access(descriptorPath(dir).c_str(), F_OK) == 0 ? descriptorPath(dir) : place.folderShown;
     const int fd = S_ISSOCK(st.st_mode)
-                       ? connectSocket(descriptorPath(dir) + "/" + place.base)
+                       ? connectSocket(socketFolder + "/" + place.base)
                        : ::openat(dir, base, O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return refuse("cannot open", errno);
     std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
@@ -168,8 +184,15 @@ std::unique_ptr<OutputFile> OutputFile::openTemporary(const std::string& name,
   // An unnamed file: nothing is left behind if the run is cut short. 0666, so that the
   // umask decides the mode of a new file as for any other.
   int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0 && !reachableByPath(fd)) {
+    // Without /proc it could never be given its name.
+    ::close(fd);
+    fd = -1;
+    errno = EOPNOTSUPP;
+  }
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a named one beside the target.
+    // A file system without unnamed files, or a system without /proc: a named one beside
+    // the target.
     for (int attempt = 0; fd < 0 && attempt < kTemporaryAttempts; ++attempt) {
       file->tempName_ = temporaryName(place.base, attempt);
       fd = ::openat(dir, file->tempName_.c_str(),
@@ -224,6 +247,16 @@ bool OutputFile::fail(std::string_view what, int error, std::string* err) const 
 
 bool OutputFile::write(std::string_view bytes, std::string* err) {
   if (committed_) return fail("written after it was closed", 0, err);
+  if (kind_ == Kind::Overwrite) {
+    // Kept until the commit, when the file's room for all of it is made first.
+    try {
+      pending_.append(bytes);
+    } catch (const std::bad_alloc&) {
+      if (err) *err = notWrittenForMemory(*this);
+      return false;
+    }
+    return true;
+  }
   std::string why;
   if (writeAll(fd_.get(), bytes, &why)) return true;
   if (err) *err = console::shownText(name_) + ": cannot write: " + why;
@@ -243,13 +276,7 @@ bool OutputFile::commit(std::string* err) {
     if (::close(fd) != 0 && errno != EINTR) return fail("cannot write", errno, err);
     return true;
   }
-  if (kind_ == Kind::Overwrite) {
-    // What was longer than the new contents goes.
-    const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
-    if (written < 0 || ::ftruncate(fd_.get(), written) != 0) {
-      return fail("cannot write", errno, err);
-    }
-  }
+  if (kind_ == Kind::Overwrite && !overwrite(err)) return false;
   if (::fsync(fd_.get()) != 0) return fail("cannot write", errno, err);
   if (kind_ == Kind::Overwrite) {
     const int fd = fd_.release();
@@ -257,6 +284,41 @@ bool OutputFile::commit(std::string* err) {
     return true;
   }
   return placeTemporary(err);
+}
+
+// Writes the new contents over the file's old ones. The file system's room for all of them
+// is made first, and a file-size limit checked, so that a full disk or the limit leaves
+// the old contents as they were instead of cut off at the first block that did not fit;
+// where the file system cannot reserve room (it has no fallocate) the bytes are written
+// all the same.
+bool OutputFile::overwrite(std::string* err) {
+  const int fd = fd_.get();
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return fail("cannot write", errno, err);
+  const auto size = static_cast<off_t>(pending_.size());
+  // Room made beyond the end is not held against a file-size limit; the writes would be.
+  rlimit fileSize{};
+  if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY &&
+      static_cast<std::uint64_t>(size) > fileSize.rlim_cur) {
+    return fail("cannot write", EFBIG, err);
+  }
+  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+    const int error = errno;
+    if (error != EOPNOTSUPP && error != ENOSYS) {
+      // What was reserved beyond the old end goes again.
+      ::ftruncate(fd, old.st_size);
+      return fail("cannot write", error, err);
+    }
+  }
+  std::string why;
+  if (!writeAllAt(fd, pending_, 0, &why)) {
+    if (err) *err = console::shownText(name_) + ": cannot write: " + why;
+    return false;
+  }
+  std::string().swap(pending_);
+  // What was longer than the new contents goes.
+  if (::ftruncate(fd, size) != 0) return fail("cannot write", errno, err);
+  return true;
 }
 
 // Puts the finished temporary file in the target's place in one rename, both names in the

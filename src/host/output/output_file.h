@@ -41,9 +41,10 @@ struct OutputRules {
 //   where this process may set it, its owner); a run that ends early leaves the target as
 //   it was;
 // - an existing file that this process may not write is refused; one of another user's
-//   that it may write, or one in a folder it may not add to, is written over in place and
-//   cut to the new length on commit, so that it keeps its owner (a replacement would be
-//   this process's own);
+//   that it may write, or one in a folder it may not add to, is written over in place on
+//   commit and cut to the new length, so that it keeps its owner (a replacement would be
+//   this process's own); the file system's room for the new contents is made before the
+//   first byte of the old ones is touched, so that a full disk leaves them as they were;
 // - a symbolic link is followed as the kernel's protected-links rule would, whatever the
 //   system's setting (see resolveOutputPlace), and its target written as above; the
 //   target's folder is opened once and everything after is done relative to it;
@@ -96,6 +97,7 @@ class OutputFile {
 
   bool fail(std::string_view what, int error, std::string* err) const;
   bool placeTemporary(std::string* err);
+  bool overwrite(std::string* err);
 
   std::string name_;
   Kind kind_;
@@ -103,6 +105,7 @@ class OutputFile {
   UniqueFd folder_;  // the target's folder, for a file written by name
   std::string base_;
   std::string tempName_;  // a named temporary file in folder_, once there is one
+  std::string pending_;   // what an overwritten file gets on commit
   std::optional<FileIdentity> existing_;
   std::optional<FileIdentity> folderIdentity_;
   bool committed_ = false;

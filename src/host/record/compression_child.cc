@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,20 +66,52 @@ bool compressAndSend(int out, const std::vector<std::uint8_t>& data,
 
 // The child is this same program started again (a fresh image, so that nothing the
 // forking process held, such as an allocator's lock another thread had taken, comes
-// with it) with this variable set; it reads its job from standard input and writes the
-// streams to standard output.
+// with it). It knows itself by two things together, so that nothing a user or another
+// program sets by chance makes it one: this variable holds a mark of 32 random hex digits,
+// and its standard input is a sealed file of memory, the job, that begins with the same
+// mark. The job follows the mark; the streams go to standard output.
 constexpr const char* kChildVariable = "INTRO_COMPRESSION_CHILD";
 constexpr const char* kProgramFile = "/proc/self/exe";
+constexpr std::size_t kMarkDigits = 32;
+constexpr int kJobSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 constexpr int kJobFields = 5;  // passes, piece bytes, threads, seconds (or none), data bytes
 
-std::string jobHeader(const picture::ZopfliEffort& effort, std::optional<double> seconds,
-                      std::size_t dataBytes) {
+// A mark no one chooses: 16 bytes of the kernel's random source in hex; nothing when that
+// cannot be read.
+std::optional<std::string> newMark() {
+  unsigned char bytes[kMarkDigits / 2];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    return std::nullopt;
+  }
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string mark;
+  for (const unsigned char b : bytes) {
+    mark += kDigits[b >> 4];
+    mark += kDigits[b & 0xF];
+  }
+  return mark;
+}
+
+// Whether standard input is a job made for this process: a sealed file of memory whose
+// first bytes are `mark`. It only asks and reads at an offset: a terminal, a pipe or a
+// file there is neither read nor waited for.
+bool isOwnJob(const char* mark) {
+  if (std::strlen(mark) != kMarkDigits) return false;
+  const int seals = ::fcntl(STDIN_FILENO, F_GET_SEALS);
+  if (seals < 0 || (seals & kJobSeals) != kJobSeals) return false;
+  char head[kMarkDigits];
+  const std::optional<std::size_t> got = readSomeAt(STDIN_FILENO, head, sizeof head, 0);
+  return got && *got == sizeof head && std::memcmp(head, mark, sizeof head) == 0;
+}
+
+std::string jobHeader(const std::string& mark, const picture::ZopfliEffort& effort,
+                      std::optional<double> seconds, std::size_t dataBytes) {
   std::uint64_t seconds64 = ~std::uint64_t{0};
   if (seconds) std::memcpy(&seconds64, &*seconds, sizeof seconds64);
   const std::uint64_t fields[kJobFields] = {static_cast<std::uint64_t>(effort.passes),
                                             effort.pieceBytes, effort.threads, seconds64,
                                             dataBytes};
-  std::string header;
+  std::string header = mark;
   for (const std::uint64_t field : fields) {
     for (std::size_t i = 0; i < kLengthBytes; ++i) header += static_cast<char>(field >> (8 * i));
   }
@@ -102,8 +135,12 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
   // a limit counts.
   ::mallopt(M_ARENA_MAX, 1);
   try {
+    std::uint8_t mark[kMarkDigits];
     std::uint8_t header[kJobFields * kLengthBytes];
-    if (!readExactly(STDIN_FILENO, header, sizeof header)) ::_exit(kChildFailed);
+    if (!readExactly(STDIN_FILENO, mark, sizeof mark) ||
+        !readExactly(STDIN_FILENO, header, sizeof header)) {
+      ::_exit(kChildFailed);
+    }
     std::uint64_t fields[kJobFields] = {};
     for (int f = 0; f < kJobFields; ++f) {
       for (std::size_t i = 0; i < kLengthBytes; ++i) {
@@ -130,21 +167,25 @@ bool readExactly(int fd, void* buffer, std::size_t size) {
 
 // Runs before main in every program that holds the recorders: started as a compression
 // child, the program does that job alone and ends there.
-// The variable holds the number of the process that started the child, so that one set by
-// hand (or left by a program between) is no reason to take a job: it is dropped instead.
+// A variable of that name without its job (set by hand, or left by a program between) is
+// dropped, so that neither this run nor the program it hands over to sees it.
 [[maybe_unused]] const bool kStartedAsChild = [] {
-  const char* parent = std::getenv(kChildVariable);
-  if (parent == nullptr) return false;
-  if (std::to_string(::getppid()) == parent) serveJob();
+  const char* mark = std::getenv(kChildVariable);
+  if (mark == nullptr) return false;
+  if (isOwnJob(mark)) serveJob();
   ::unsetenv(kChildVariable);
   return false;
 }();
 
-// The child's environment: this process's, with the variable that makes it one.
-std::vector<std::string> childEnvironment() {
+// The child's environment: this process's, with the variable that makes it one in place
+// of any of that name already there (which the child's getenv could find first).
+std::vector<std::string> childEnvironment(const std::string& mark) {
+  const std::string prefix = std::string(kChildVariable) + "=";
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  environment.push_back(std::string(kChildVariable) + "=" + std::to_string(::getpid()));
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).rfind(prefix, 0) != 0) environment.emplace_back(*entry);
+  }
+  environment.push_back(std::string(kChildVariable) + "=" + mark);
   return environment;
 }
 
@@ -175,14 +216,17 @@ CompressionChild::~CompressionChild() {
 
 bool CompressionChild::start(const std::vector<std::uint8_t>& data,
                              const picture::ZopfliEffort& effort, std::optional<double> seconds) {
-  // The job waits in a file of memory, so that writing it never waits for the child.
-  UniqueFd job(::memfd_create("intro-compression-job", MFD_CLOEXEC));
+  // The job waits in a file of memory, so that writing it never waits for the child;
+  // sealed, it is what the child knows its job by.
+  const std::optional<std::string> mark = newMark();
+  if (!mark) return false;
+  UniqueFd job(::memfd_create("intro-compression-job", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!job.valid()) return false;
   std::string why;
-  if (!writeAll(job.get(), jobHeader(effort, seconds, data.size()), &why) ||
+  if (!writeAll(job.get(), jobHeader(*mark, effort, seconds, data.size()), &why) ||
       !writeAll(job.get(),
                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &why) ||
-      ::lseek(job.get(), 0, SEEK_SET) != 0) {
+      ::fcntl(job.get(), F_ADD_SEALS, kJobSeals) != 0 || ::lseek(job.get(), 0, SEEK_SET) != 0) {
     return false;
   }
   int ends[2];
@@ -191,7 +235,7 @@ bool CompressionChild::start(const std::vector<std::uint8_t>& data,
   UniqueFd writeEnd(ends[1]);
   // Everything the child needs is made before the fork: between fork and exec it only
   // makes system calls.
-  std::vector<std::string> environment = childEnvironment();
+  std::vector<std::string> environment = childEnvironment(*mark);
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

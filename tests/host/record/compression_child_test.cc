@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,25 @@ TEST(CompressionChild, PiecesAgainstADeadlineGetOnePassThenWhatFits) {
     const auto stream = child.collect();
     ASSERT_TRUE(stream) << c.name;
     EXPECT_TRUE(*stream == picture::zopfliZlibStream(c.data, c.made)) << c.name;
+  }
+}
+
+// A variable of the child's name in this process's environment, set to what a user might
+// set it to, neither makes the child fail nor changes its stream.
+TEST(CompressionChild, AVariableOfItsNameSetByHandStopsNoChild) {
+  constexpr const char* kVariable = "INTRO_COMPRESSION_CHILD";
+  const std::vector<std::uint8_t> data = rowsLike(50000);
+  const picture::ZopfliEffort effort{2, 256 * 1024, 1};
+  for (const std::string& value : {std::string("1"), std::to_string(::getpid()),
+                                   std::string("0123456789abcdef0123456789abcdef")}) {
+    ASSERT_EQ(::setenv(kVariable, value.c_str(), 1), 0);
+    host::CompressionChild child;
+    const bool started = child.start(data, effort);
+    const auto stream = started ? child.collect() : std::nullopt;
+    ::unsetenv(kVariable);
+    ASSERT_TRUE(started) << value;
+    ASSERT_TRUE(stream) << value;
+    EXPECT_TRUE(*stream == picture::zopfliZlibStream(data, effort)) << value;
   }
 }
 

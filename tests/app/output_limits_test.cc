@@ -1,0 +1,151 @@
+// Pictures on a system that holds back what writing them needs: no /proc, a full disk, a
+// file-size limit; on real runs of the program.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/programs.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::kIntro;
+using testing_support::ProcessRun;
+using testing_support::readFile;
+using testing_support::runProcess;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+const std::string kPng = "\x89PNG\r\n\x1a\n";
+// A status the tests' own set-up scripts end with when the set-up, not the program, failed.
+constexpr int kSetUpFailed = 125;
+
+// `script` run by /bin/sh in a mount namespace of its own (root's, or for an ordinary user
+// one of a user namespace where it is root), with `argv` as its "$@".
+std::vector<std::string> inOwnMounts(const std::string& script,
+                                     const std::vector<std::string>& argv) {
+  std::vector<std::string> wrapped{"/usr/bin/unshare", "--mount"};
+  if (::geteuid() != 0) wrapped.insert(wrapped.end(), {"--user", "--map-root-user"});
+  wrapped.insert(wrapped.end(), {"--", "/bin/sh", "-c", script, "own-mounts"});
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+// `argv` run without the capabilities that let root write in any folder, so that a root
+// test sees what an ordinary user would. An ordinary user has none to drop.
+std::vector<std::string> withoutCapabilities(bool root, const std::vector<std::string>& argv) {
+  std::vector<std::string> wrapped;
+  if (root) wrapped = {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all"};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  return wrapped;
+}
+
+class OutputLimits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"K7.ASC", "MAIN.GLX"}) {
+      fs::copy_file(std::string(INTRO_BINARY_DIR "/diskette/") + name, path(name));
+    }
+  }
+  std::string path(const std::string& name) const { return dir_.path(name); }
+  // The names in the folder, so that a left-over temporary file shows.
+  std::vector<std::string> names() const {
+    std::vector<std::string> all;
+    for (const auto& entry : fs::directory_iterator(dir_.dir())) {
+      all.push_back(entry.path().filename().string());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+
+  TempDir dir_;
+};
+
+// Without /proc an unnamed temporary file could never be given its name: each picture is
+// written to a named one beside its target instead, which takes the target's place as
+// ever, and none is left behind. Run in a mount namespace with a tmpfs over /proc.
+TEST_F(OutputLimits, WithoutProcEveryPictureIsWrittenAndNoTemporaryFileIsLeft) {
+#ifdef INTRO_TESTS_SANITIZED
+  GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
+#endif
+  const std::string hideProc = "mount -t tmpfs intro-test-proc /proc || exit 125\n";
+  const ProcessRun probe =
+      runProcess(inOwnMounts(hideProc + "test ! -e /proc/self/fd", {}), dir_.dir());
+  if (probe.exitStatus != 0) {
+    GTEST_SKIP() << "no mount namespace with /proc hidden here: " << probe.err;
+  }
+  writeFile(path("old.gif"), "old");
+  const ProcessRun run = runProcess(
+      inOwnMounts(hideProc + "exec \"$@\"", {kIntro, "--instant", "--screenshot", "shot.png",
+                                             "--gif", "old.gif", "--record", "run.cast"}),
+      dir_.dir());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(path("shot.png")).substr(0, 8), kPng);
+  EXPECT_EQ(readFile(path("old.gif")).substr(0, 6), "GIF89a");
+  EXPECT_EQ(readFile(path("run.cast")).substr(0, 13), "{\"version\": 2");
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "old.gif", "run.cast", "shot.png"}));
+}
+
+// A file in a folder the program may not add to is written in place. When the new
+// contents do not fit (a full file system, a file-size limit) its old bytes stay as they
+// were, and the message says why; the GIF is larger than the old file's blocks.
+TEST_F(OutputLimits, AFileWrittenInPlaceKeepsItsOldBytesWhenTheNewOnesDoNotFit) {
+  const bool root = ::geteuid() == 0;
+  std::string old(10000, '\0');
+  for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i * 7 + i / 251);
+  writeFile(path("old.gif"), old);
+  auto gifTo = [](const std::string& name) {
+    return std::vector<std::string>{kIntro, "--instant", "--gif", name};
+  };
+
+  // A file-size limit below the GIF's size, in the test's own folder: no mount needed.
+  fs::create_directory(path("locked"));
+  fs::copy_file(path("old.gif"), path("locked/old.gif"));
+  fs::permissions(path("locked"), fs::perms(0555));
+  std::vector<std::string> limited = gifTo("locked/old.gif");
+  limited.insert(limited.begin(), {"/usr/bin/prlimit", "--fsize=16384", "--"});
+  const ProcessRun run = runProcess(withoutCapabilities(root, limited), dir_.dir());
+  fs::permissions(path("locked"), fs::perms(0755));
+  EXPECT_NE(run.err.find("intro: --gif: locked/old.gif: cannot write: File too large"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(readFile(path("locked/old.gif")) == old) << "the old bytes are gone";
+
+  // A 64 KiB tmpfs over "full", filled up, in a mount namespace; the file is copied out
+  // as the run left it before the namespace goes.
+  fs::create_directory(path("full"));
+  const ProcessRun probe = runProcess(inOwnMounts("mount -t tmpfs none full", {}), dir_.dir());
+  if (probe.exitStatus != 0) {
+    GTEST_SKIP() << "the full tmpfs needs a mount namespace, which cannot be had here: "
+                 << probe.err;
+  }
+  const std::string fullDisk =
+      "mount -t tmpfs -o size=64k intro-test-full full || exit 125\n"
+      "mkdir full/locked && cp old.gif full/locked/old.gif && chmod 0555 full/locked || exit 125\n"
+      "cat /dev/zero > full/filler 2>/dev/null\n"
+      "\"$@\"\n"
+      "status=$?\n"
+      "cp full/locked/old.gif after.gif || exit 125\n"
+      "exit $status\n";
+  const ProcessRun full = runProcess(
+      inOwnMounts(fullDisk, withoutCapabilities(root, gifTo("full/locked/old.gif"))), dir_.dir());
+  EXPECT_NE(full.exitStatus, kSetUpFailed) << full.err;
+  EXPECT_EQ(full.exitStatus, 0) << "the hand-over still comes: " << full.err;
+  EXPECT_NE(
+      full.err.find("intro: --gif: full/locked/old.gif: cannot write: No space left on device"),
+      std::string::npos)
+      << full.err;
+  EXPECT_TRUE(readFile(path("after.gif")) == old) << "the old bytes are gone";
+}
+
+}  // namespace
