@@ -39,7 +39,8 @@ std::size_t viewSequenceLength(std::string_view bytes, std::size_t at) {
     known = true;
   } else if (finalByte == 'H') {
     known = separators <= 1;
-  } else if (finalByte == 'C' || finalByte == 'D' || finalByte == 'G' || finalByte == 'J') {
+  } else if (finalByte == 'C' || finalByte == 'D' || finalByte == 'G' || finalByte == 'J' ||
+             finalByte == 'K' || finalByte == 'b') {
     known = separators == 0;
   } else if (finalByte == 't') {
     known = separators == 2 && params.starts_with("8;");  // the window-size request

@@ -54,6 +54,9 @@ TerminfoStrings terminfoStrings() {
   s.blink = stringCapability("blink");
   s.reverse = stringCapability("rev");
   s.attributesOff = stringCapability("sgr0");
+  s.eraseToLineEnd = stringCapability("el");
+  s.eraseBelow = stringCapability("ed");
+  s.repeatGlyph = stringCapability("rep");
   return s;
 }
 
@@ -86,6 +89,7 @@ std::optional<TerminalType> lookUpTerminalType(const char* term, std::string* er
   type.exitLineDrawing = stringCapability("rmacs");
   type.xtermExtensions = flagCapability("XT");
   type.directColour = flagCapability("Tc") || flagCapability("RGB");
+  type.backgroundErase = flagCapability("bce");
   del_curterm(cur_term);
   return type;
 }

@@ -28,6 +28,9 @@ struct TerminfoStrings {
   std::string blink;            // blink
   std::string reverse;          // rev
   std::string attributesOff;    // sgr0
+  std::string eraseToLineEnd;   // el
+  std::string eraseBelow;       // ed
+  std::string repeatGlyph;      // rep: a character, then how many times in all
 };
 
 // What terminfo says a terminal type can do, as far as the intro uses it.
@@ -44,6 +47,8 @@ struct TerminalType {
   // RGB (24-bit colour): a type with either parses string sequences it does not know.
   bool xtermExtensions = false;
   bool directColour = false;
+  // bce: an erase fills with the background colour set, not the terminal's default.
+  bool backgroundErase = false;
   TerminfoStrings strings;
 };
 

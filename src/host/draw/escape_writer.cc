@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "pc/video_adapter.h"
+
 namespace host {
 
 namespace {
@@ -91,6 +93,7 @@ void EscapeWriter::clearScreen() {
 // when they can be written again in the current style and character set; empty otherwise.
 std::string EscapeWriter::gapGlyphs(int col, std::span<const TerminalCell> shownRow) const {
   if (col - cursorCol_ > kLongestGap || !style_ || !inLineDrawing_) return {};
+  if (static_cast<std::size_t>(col) > shownRow.size()) return {};
   std::string glyphs;
   for (int c = cursorCol_; c < col; ++c) {
     const TerminalCell& cell = shownRow[static_cast<std::size_t>(c)];
@@ -190,8 +193,62 @@ void EscapeWriter::writeGlyph(std::uint8_t code) {
   put(glyph.bytes);
   if (!cursorKnown()) return;
   ++cursorCol_;
-  // Autowrap is off: after the last column the cursor stays put, so count it as unknown.
-  if (cursorCol_ >= columns_) cursorRow_ = -1;
+  // Autowrap is off: after the last column the cursor stays put on some terminals and not
+  // on others; the 80th is the last of a window that has shrunk to the screen's width
+  // unseen. Either way it counts as unknown.
+  if (cursorCol_ >= columns_ || cursorCol_ == pc::kColumns) cursorRow_ = -1;
+}
+
+// An erase shows blanks without attributes; only a type whose erase takes the background
+// colour shows them in the cell's colours.
+bool EscapeWriter::erases(const TerminalCell& cell) const {
+  const TerminalStyle& s = cell.style;
+  return cell.ch == ' ' && codes_.erasesInBackground() && !s.bold && !s.underline && !s.blink &&
+         !s.reverse;
+}
+
+// `count` glyphs from the cursor on: the repeat where the type has one and the glyph is a
+// plain character, otherwise each.
+void EscapeWriter::fillGlyphs(const TerminalCell& cell, int count) {
+  if (count <= 0) return;
+  writeGlyph(cell.ch);
+  const GlyphSet::Glyph glyph = glyphs_.glyph(cell.ch);
+  const bool plain = glyph.bytes.size() == 1 && glyph.bytes[0] >= 0x20 && glyph.bytes[0] < 0x7f;
+  const std::string repeat =
+      plain && count > 2 ? codes_.repeatGlyph(glyph.bytes[0], count - 1) : std::string();
+  if (!repeat.empty()) {
+    put(repeat);
+  } else {
+    for (int i = 1; i < count; ++i) writeGlyph(cell.ch);
+  }
+  // The last column was written: where the cursor stands is not relied on.
+  cursorRow_ = -1;
+}
+
+void EscapeWriter::fillToLineEnd(int row, int col, const TerminalCell& cell) {
+  if (col >= columns_) return;
+  moveTo(row, col, {});
+  setStyle(cell.style);
+  if (erases(cell) && !codes_.eraseToLineEnd().empty()) {
+    put(codes_.eraseToLineEnd());
+    return;
+  }
+  fillGlyphs(cell, columns_ - col);
+}
+
+void EscapeWriter::fillRowsFrom(int row, int rows, const TerminalCell& cell,
+                                const std::function<void()>& drain) {
+  if (row >= rows) return;
+  if (erases(cell) && !codes_.eraseBelow().empty()) {
+    moveTo(row, 0, {});
+    setStyle(cell.style);
+    put(codes_.eraseBelow());
+    return;
+  }
+  for (int r = row; r < rows; ++r) {
+    fillToLineEnd(r, 0, cell);
+    if (pending() >= kDrainBytes) drain();
+  }
 }
 
 void EscapeWriter::put(std::string_view bytes) {

@@ -5,34 +5,33 @@
 namespace host {
 
 ScreenChanges::ScreenChanges(int rows, int columns)
-    : rows_(std::max(rows, 0)),
-      columns_(std::max(columns, 0)),
-      shown_(static_cast<std::size_t>(rows_ * columns_)),
-      marks_(pc::kRows * pc::kColumns, false) {}
+    : rows_(std::max(rows, 0)), columns_(std::max(columns, 0)) {}
 
 void ScreenChanges::resize(int rows, int columns) {
   rows_ = std::max(rows, 0);
   columns_ = std::max(columns, 0);
-  shown_.assign(static_cast<std::size_t>(rows_ * columns_), TerminalCell{});
+  forget();
   markAll();
 }
 
 void ScreenChanges::forget() {
-  std::fill(shown_.begin(), shown_.end(), TerminalCell{});
+  shown_.fill(TerminalCell{});
+  shownBorder_ = TerminalCell{};
 }
 
 void ScreenChanges::assumeAll(const TerminalCell& blank) {
-  std::fill(shown_.begin(), shown_.end(), blank);
+  shown_.fill(blank);
+  shownBorder_ = blank;
 }
 
 void ScreenChanges::markCell(int row, int col) {
-  marks_[static_cast<std::size_t>(row * pc::kColumns + col)] = true;
+  marks_[indexOf(row, col)] = true;
   markedRows_[static_cast<std::size_t>(row)] = true;
   anyMarked_ = true;
 }
 
 void ScreenChanges::markScreen() {
-  std::fill(marks_.begin(), marks_.end(), true);
+  marks_.fill(true);
   markedRows_.fill(true);
   anyMarked_ = true;
 }
@@ -47,37 +46,41 @@ void ScreenChanges::markAll() {
   markBorder();
 }
 
-bool ScreenChanges::marked(int row, int col) const {
-  if (!isPcCell(row, col)) return borderMarked_;
-  return marks_[static_cast<std::size_t>(row * pc::kColumns + col)];
-}
-
-void ScreenChanges::update(const Want& want, const Write& write) {
+void ScreenChanges::update(const Want& want, const Write& write, const WantBorder& wantBorder,
+                           const WriteBorder& writeBorder) {
   if (!anyMarked_) return;
-  for (int row = 0; row < rows_; ++row) {
-    if (row < pc::kRows && !markedRows_[static_cast<std::size_t>(row)] && !borderMarked_) continue;
-    for (int col = 0; col < columns_; ++col) {
-      if (!marked(row, col)) continue;
+  const int rows = std::min(rows_, pc::kRows);
+  const int columns = std::min(columns_, pc::kColumns);
+  for (int row = 0; row < rows; ++row) {
+    if (!markedRows_[static_cast<std::size_t>(row)]) continue;
+    for (int col = 0; col < columns; ++col) {
+      if (!marks_[indexOf(row, col)]) continue;
       const TerminalCell wanted = want(row, col);
-      TerminalCell& shown = shown_[static_cast<std::size_t>(row * columns_ + col)];
+      TerminalCell& shown = shown_[indexOf(row, col)];
       if (shown == wanted) continue;
       write(row, col, wanted);
       shown = wanted;
+    }
+  }
+  if (borderMarked_ && hasBorder()) {
+    const TerminalCell wanted = wantBorder();
+    if (!(shownBorder_ == wanted)) {
+      writeBorder(wanted);
+      shownBorder_ = wanted;
     }
   }
   clearMarks();
 }
 
 void ScreenChanges::clearMarks() {
-  std::fill(marks_.begin(), marks_.end(), false);
+  marks_.fill(false);
   markedRows_.fill(false);
   borderMarked_ = false;
   anyMarked_ = false;
 }
 
 std::span<const TerminalCell> ScreenChanges::shownRow(int row) const {
-  return std::span<const TerminalCell>(shown_).subspan(static_cast<std::size_t>(row * columns_),
-                                                       static_cast<std::size_t>(columns_));
+  return std::span<const TerminalCell>(shown_).subspan(indexOf(row, 0), pc::kColumns);
 }
 
 }  // namespace host

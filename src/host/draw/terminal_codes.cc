@@ -109,6 +109,9 @@ TerminalCodes TerminalCodes::ansi() {
   codes.autowrapOff_ = codes::kAutowrapOff;
   codes.autowrapOn_ = codes::kAutowrapOn;
   codes.resetStyle_ = codes::kResetStyle;
+  // Not every terminal that replays a recording erases in the background colour.
+  codes.eraseToLineEnd_ = "\x1b[K";
+  codes.eraseBelow_ = "\x1b[J";
   codes.on_ = {"\x1b[1m", "\x1b[4m", "\x1b[5m", "\x1b[7m"};
   codes.off_ = kSgrAttributesOff;
   return codes;
@@ -146,6 +149,9 @@ TerminalCodes TerminalCodes::fromType(const TerminalType& type) {
     codes.autowrapOff_ = codes::kAutowrapOff;
   }
   codes.resetStyle_ = withoutShift(s.attributesOff, type.exitLineDrawing);
+  codes.eraseToLineEnd_ = s.eraseToLineEnd;
+  codes.eraseBelow_ = s.eraseBelow;
+  codes.erasesInBackground_ = type.backgroundErase;
   codes.on_ = {s.bold, s.underline, s.blink, s.reverse};
 
   bool sgr = isSgr(codes.resetStyle_);
@@ -186,6 +192,11 @@ std::string TerminalCodes::back(int n) const {
 std::string TerminalCodes::toColumn(int col) const {
   if (!fromTerminfo_) return {};
   return ansiColumn_ ? ansiColumn(col, 0) : fillParameters(strings_.columnAddress, col);
+}
+
+std::string TerminalCodes::repeatGlyph(char ch, int count) const {
+  if (!fromTerminfo_) return {};
+  return fillParameters(strings_.repeatGlyph, static_cast<unsigned char>(ch), count);
 }
 
 std::string_view TerminalCodes::attributeOn(Attribute attribute) const {

@@ -44,6 +44,15 @@ class TerminalCodes {
   // at row 0, column 0.
   std::string_view clear() const { return clear_; }
   bool clearHomes() const { return clearHomes_; }
+  // Erases from the cursor to the end of its row, or to the end of the screen, leaving the
+  // cursor where it is; empty where the type cannot. Only with `erasesInBackground` are the
+  // erased cells in the background colour set (bce), otherwise in the terminal's default.
+  std::string_view eraseToLineEnd() const { return eraseToLineEnd_; }
+  std::string_view eraseBelow() const { return eraseBelow_; }
+  bool erasesInBackground() const { return erasesInBackground_; }
+  // `count` (at least 2) glyphs `ch`, a printable ASCII character, in one short sequence;
+  // empty where the type has no repeat.
+  std::string repeatGlyph(char ch, int count) const;
   std::string_view hideCursor() const { return hideCursor_; }
   std::string_view showCursor() const { return showCursor_; }
   std::string_view autowrapOff() const { return autowrapOff_; }
@@ -79,6 +88,9 @@ class TerminalCodes {
   std::string autowrapOff_;
   std::string autowrapOn_;
   std::string resetStyle_;
+  std::string eraseToLineEnd_;
+  std::string eraseBelow_;
+  bool erasesInBackground_ = false;
   // Indexed by Attribute: Bold, Underline, Blink, Reverse.
   static constexpr std::size_t kAttributes = 4;
   std::array<std::string, kAttributes> on_;

@@ -1,5 +1,7 @@
 #include "host/draw/terminal_view.h"
 
+#include <algorithm>
+
 namespace host {
 
 TerminalView::TerminalView(OutputSink& sink, const TerminalLook& look, int rows, int columns)
@@ -71,26 +73,52 @@ TerminalCell TerminalView::wanted(const pc::VideoAdapter& video, int row, int co
 }
 
 void TerminalView::update(const pc::VideoAdapter& video) {
+  const bool monochrome = pc::isMonochrome(video.displayClass());
   changes_.update([&](int row, int col) { return wanted(video, row, col); },
                   [&](int row, int col, const TerminalCell& cell) {
                     writer_.moveTo(row, col, changes_.shownRow(row));
                     writer_.setStyle(cell.style);
                     writer_.writeGlyph(cell.ch);
-                  });
+                  },
+                  [&] { return styles_.border(video.border(), monochrome); },
+                  [&](const TerminalCell& cell) { fillBorder(cell); });
 }
 
-void TerminalView::flush(bool untilStill) {
-  std::string bytes = writer_.take();
+// Right of the screen's rows, then every row below them.
+void TerminalView::fillBorder(const TerminalCell& cell) {
+  const int rows = changes_.rows();
+  for (int row = 0; row < std::min(rows, pc::kRows); ++row) {
+    writer_.fillToLineEnd(row, pc::kColumns, cell);
+  }
+  writer_.fillRowsFrom(pc::kRows, rows, cell, [&] { send(); });
+}
+
+void TerminalView::send() {
+  const std::string bytes = writer_.take();
   if (bytes.empty()) return;
   if (synchronized_ && !updating_) {
-    bytes.insert(0, codes::kBeginUpdate);
-    if (untilStill) {
-      updating_ = true;
-    } else {
-      bytes += codes::kEndUpdate;
-    }
+    sink_.write(codes::kBeginUpdate);
+    updating_ = true;
+    openedByThisWrite_ = true;
   }
   sink_.write(bytes);
+}
+
+// An update opened by this write stays open until the still when `untilStill`, otherwise
+// it ends with it; one already open before stays open either way.
+void TerminalView::flush(bool untilStill) {
+  std::string bytes = writer_.take();
+  if (synchronized_ && !updating_ && !bytes.empty()) {
+    bytes.insert(0, codes::kBeginUpdate);
+    updating_ = true;
+    openedByThisWrite_ = true;
+  }
+  if (openedByThisWrite_ && !untilStill) {
+    bytes += codes::kEndUpdate;
+    updating_ = false;
+  }
+  openedByThisWrite_ = false;
+  if (!bytes.empty()) sink_.write(bytes);
 }
 
 }  // namespace host

@@ -52,6 +52,9 @@ class TerminalView : public console::RunObserver {
  private:
   TerminalCell wanted(const pc::VideoAdapter& video, int row, int col) const;
   void update(const pc::VideoAdapter& video);
+  void fillBorder(const TerminalCell& cell);
+  // Writes what the writer holds, an update begun first where the terminal takes them.
+  void send();
   // `untilStill`: an update begun stays open until the still.
   void flush(bool untilStill);
 
@@ -62,6 +65,8 @@ class TerminalView : public console::RunObserver {
   bool painted_ = false;
   bool synchronized_ = false;
   bool updating_ = false;
+  // The update open now was begun by the write under way (see flush).
+  bool openedByThisWrite_ = false;
 };
 
 }  // namespace host

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "host/ask/terminal_type.h"
+#include "host/draw/terminal_codes.h"
 #include "pc/code_page_437.h"
 #include "render/pc_palette.h"
 #include "support/stray_control.h"
@@ -144,6 +146,37 @@ TEST(TerminalView, ARealTerminalEndsUpShowingTheAdapterAfterChangesScrollsBorder
   }
 }
 
+// Terminals differ on where the cursor stands after a glyph in the last column with
+// autowrap off (tmux, like xterm, keeps it on that column): a cell written after the 80th
+// column of the row is placed by an absolute move, never by one relative to a column the
+// cursor may not be in. A real terminal shows each cell where it belongs.
+TEST(TerminalView, ACellAfterThe80thColumnIsPlacedWhereItBelongs) {
+  TmuxTerminal terminal;
+  if (!terminal.available()) GTEST_SKIP() << "tmux is not installed";
+  std::string err;
+  const auto type = host::lookUpTerminalType("xterm-256color", &err);
+  ASSERT_TRUE(type) << err;
+  StringSink sink;
+  VideoAdapter video(DisplayClass::Vga);
+  TerminalView view(sink,
+                    host::TerminalLook{.codes = host::TerminalCodes::fromType(*type),
+                                       .styles = {.depth = ColourDepth::TrueColour}},
+                    pc::kRows, pc::kColumns);
+  video.addObserver(&view);
+  view.paintAll(video);
+  // The last column, then cells to its left on the same row: one, two and three back (the
+  // short relative moves), and the start of the row.
+  for (const int col : {78, 77, 76, 1}) {
+    video.setCell(3, 80, Cell{'Z', 0x1e});
+    view.callEnded(video);
+    video.setCell(3, col, Cell{static_cast<std::uint8_t>('a' + col % 26), 0x4f});
+    view.callEnded(video);
+    video.setCell(3, 80, Cell{'Y', 0x2e});
+    view.callEnded(video);
+  }
+  EXPECT_EQ(differenceInTmux(terminal, sink.all, video, pc::kRows, pc::kColumns), "");
+}
+
 TEST(TerminalView, WritesNothingWhenWhatTheTerminalShowsDidNotChange) {
   ViewFixture f(ColourDepth::TrueColour, 25, 80);
   EXPECT_FALSE(f.change({{5, 5, Cell{'A', 0x1e}}}).empty());
@@ -230,11 +263,64 @@ TEST(TerminalView, PaintsTheBorderColourAroundTheScreenInALargerWindow) {
   f.view.callEnded(f.video);
   EXPECT_EQ(f.sink.writes.size(), before + 1);
   // Light red (PC 12) is ANSI bright red: background 101. Three columns right of each row,
-  // then the two rows below.
+  // then the two rows below, in blanks: not every terminal that replays ANSI bytes erases
+  // in the background colour.
   std::string want = "\x1b[1;81H\x1b[101m   ";
   for (int row = 2; row <= 25; ++row) want += "\x1b[" + std::to_string(row) + ";81H   ";
   want += "\x1b[26H" + std::string(83, ' ') + "\x1b[27H" + std::string(83, ' ');
   EXPECT_EQ(f.written(), want);
+}
+
+// The border of the largest window a terminal can say it has (65535 x 65535) in a few
+// bytes, where the type's erase takes the background colour (bce) or it can repeat a
+// glyph; a type with neither gets blanks, sent as they are made rather than held.
+TEST(TerminalView, TheBorderOfAHugeWindowCostsFewBytesWhereTheTypeAllows) {
+  struct Case {
+    const char* term;
+    std::size_t most;
+    std::string sign;  // a sequence the way it is drawn shows
+  };
+  const Case cases[] = {
+      {"xterm-256color", 2000, "\x1b[K"},                       // bce: erases
+      {"xterm-kitty", 65535 * 24, "\x1b[30000H  \x1b[65533b"},  // REP: a row in 20 bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    std::string err;
+    const auto type = host::lookUpTerminalType(c.term, &err);
+    ASSERT_TRUE(type) << err;
+    StringSink sink;
+    VideoAdapter video(DisplayClass::Vga);
+    TerminalView view(sink,
+                      host::TerminalLook{.codes = host::TerminalCodes::fromType(*type),
+                                         .styles = {.depth = ColourDepth::TrueColour}},
+                      65535, 65535);
+    video.addObserver(&view);
+    view.paintAll(video);
+    EXPECT_LT(sink.all.size(), c.most + 1000) << "the screen's cells and the border";
+    EXPECT_NE(sink.all.find(c.sign), std::string::npos);
+    sink.all.clear();
+    video.setBorder(1);
+    view.callEnded(video);
+    EXPECT_LT(sink.all.size(), c.most);
+  }
+  // Blanks: a row's worth per row, in writes of a bounded size.
+  std::string err;
+  const auto screen = host::lookUpTerminalType("screen", &err);
+  ASSERT_TRUE(screen) << err;
+  StringSink sink;
+  VideoAdapter video(DisplayClass::Vga);
+  TerminalView view(sink,
+                    host::TerminalLook{.codes = host::TerminalCodes::fromType(*screen),
+                                       .styles = {.depth = ColourDepth::Colours256}},
+                    200, 1000);
+  video.addObserver(&view);
+  view.paintAll(video);
+  EXPECT_GT(sink.all.size(), 175u * 1000u);
+  EXPECT_GT(sink.writes.size(), 2u);
+  for (const std::string& write : sink.writes) {
+    EXPECT_LT(write.size(), host::EscapeWriter::kDrainBytes + 2000u);
+  }
 }
 
 TEST(TerminalView, ClipsTheScreenToASmallerWindow) {
