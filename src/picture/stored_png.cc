@@ -4,14 +4,12 @@
 #include <cstddef>
 
 #include "picture/big_endian.h"
-#include "picture/png_file.h"
-#include "picture/used_colours.h"
+#include "picture/png_image_data.h"
 
 namespace picture {
 
 namespace {
 
-constexpr std::size_t kMaxColours = 256;
 constexpr std::size_t kMaxStoredBlock = 65535;
 constexpr std::uint32_t kAdlerModulus = 65521;
 
@@ -23,23 +21,6 @@ std::uint32_t adlerOf(const std::vector<std::uint8_t>& bytes) {
     b = (b + a) % kAdlerModulus;
   }
   return (b << 16) | a;
-}
-
-// The rows, each after its filter byte (0: none), pixels packed from the high bits.
-std::vector<std::uint8_t> packedRows(const render::IndexedImage& image, int bits) {
-  const std::size_t width = static_cast<std::size_t>(image.width);
-  const std::size_t stride = (width * static_cast<std::size_t>(bits) + 7) / 8;
-  std::vector<std::uint8_t> rows((stride + 1) * static_cast<std::size_t>(image.height), 0);
-  const int perByte = 8 / bits;
-  for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * (stride + 1) + 1;
-    for (std::size_t x = 0; x < width; ++x) {
-      const int shift = 8 - bits * (static_cast<int>(x % static_cast<std::size_t>(perByte)) + 1);
-      row[x / static_cast<std::size_t>(perByte)] |=
-          static_cast<std::uint8_t>(image.at(static_cast<int>(x), y) << shift);
-    }
-  }
-  return rows;
 }
 
 // A zlib stream of stored deflate blocks: no compression, any length.
@@ -66,19 +47,9 @@ std::vector<std::uint8_t> storedZlib(const std::vector<std::uint8_t>& data) {
 
 bool encodeStoredPng(const render::IndexedImage& source, std::vector<std::uint8_t>* png,
                      std::string* err) {
-  const std::size_t count = static_cast<std::size_t>(std::max(0, source.width)) *
-                            static_cast<std::size_t>(std::max(0, source.height));
-  if (source.width <= 0 || source.height <= 0 || source.pixels.size() != count ||
-      source.palette.empty() || source.palette.size() > kMaxColours ||
-      std::any_of(source.pixels.begin(), source.pixels.end(),
-                  [&](std::uint8_t index) { return index >= source.palette.size(); })) {
-    if (err) *err = "PNG: bad picture size or palette";
-    return false;
-  }
-  const render::IndexedImage image = withPaletteInOrderOfAppearance(withUsedColoursOnly(source));
-  const int bits = paletteBitDepth(image.palette.size());
-
-  *png = palettePngFile(image, bits, storedZlib(packedRows(image, bits)));
+  PngImageData data;
+  if (!pngImageDataOf(source, &data, err)) return false;
+  *png = pngFileWith(data, storedZlib(data.rows));
   return true;
 }
 

@@ -154,6 +154,24 @@ class IntroCore {
     return at === 0 ? null : this.bytesAt(at, this.m._introEncodedLength());
   }
 
+  // The cells' picture as the program's PNG with its image data deflated by the browser's
+  // own CompressionStream: a Promise of the bytes, or of null when it cannot be made.
+  async deflatedPng(display, cells, style) {
+    const rowsOf = () => this.withCells(display, cells, style, (nameAt, cellsAt, monitorAt) =>
+      this.m._introPngRows(nameAt, cellsAt, style.aspect ? 1 : 0, monitorAt));
+    const rowsAt = rowsOf();
+    if (rowsAt === 0) return null;
+    const rows = this.bytesAt(rowsAt, this.m._introEncodedLength());
+    // 'deflate' is a zlib stream (RFC 1950): what a PNG's image data is.
+    const stream = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+    const zlib = new Uint8Array(await new Response(stream).arrayBuffer());
+    // Another picture may have been made while the stream ran: the core is given these
+    // cells again, and the file is put together at once.
+    if (rowsOf() === 0) return null;
+    const at = this.withBytes(zlib, (zlibAt) => this.m._introPngWith(zlibAt, zlib.length));
+    return at === 0 ? null : this.bytesAt(at, this.m._introEncodedLength());
+  }
+
   // The screens ({cells, start, end} in ticks) as the program's GIF, or null.
   gif(display, screens, style) {
     const cells = new Uint8Array(screens.length * kCellBytes);
@@ -295,8 +313,8 @@ class DisketteIntro extends HTMLElement {
              monitor: (this.getAttribute('monitor') || 'green').toLowerCase() };
   }
 
-  // Played at once unless asked otherwise: by `instant`, else by the user's wish for
-  // reduced motion.
+  // Whether a play is instant: as the `instant` attribute says when it is given, otherwise
+  // when the user prefers reduced motion (prefers-reduced-motion).
   instantByDefault() {
     const given = flagOf(this.getAttribute('instant'));
     if (given !== null) return { instant: given, calmed: false };
@@ -443,7 +461,12 @@ class DisketteIntro extends HTMLElement {
   async toPng() {
     const core = await this.loadCore();
     if (this.shown < 0) throw new Error('no screen is shown yet');
-    const bytes = core.png(this.record.display, this.screenOf(this.shown).cells, this.style());
+    const display = this.record.display;
+    const cells = this.screenOf(this.shown).cells;
+    // A browser without CompressionStream gets the same pixels in stored blocks.
+    const bytes = typeof CompressionStream === 'function'
+      ? await core.deflatedPng(display, cells, this.style())
+      : core.png(display, cells, this.style());
     if (bytes === null) throw new Error('the picture could not be made: out of memory');
     return new Blob([bytes], { type: 'image/png' });
   }

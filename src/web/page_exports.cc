@@ -13,6 +13,7 @@
 #include "intro/handover_block.h"
 #include "intro/reading_copy.h"
 #include "picture/gif_delay.h"
+#include "picture/png_image_data.h"
 #include "picture/stored_png.h"
 #include "web/page_gif.h"
 #include "web/page_picture.h"
@@ -28,6 +29,7 @@ struct PageState {
   web::PageRun run;
   web::RgbaPicture picture;
   std::vector<std::uint8_t> encoded;
+  picture::PngImageData pngParts;  // the last introPngRows's, for introPngWith
   std::array<double, 6> fields{};
   std::array<std::uint8_t, kCellBytes> cellBytes{};
   std::string classNames;
@@ -165,6 +167,38 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* introPng(const char* className, const s
     const render::IndexedImage image =
         render::drawPicture({classOf(className), cellsFrom(cells)}, styleOf(aspect, monitor));
     if (!picture::encodeStoredPng(image, &state.encoded, nullptr)) return nullptr;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return state.encoded.data();
+}
+
+// The same picture's PNG image data before compression, for the browser to deflate: its
+// rows (introEncodedLength bytes) each after its filter byte; null when it cannot be made.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introPngRows(const char* className,
+                                                      const std::uint8_t* cells, int aspect,
+                                                      const char* monitor) {
+  auto& state = page();
+  state.encoded.clear();
+  try {
+    const render::IndexedImage image =
+        render::drawPicture({classOf(className), cellsFrom(cells)}, styleOf(aspect, monitor));
+    if (!picture::pngImageDataOf(image, &state.pngParts, nullptr)) return nullptr;
+    state.encoded = state.pngParts.rows;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return state.encoded.data();
+}
+
+// The PNG of the last introPngRows with `length` bytes at `zlib` as its image data (a
+// zlib stream of those rows): introEncodedLength bytes, or null when it cannot be made.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* introPngWith(const std::uint8_t* zlib, int length) {
+  auto& state = page();
+  state.encoded.clear();
+  try {
+    state.encoded = picture::pngFileWith(state.pngParts,
+                                         std::vector<std::uint8_t>(zlib, zlib + length));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -318,10 +318,12 @@ TEST(SixelLimit, TheLargestScaleWithinWhatTheTerminalTakes) {
     options.columns = 200;
     options.extraEnv = {"TERM=xterm"};
     PtyProcess intro({kIntro, "--instant"}, diskette.dir(), options);
-    ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds));
+    // The answers are typed before the run can end: they wait in the terminal's input for
+    // the burst, so the verdict does not hang on how fast this test answers.
     intro.type("\x1bP>|XTerm(379)\x1b\\\x1b[6;" + std::to_string(kCellHeight) + ";10t" +
                c.limitReply + "\x1b[?63;1;2;4;6;9;15;16;22;28c");
     const ProcessEnd end = intro.wait(kRunLimitSeconds);
+    ASSERT_TRUE(has(intro.output(), kDa1));
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
     EXPECT_EQ(intro.errorOutput(), "");

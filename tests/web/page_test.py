@@ -33,7 +33,8 @@ CHECK is one of:
   calm          with reduced motion the intro stands finished at once, with a button that
                 plays the animation; ?instant=false and ?aspect=0 read as off
   pictures      toPng() and toGif() give `intro --screenshot` and `--gif` of the same text
-                and options, pixel for pixel, frame for frame, delay for delay
+                and options, pixel for pixel, frame for frame, delay for delay; the PNG
+                deflated by the browser within 15 % of the program's size
   noscript      with scripts off the page shows the finished VGA screen and its words
   memory        a typed array is read by its own byte length; after a large text the page
                 holds no more memory than before it
@@ -838,6 +839,8 @@ class PageTest(unittest.TestCase):
                 png = self.blob_bytes("intro.toPng()")
                 self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
                 self.assertEqual(png_pixels.decode(png), png_pixels.decode(shot))
+                # Deflated by the browser, within 15 % of the program's zlib's best.
+                self.assertLessEqual(len(png), 1.15 * len(shot), "%d against %d" % (len(png), len(shot)))
                 gif = self.blob_bytes("intro.toGif()")
                 expected_size, expected = self.gif_frames(movie)
                 got_size, got = self.gif_frames(gif)

@@ -116,37 +116,43 @@ std::string queryBurst(const TerminalQuestions& questions) {
   return burst;
 }
 
-ReplyParser::Shape ReplyParser::csiShape() const {
-  const std::string_view p = pending_;
+namespace {
+
+SequenceShape csiShape(std::string_view p) {
   for (std::size_t i = 2; i < p.size(); ++i) {
     if (isCsiMiddle(p[i])) continue;
     if (i == p.size() - 1 && isCsiFinal(p[i])) {
-      return isReplyCsi(p) ? Shape::Reply : Shape::NotReply;
+      return isReplyCsi(p) ? SequenceShape::Reply : SequenceShape::NotReply;
     }
-    return Shape::NotReply;
+    return SequenceShape::NotReply;
   }
-  return p.size() > kLongestControlSequence ? Shape::NotReply : Shape::Open;
+  return p.size() > kLongestControlSequence ? SequenceShape::NotReply : SequenceShape::Open;
 }
 
 // A string ends with ESC backslash (an OSC also with BEL); an ESC followed by anything
 // else ends nothing.
-ReplyParser::Shape ReplyParser::stringShape() const {
-  const std::string_view p = pending_;
-  if (p[1] == ']' && p.back() == kBell) return Shape::Reply;
+SequenceShape stringShape(std::string_view p) {
+  if (p[1] == ']' && p.back() == kBell) return SequenceShape::Reply;
   const std::size_t esc = p.find(kEsc, 2);
   if (esc == std::string_view::npos) {
-    return p.size() > kLongestStringReply ? Shape::NotReply : Shape::Open;
+    return p.size() > kLongestStringReply ? SequenceShape::NotReply : SequenceShape::Open;
   }
-  if (esc + 1 == p.size()) return Shape::Open;
-  return p[esc + 1] == '\\' && esc + 2 == p.size() ? Shape::Reply : Shape::NotReply;
+  if (esc + 1 == p.size()) return SequenceShape::Open;
+  return p[esc + 1] == '\\' && esc + 2 == p.size() ? SequenceShape::Reply : SequenceShape::NotReply;
 }
 
-ReplyParser::Shape ReplyParser::shape() const {
-  if (pending_.size() < 2) return Shape::Open;
-  if (pending_[1] == '[') return csiShape();
-  if (beginsString(pending_[1])) return stringShape();
+}  // namespace
+
+SequenceShape sequenceShape(std::string_view sequence) {
+  if (sequence.size() < 2) return SequenceShape::Open;
+  if (sequence[1] == '[') return csiShape(sequence);
+  if (beginsString(sequence[1])) return stringShape(sequence);
   // Escape then a key: Alt with a letter, a function key's SS3, Escape pressed twice.
-  return Shape::NotReply;
+  return SequenceShape::NotReply;
+}
+
+bool isDeviceAttributesReply(std::string_view reply) {
+  return reply.size() >= 4 && reply[1] == '[' && reply[2] == '?' && reply.back() == 'c';
 }
 
 void ReplyParser::takeCsi(std::string_view sequence) {
@@ -156,7 +162,7 @@ void ReplyParser::takeCsi(std::string_view sequence) {
                           ? params[0]
                           : '\0';
   const std::vector<int> numbers = numbersOf(params);
-  if (final == 'c' && marker == '?') {
+  if (isDeviceAttributesReply(sequence)) {
     replies_.answered = true;
     replies_.deviceAttributes = numbers;
   } else if (final == 'c' && marker == '>') {
@@ -220,14 +226,14 @@ void ReplyParser::feed(std::string_view bytes, std::string* keys) {
       continue;
     }
     pending_ += c;
-    switch (shape()) {
-      case Shape::Open:
+    switch (sequenceShape(pending_)) {
+      case SequenceShape::Open:
         break;
-      case Shape::Reply:
+      case SequenceShape::Reply:
         take(pending_);
         pending_.clear();
         break;
-      case Shape::NotReply: {
+      case SequenceShape::NotReply: {
         // What came before the next escape was typed; from that escape on, read again.
         const std::size_t next = pending_.find(kEsc, 1);
         keys->append(pending_, 0, next == std::string::npos ? pending_.size() : next);

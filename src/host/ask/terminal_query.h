@@ -44,6 +44,15 @@ struct TerminalReplies {
 // The bytes of one burst of questions, DA1 last.
 std::string queryBurst(const TerminalQuestions& questions);
 
+// How far an escape sequence begun (`sequence` starts with ESC) goes: still open, a complete
+// reply as a terminal sends it, or not a reply at all (a key). Allocates nothing, so that a
+// signal handler may use it.
+enum class SequenceShape { Open, Reply, NotReply };
+SequenceShape sequenceShape(std::string_view sequence);
+
+// Whether `reply` (a complete reply) is DA1's answer, the last one a burst is owed.
+bool isDeviceAttributesReply(std::string_view reply);
+
 // Splits what a terminal sends back into the replies to the burst and everything else:
 // the keys the user typed meanwhile, kept in order for the next program. Every reply a
 // terminal sends (DA1, DA2, XTVERSION, kitty's, the window reports, mode reports, any OSC,
@@ -62,14 +71,11 @@ class ReplyParser {
   bool heardAny() const { return heardAny_; }
   // An escape sequence has begun and not ended: the rest of a reply may be on its way.
   bool midSequence() const { return !pending_.empty(); }
+  // That sequence's bytes so far.
+  std::string_view pending() const { return pending_; }
   const TerminalReplies& replies() const { return replies_; }
 
  private:
-  // How far `pending_` goes: still open, a complete reply, or not a reply at all.
-  enum class Shape { Open, Reply, NotReply };
-  Shape shape() const;
-  Shape csiShape() const;
-  Shape stringShape() const;
   void take(std::string_view sequence);
   void takeCsi(std::string_view sequence);
 

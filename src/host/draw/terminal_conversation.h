@@ -73,6 +73,7 @@ class TerminalConversation {
   bool readFor(int timeoutMs);
   void keep(std::string_view keys);
   void giveKeysBack();
+  void publish();
   std::chrono::steady_clock::time_point waitEnd() const;
 
   int inFd_;
@@ -88,5 +89,11 @@ class TerminalConversation {
   std::size_t lostKeyBytes_ = 0;
   int refusal_ = 0;
 };
+
+// For a handler of an ending signal (Ctrl-C, SIGTERM, SIGHUP): what the conversation still
+// owes is taken in as awaitAnswers would, within the same bounds, and, with `keysBack`, the
+// keys typed go back to the terminal's input in order; the replies never do. Calls only
+// async-signal-safe functions. Does nothing when no conversation listens.
+void endConversationFromSignal(bool keysBack);
 
 }  // namespace host

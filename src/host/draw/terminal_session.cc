@@ -11,6 +11,7 @@
 
 #include "host/ask/picture_fit.h"
 #include "host/draw/terminal_codes.h"
+#include "host/draw/terminal_conversation.h"
 #include "host/posix/posix_io.h"
 
 namespace host {
@@ -93,7 +94,13 @@ void takeTerminal() {
   continued = 1;
 }
 
+// The answers still owed are taken in first, so that none reaches the shell, and the keys
+// typed go back to it; except after the interrupt and quit keys, on which the terminal
+// throws away the keys it holds (unless NOFLSH is set), and the keys held here with them.
 extern "C" void onEndingSignal(int signal) {
+  const bool flushes = (signal == SIGINT || signal == SIGQUIT) && signalState.haveSettings &&
+                       (signalState.intro.c_lflag & NOFLSH) == 0;
+  endConversationFromSignal(!flushes);
   giveTerminalBackAtTheEnd();
   ::_exit(128 + signal);
 }
