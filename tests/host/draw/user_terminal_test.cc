@@ -121,8 +121,13 @@ std::thread answerLate(PtyPair& pty, std::vector<std::string> pieces, int lateMs
 TEST(UserTerminal, KittysAnswersTurnTheCellsIntoItsPicture) {
   onControllingTerminal([&] {
     PlayedRun run("xterm-kitty", kAuto);
-    ASSERT_TRUE(has(run.out, kDa1Query));
     run.terminal->attach(run.pc.runtime);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          run.out += run.pty.written();
+          return has(run.out, kDa1Query);
+        },
+        kStateLimitSeconds));
     run.pause();
     EXPECT_EQ(run.terminal->graphics(), GraphicsMode::Cells);
     run.pty.send("a" + kKittyOk + kKittyName + "b\x1b[6;20;10t" + kDa1Answer);
