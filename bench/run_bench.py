@@ -490,13 +490,22 @@ def main():
         table.add(f"real-clock run on a silent terminal / {INTRO_TICKS} ticks",
                   f"{ratio:.4f} ({silent['seconds']:.4f} s)", "0.99 to 1.005", "-",
                   0.99 <= ratio <= 1.005)
+        # --instant waits for the answers a terminal owes, up to a bound made for a slow link:
+        # on a silent terminal that bound, on a type that answers no query nothing.
         silentInstant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=xterm-256color"], folder,
                                             ["--answer", "none"]), "--instant, silent")["seconds"]
                          for _ in range(INSTANT_RUNS)]
         table.add(f"--instant on a silent terminal, median of {INSTANT_RUNS} (slowest)",
                   f"{1000 * statistics.median(silentInstant):.1f} ms "
-                  f"({1000 * max(silentInstant):.1f} ms)", "under 50 ms", "-",
-                  max(silentInstant) < 0.050)
+                  f"({1000 * max(silentInstant):.1f} ms)", "within 1.5 s", "-",
+                  max(silentInstant) < 1.5)
+        vt52Instant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=vt52"], folder,
+                                          ["--answer", "none"]), "--instant, vt52")["seconds"]
+                       for _ in range(INSTANT_RUNS)]
+        table.add(f"--instant on TERM=vt52, median of {INSTANT_RUNS} (slowest)",
+                  f"{1000 * statistics.median(vt52Instant):.1f} ms "
+                  f"({1000 * max(vt52Instant):.1f} ms)", "within 100 ms", "-",
+                  max(vt52Instant) < 0.1)
         # The first frame's time: a run asked for cells asks the terminal nothing; on a
         # silent terminal and on one that answers the burst is sent and the frame follows.
         firsts = {}

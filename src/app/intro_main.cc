@@ -118,7 +118,9 @@ int reportStop(const intro::Ending& ending, console::Runtime& runtime, Views& vi
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed standard output gets a stand-in, which no picture may be written to.
+  // A closed standard output gets a stand-in, which no picture may be written to; a closed
+  // standard input one that --check must not take for an empty text.
+  const bool standardInputClosed = !host::isOpenDescriptor(STDIN_FILENO);
   const bool standardOutputClosed = !host::isOpenDescriptor(STDOUT_FILENO);
   host::openClosedStandardDescriptors();
   int exitStatus = 0;
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
   options.pictures.standardOutputClosed = standardOutputClosed;
   if (options.check) {
     const host::Charset charset = options.charset.value_or(host::localeCharset());
-    return app::exitAfterOutput("intro", app::runTextCheck(options.checkFile, charset, std::cout));
+    return app::exitAfterOutput(
+        "intro", app::runTextCheck(options.checkFile, charset, std::cout, standardInputClosed));
   }
 
   host::ignoreWriteFailureSignals();

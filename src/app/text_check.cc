@@ -264,8 +264,13 @@ std::string placeOf(const TextFinding& f, const std::string& name) {
 
 }  // namespace
 
-int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out) {
+int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out,
+                 bool standardInputClosed) {
   const bool standardInput = file && *file == "-";
+  if (standardInput && standardInputClosed) {
+    out << "standard input: cannot be read: it is closed\n";
+    return 1;
+  }
   const std::string name = !file           ? kIntroText
                            : standardInput ? "standard input"
                                            : console::shownText(*file);

@@ -56,7 +56,10 @@ TextReport checkIntroText(pc::Disk& disk, CheckReach reach = CheckReach::WholeTe
 // files (the exact name first, otherwise one that differs only in letter case); "-" is
 // standard input, read to its end when it is a file and only as far as the intro reads
 // when it is a pipe, a terminal or a device, so that an endless one gets its answer too.
+// A standard input that was closed when the program started (`standardInputClosed`) is
+// an error, not the empty text of the stand-in opened in its place.
 // The exit status: 0 when nothing needs a look, 1 otherwise.
-int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out);
+int runTextCheck(const std::optional<std::string>& file, host::Charset charset, std::ostream& out,
+                 bool standardInputClosed = false);
 
 }  // namespace app

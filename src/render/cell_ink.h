@@ -4,7 +4,7 @@
 
 namespace render {
 
-// What an attribute byte asks of its display, decoded once for every output (pictures and
+// How a display shows an attribute byte, decoded once for every output (pictures and
 // terminals): the palette indices of the glyph's pixels and of the rest, whether the bottom
 // row is lit as an underline, and whether the cell blinks.
 struct CellInk {

@@ -313,8 +313,8 @@ class DisketteIntro extends HTMLElement {
              monitor: (this.getAttribute('monitor') || 'green').toLowerCase() };
   }
 
-  // Played at once unless asked otherwise: by `instant`, else by the user's wish for
-  // reduced motion.
+  // Whether a play is instant: as the `instant` attribute says when it is given, otherwise
+  // when the user prefers reduced motion (prefers-reduced-motion).
   instantByDefault() {
     const given = flagOf(this.getAttribute('instant'));
     if (given !== null) return { instant: given, calmed: false };

@@ -185,7 +185,7 @@
 
   // ?display=cga&instant&aspect&monitor=amber: the page's own start, as the element's
   // attributes, which also hold when a play() leaves them out. A flag reads "false", "0"
-  // and "no" as off; without ?instant the element follows the wish for reduced motion.
+  // and "no" as off; without ?instant the element follows prefers-reduced-motion.
   function startFromLink() {
     const query = new URLSearchParams(location.search);
     const display = (query.get('display') || 'vga').toLowerCase();

@@ -11,16 +11,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
 #include "support/pty_run.h"
+#include "support/run_process.h"
 #include "support/sgr_params.h"
 #include "support/temp_dir.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -47,19 +51,34 @@ bool isSixteenColourParam(int p) {
 }
 
 // GNU screen's own files: its socket folder (which must be private), a start-up file that
-// skips its greeting and logs each window's output, and that log (whole once screen ended).
+// skips its greeting, logs each window's output and ends the session with its terminal
+// rather than detaching it, and that log (whole once screen ended). The session `session`
+// of `program` is ended with it, however the test went, so that none outlives the test.
 class ScreenHome {
  public:
-  ScreenHome() {
+  ScreenHome(std::string program, std::string session)
+      : program_(std::move(program)), session_(std::move(session)) {
     ::mkdir(sockets().c_str(), 0700);
-    testing_support::writeFile(rcFile(), "startup_message off\nlogfile " + log() + "\ndeflog on\n");
+    testing_support::writeFile(
+        rcFile(), "startup_message off\nautodetach off\nlogfile " + log() + "\ndeflog on\n");
   }
+  ~ScreenHome() {
+    testing_support::runProcess({program_, "-S", session_, "-X", "quit"}, dir_.dir(),
+                                {"SCREENDIR=" + sockets()});
+    testing_support::waitUntil([&] { return std::filesystem::is_empty(sockets()); },
+                               kRunLimitSeconds);
+  }
+  ScreenHome(const ScreenHome&) = delete;
+  ScreenHome& operator=(const ScreenHome&) = delete;
+  const std::string& session() const { return session_; }
   std::string sockets() const { return dir_.path("sockets"); }
   std::string rcFile() const { return dir_.path("screenrc"); }
   std::string log() const { return dir_.path("window.log"); }
   const std::string& home() const { return dir_.dir(); }
 
  private:
+  std::string program_;
+  std::string session_;
   testing_support::TempDir dir_;
 };
 
@@ -82,7 +101,7 @@ TEST_P(GnuScreen, GetsItsColoursNeverBoldAndNoAnswerReachesTheNextProgram) {
   const std::string program = findInPath("screen");
   if (program.empty()) GTEST_FAIL() << "GNU screen is not installed";
   const Diskette diskette(kSavingProgram);
-  const ScreenHome screen;
+  const ScreenHome screen(program, "intro-test-" + std::to_string(getpid()));
   testing_support::PtyOptions options;
   options.rows = 30;
   options.columns = 100;
@@ -90,8 +109,7 @@ TEST_P(GnuScreen, GetsItsColoursNeverBoldAndNoAnswerReachesTheNextProgram) {
                       "SCREENDIR=" + screen.sockets(), "HOME=" + screen.home()};
   const std::string command = std::string(c.keepSty ? "" : "unset STY; ") + "cd '" +
                               diskette.dir() + "' && exec " + kIntro + " 2> intro-stderr";
-  PtyProcess outer({program, "-c", screen.rcFile(), "-S", "intro-test-" + std::to_string(getpid()),
-                    "sh", "-c", command},
+  PtyProcess outer({program, "-c", screen.rcFile(), "-S", screen.session(), "sh", "-c", command},
                    diskette.dir(), options);
   // The intro's first frame as screen shows it outside: keys typed now come during the start.
   ASSERT_TRUE(outer.runUntil([&] { return has(outer.output(), kTitleWord); }, kRunLimitSeconds))

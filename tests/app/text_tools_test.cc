@@ -239,6 +239,18 @@ TEST_F(TextTools, CheckFindsReadsAndShowsAsTheIntroDoes) {
 
 // Bytes of the text show as the glyphs the PC shows for them, the file's name with escapes:
 // neither retitles the window or makes the terminal type, in any character set.
+// A standard input closed as the program starts is named as such, as glx names it, and never
+// taken for an empty text that has nothing to look at.
+TEST_F(TextTools, CheckOfAClosedStandardInputIsAnError) {
+  const ProcessRun check =
+      runProcess({"/bin/sh", "-c", "exec \"$0\" --check - <&-", kIntro}, dir.dir());
+  EXPECT_EQ(check.exitStatus, 1) << check.out << check.err;
+  EXPECT_EQ(check.out, "standard input: cannot be read: it is closed\n");
+  const ProcessRun info = runProcess({"/bin/sh", "-c", "exec \"$0\" info - <&-", kGlx}, dir.dir());
+  EXPECT_EQ(info.exitStatus, 1) << info.out << info.err;
+  EXPECT_NE(info.out.find("cannot open standard input"), std::string::npos) << info.out;
+}
+
 TEST_F(TextTools, CheckShowsNothingThatActsOnTheTerminal) {
   const std::string codes =
       "\x1b]2;title\x07\x1b[6n\x9b"

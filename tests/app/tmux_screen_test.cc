@@ -214,7 +214,7 @@ class TmuxWindow : public testing::Test {
  protected:
   void SetUp() override {
     tmux_ = findInPath("tmux");
-    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    if (tmux_.empty()) GTEST_FAIL() << "tmux is not installed (scripts/install-deps.sh test)";
     // An empty configuration of the test's own: no user's and no system file.
     testing_support::writeFile(diskette_.path("tmux.conf"), "");
   }

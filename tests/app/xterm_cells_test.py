@@ -41,9 +41,11 @@ CASES = [
     ("COLORTERM=truecolor", {"TERM": "xterm-256color", "COLORTERM": "truecolor"}),
     ("GNU screen", {}),
 ]
-# GNU screen without its greeting. Its messages show on the window's last row for a while,
-# so its window is a row taller than the screen.
-SCREEN_RC = "startup_message off\n"
+# GNU screen without its greeting, and ending with its terminal instead of living on
+# detached. Its messages show on the window's last row for a while, so its window is a row
+# taller than the screen.
+SCREEN_RC = "startup_message off\nautodetach off\n"
+SCREEN_SESSION = "xterm-cells-%d" % os.getpid()
 
 
 def cells(image, left, top, rows=ROWS):
@@ -90,9 +92,6 @@ def best_offset(screen, picture_cells):
 
 
 def run_case(name, env, intro, glx, text, support, work):
-    from PIL import Image
-    from x_terminal import XServer, wait_until
-
     folder = os.path.join(work, name.replace("=", "-"))
     os.makedirs(folder)
     shutil.copy(text, os.path.join(folder, "K7.ASC"))
@@ -103,14 +102,39 @@ def run_case(name, env, intro, glx, text, support, work):
     # xterm sets TERM for its child itself: the case's type is set inside.
     command = ["sh", "-c", "exec env %s %s --instant --display mcga --screenshot pic.png"
                % (settings, intro)]
-    rows, extra = ROWS, {}
+    rows, extra, sockets = ROWS, {}, None
     if name == "GNU screen":
         sockets = os.path.join(folder, "sockets")
         os.mkdir(sockets, 0o700)
         with open(os.path.join(folder, "screenrc"), "w") as f:
             f.write(SCREEN_RC)
-        command = ["screen", "-m", "-c", os.path.join(folder, "screenrc")] + command
+        command = ["screen", "-S", SCREEN_SESSION, "-m", "-c",
+                   os.path.join(folder, "screenrc")] + command
         rows, extra = ROWS + 1, {"SCREENDIR": sockets}
+    try:
+        return compare(folder, command, rows, extra)
+    finally:
+        if sockets is not None:
+            end_screen(sockets)
+
+
+def end_screen(sockets):
+    """Ends the case's GNU screen session, whose window still runs the standing program, and
+    waits until it has gone (its socket with it), so that nothing outlives the test."""
+    from x_terminal import wait_until
+
+    env = dict(os.environ, SCREENDIR=sockets)
+    subprocess.run(["screen", "-S", SCREEN_SESSION, "-X", "quit"], env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: not os.listdir(sockets), 30, "GNU screen's session to end")
+
+
+def compare(folder, command, rows, extra):
+    """The cells where xterm, running `command` in `folder`, differs from the intro's
+    screenshot: a list of (row, column, why), empty when all match."""
+    from PIL import Image
+    from x_terminal import XServer, wait_until
+
     with XServer() as x:
         term = x.start_terminal("xterm", command, cwd=folder, columns=COLUMNS, rows=rows,
                                 font=FONT, env=extra)

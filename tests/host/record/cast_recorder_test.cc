@@ -235,7 +235,10 @@ std::string commandOutput(const std::string& command) {
 
 TEST(CastRecorder, ReplaysWithAsciinema) {
   // asciinema cat needs a terminal; script gives it one, raw so that bytes pass unchanged.
-  if (!haveCommand("asciinema") || !haveCommand("script")) GTEST_SKIP() << "no asciinema";
+  for (const char* tool : {"asciinema", "script"}) {
+    if (!haveCommand(tool))
+      GTEST_FAIL() << tool << " is not installed (scripts/install-deps.sh test)";
+  }
   testing_support::TempOutput out("a.cast");
   pc::VirtualClock clock;
   const auto recorder =
