@@ -62,6 +62,17 @@ HANDOVER_SLACKS = {"--webp --scale 2": 0.020}
 
 # The same on a small machine: two processors (taskset), medians of three interleaved runs,
 # each within 20 ms of a two-processor run without pictures.
+# No thread and no child process to be had (RLIMIT_NPROC 0, which binds only an ordinary
+# user: root runs the intro as nobody): the pictures are encoded by the program's own
+# thread in the long pauses.
+NO_THREADS = ["prlimit", "--nproc=0", "--"]
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+NO_THREAD_ROUNDS = 3
+NO_THREAD_SLACK = 0.050
+NO_THREAD_RUNS = [
+    ("every picture --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
+                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
+]
 TWO_CORES = ["taskset", "-c", "0-1"]
 TWO_CORE_ROUNDS = 3
 TWO_CORE_SLACK = 0.020
@@ -237,6 +248,28 @@ def twoCoreRows(intro, folder):
                      f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
                      f"within {1000 * TWO_CORE_SLACK:.0f} ms of no pictures", "-",
                      late <= TWO_CORE_SLACK))
+    return rows
+
+
+def noThreadRows(intro, folder):
+    """The hand-over with no thread or child process to be had, with pictures and without."""
+    prefix = (AS_NOBODY if os.geteuid() == 0 else []) + NO_THREADS
+    os.chmod(folder, 0o777)
+    seconds = {label: [] for label, _ in [("none", [])] + NO_THREAD_RUNS}
+    for _ in range(NO_THREAD_ROUNDS):
+        for label, args in [("none", [])] + NO_THREAD_RUNS:
+            run = mustSucceed(ptyRun(prefix + [intro] + args, ["TERM=xterm-256color"], folder),
+                              f"the run without threads with {label}")
+            seconds[label].append(run["seconds"])
+    os.chmod(folder, 0o700)
+    without = statistics.median(seconds["none"])
+    rows = []
+    for label, _ in NO_THREAD_RUNS:
+        late = statistics.median(seconds[label]) - without
+        rows.append((f"hand-over, RLIMIT_NPROC 0, {label} (median of {NO_THREAD_ROUNDS})",
+                     f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
+                     f"within {1000 * NO_THREAD_SLACK:.0f} ms of no pictures", "-",
+                     late <= NO_THREAD_SLACK))
     return rows
 
 
@@ -442,6 +475,9 @@ def main():
         print(f"two-processor runs, {TWO_CORE_ROUNDS} rounds ...", flush=True)
         for row in twoCoreRows(intro, folder):
             table.add(*row)
+        print(f"runs without threads, {NO_THREAD_ROUNDS} rounds ...", flush=True)
+        for row in noThreadRows(intro, folder):
+            table.add(*row)
         print("runs under memory limits ...", flush=True)
         for row in memoryLimitRows(intro, folder):
             table.add(*row)
@@ -490,13 +526,22 @@ def main():
         table.add(f"real-clock run on a silent terminal / {INTRO_TICKS} ticks",
                   f"{ratio:.4f} ({silent['seconds']:.4f} s)", "0.99 to 1.005", "-",
                   0.99 <= ratio <= 1.005)
+        # --instant waits for the answers a terminal owes, up to a bound made for a slow link:
+        # on a silent terminal that bound, on a type that answers no query nothing.
         silentInstant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=xterm-256color"], folder,
                                             ["--answer", "none"]), "--instant, silent")["seconds"]
                          for _ in range(INSTANT_RUNS)]
         table.add(f"--instant on a silent terminal, median of {INSTANT_RUNS} (slowest)",
                   f"{1000 * statistics.median(silentInstant):.1f} ms "
-                  f"({1000 * max(silentInstant):.1f} ms)", "under 50 ms", "-",
-                  max(silentInstant) < 0.050)
+                  f"({1000 * max(silentInstant):.1f} ms)", "within 1.5 s", "-",
+                  max(silentInstant) < 1.5)
+        vt52Instant = [mustSucceed(ptyRun([intro, "--instant"], ["TERM=vt52"], folder,
+                                          ["--answer", "none"]), "--instant, vt52")["seconds"]
+                       for _ in range(INSTANT_RUNS)]
+        table.add(f"--instant on TERM=vt52, median of {INSTANT_RUNS} (slowest)",
+                  f"{1000 * statistics.median(vt52Instant):.1f} ms "
+                  f"({1000 * max(vt52Instant):.1f} ms)", "within 100 ms", "-",
+                  max(vt52Instant) < 0.1)
         # The first frame's time: a run asked for cells asks the terminal nothing; on a
         # silent terminal and on one that answers the burst is sent and the frame follows.
         firsts = {}

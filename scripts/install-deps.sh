@@ -6,7 +6,8 @@
 #          the libraries the programs link, the ROM fonts and the rasteriser for them
 #   test   the test suite in addition: GoogleTest, Google Benchmark (the suite builds the
 #          benchmarks), the tools and terminals the tests drive (tmux, GNU screen; xterm,
-#          kitty and mlterm under Xvfb), the web page's toolchain and browser, the packaging tools
+#          kitty, mlterm and Konsole under Xvfb), the web page's toolchain and browser, the
+#          packaging tools
 #   web    the web page in addition: emscripten, node and terser (which makes the page's
 #          own script small)
 #   bench  the benchmarks in addition: Google Benchmark and the peers they are measured against
@@ -28,7 +29,7 @@ test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   python3-fonttools tmux screen asciinema ncurses-term ncurses-bin groff-base man-db webp
   chromium
-  xvfb x11-apps xterm kitty mlterm imagemagick python3-numpy
+  xvfb x11-apps xterm kitty mlterm konsole imagemagick python3-numpy
   "${web[@]}" "${deb[@]}"
 )
 

@@ -61,9 +61,14 @@ def diskette(folder):
                     os.path.join(folder, "MAIN.GLX")], check=True)
 
 
-def intro_command(folder, args):
-    """The intro with its standard error kept, writing its own screenshot."""
+def intro_command(folder, args, through_script=False):
+    """The intro with its standard error kept, writing its own screenshot; with
+    `through_script` on a pty of script(1)'s, which relays every byte to the terminal and
+    back, as a user's recording of a session does."""
     line = " ".join([os.path.join(BUILD, "intro"), "--screenshot", "expected.png"] + args)
+    if through_script:
+        line = "script -qfec '%s 2> intro-stderr' /dev/null" % line
+        return ["sh", "-c", "cd '%s' && exec %s" % (folder, line)]
     return ["sh", "-c", "cd '%s' && exec %s 2> intro-stderr" % (folder, line)]
 
 
@@ -83,22 +88,23 @@ class PicturesInTerminals(unittest.TestCase):
         with open(self.path("intro-stderr"), errors="replace") as f:
             return f.read()
 
-    def run_in(self, terminal, args=(), font_size=12, columns=100):
+    def run_in(self, terminal, args=(), font_size=12, columns=100, through_script=False):
         missing = x_terminal.missing_programs(terminal)
         if missing:
             self.fail("not installed: " + ", ".join(missing))
         x = x_terminal.XServer()
         self.addCleanup(x.__exit__, None, None, None)
         x.__enter__()
-        term = x.start_terminal(terminal, intro_command(self.folder, list(args)),
+        term = x.start_terminal(terminal, intro_command(self.folder, list(args), through_script),
                                 cwd=self.folder, columns=columns, rows=40, font_size=font_size)
         # kitty starts in a second or two and the intro plays in 6.4 s when the machine is
         # idle; the limit is for one whose every core is busy, times wait_until's scale.
         term.wait_for_file(self.path("handed-over"), timeout=120)
         return x, term
 
-    def assert_picture_shows(self, terminal, args, tolerance, columns=100):
-        x, _ = self.run_in(terminal, args, columns=columns)
+    def assert_picture_shows(self, terminal, args, tolerance, columns=100, through_script=False,
+                             top=8):
+        x, _ = self.run_in(terminal, args, columns=columns, through_script=through_script)
         shot = self.path("root.png")
 
         def found():
@@ -111,7 +117,7 @@ class PicturesInTerminals(unittest.TestCase):
             self.fail("%s %s: the intro's screenshot is not on the screen; stderr: %r" %
                       (terminal, args, self.stderr()))
         self.assertLess(where[0], 8, where)
-        self.assertLess(where[1], 8, where)
+        self.assertLess(where[1], top, where)
         self.assertEqual(self.stderr(), "")
         # The next program's cursor: on the first text row below the picture.
         from PIL import Image
@@ -165,6 +171,31 @@ class PicturesInTerminals(unittest.TestCase):
     def test_xterm_vt340_sixel_monochrome(self):
         self.assert_picture_shows("xterm-vt340", ["--display", "mda", "--monitor", "amber"],
                                   SIXEL_TOLERANCE)
+
+    def test_kitty_instant_run_with_every_core_busy(self):
+        """--instant through script(1) ends within moments of its burst: it waits for kitty's
+        answers even when every core is busy, shows the finished screen's pixels, and leaves
+        no answer to be echoed or read by the next program."""
+        burners = [subprocess.Popen(["sh", "-c", "while :; do :; done"],
+                                    stdout=subprocess.DEVNULL, start_new_session=True)
+                   for _ in range(os.cpu_count() or 1)]
+
+        def stop_burners():
+            for burner in burners:
+                burner.kill()
+                burner.wait()
+        self.addCleanup(stop_burners)
+        self.assert_picture_shows("kitty", ["--instant"], 0, through_script=True)
+        with open(self.path("handed-over")) as f:
+            keys = f.read().split()[3]
+        self.assertEqual(keys, "-", "the next program read %r" % bytes.fromhex(keys)
+                         if keys != "-" else "")
+
+    def test_konsole_whole_stills(self):
+        """Konsole answers kitty's query but ignores changed-rectangle frames: the run on the
+        real clock ends showing the finished screen's every pixel."""
+        # Konsole's window has its tool bar above the terminal.
+        self.assert_picture_shows("konsole", [], 0, top=48)
 
     def test_plain_xterm_gets_cells(self):
         self.assert_cells("xterm")

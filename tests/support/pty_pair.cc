@@ -78,13 +78,17 @@ void PtyPair::keepReading() {
 
 std::string PtyPair::written() {
   if (!reader_.joinable()) return readReadyBytes(master);
-  // What the terminal has on its way is read before the bytes are taken.
+  // What the terminal has on its way is read before the bytes are taken: until the master
+  // side has held nothing for a while.
   ::tcdrain(slave);
   std::string bytes;
-  for (int quiet = 0; quiet < 2;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  constexpr int kQuietLooks = 10;
+  for (int quiet = 0; quiet < kQuietLooks;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int unread = 0;
+    if (::ioctl(master, FIONREAD, &unread) != 0) unread = 0;
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (read_.empty()) {
+    if (read_.empty() && unread == 0) {
       ++quiet;
       continue;
     }
@@ -97,6 +101,12 @@ std::string PtyPair::written() {
 
 std::string PtyPair::pendingInput() {
   return readReadyBytes(slave);
+}
+
+int PtyPair::unreadInput() const {
+  int unread = 0;
+  if (::ioctl(slave, FIONREAD, &unread) != 0) return -1;
+  return unread;
 }
 
 void PtyPair::send(const std::string& bytes) {

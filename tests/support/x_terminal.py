@@ -11,7 +11,8 @@
     # leaving the block ends the terminal and the server
 
 Terminals (TERMINALS): "xterm" (plain), "xterm-vt340" (xterm -ti vt340 with decTerminalID vt340
-and 256 colour registers, so it draws sixel), "kitty" (software GL) and "mlterm". Each window is
+and 256 colour registers, so it draws sixel), "kitty" (software GL), "mlterm" and "konsole"
+(its built-in profile, no menu, tab or scroll bar). Each window is
 placed at the screen's top-left (there is no window manager), `columns` x `rows` cells, in
 `font` at `font_size` (points for xterm and kitty, pixels for mlterm). Every terminal gets a
 HOME of its own, so no user configuration reaches it, and its own output goes to a log that
@@ -31,7 +32,7 @@ import time
 
 from wait_scale import wait_scale
 
-TERMINALS = ("xterm", "xterm-vt340", "kitty", "mlterm")
+TERMINALS = ("xterm", "xterm-vt340", "kitty", "mlterm", "konsole")
 
 DEFAULT_FONT = "DejaVu Sans Mono"
 SCREEN_SIZE = (1280, 1024)
@@ -178,6 +179,10 @@ class XServer:
             argv = _kitty_argv(command, columns, rows, font, font_size)
             extra.setdefault("LIBGL_ALWAYS_SOFTWARE", "1")
             extra["KITTY_CONFIG_DIRECTORY"] = os.path.join(home, "kitty")
+        elif terminal == "konsole":
+            argv = _konsole_argv(command, columns, rows, font, font_size)
+            extra.setdefault("QT_QPA_PLATFORM", "xcb")
+            extra.setdefault("XDG_RUNTIME_DIR", home)
         else:
             argv = _mlterm_argv(home, command, columns, rows, font, font_size)
         log_path = os.path.join(home, "terminal.log")
@@ -222,6 +227,19 @@ def _kitty_argv(command, columns, rows, font, font_size):
     for key, value in options.items():
         argv += ["-o", "%s=%s" % (key, value)]
     return argv + list(command)
+
+
+def _konsole_argv(command, columns, rows, font, font_size):
+    properties = {
+        "TerminalColumns": str(columns), "TerminalRows": str(rows),
+        "Font": "%s,%d" % (font, font_size), "ScrollBarPosition": "2",
+        "BlinkingCursorEnabled": "false", "TerminalMargin": "0",
+    }
+    argv = ["konsole", "--separate", "--builtin-profile", "--hide-menubar", "--hide-tabbar",
+            "--notransparency", "-qwindowgeometry", "+0+0"]
+    for key, value in properties.items():
+        argv += ["-p", "%s=%s" % (key, value)]
+    return argv + ["-e"] + list(command)
 
 
 def _mlterm_argv(home, command, columns, rows, font, font_size):

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,38 @@ TEST(TerminalConversation, KeysBeyondTheInputQueueAreCountedAsLost) {
               "intro: " + std::to_string(typed.size() - kept.size()) +
                   " bytes typed while the terminal was asked what it is could not be kept for "
                   "the next program (the terminal's input holds 4 KiB)\n");
+  });
+}
+
+// Bytes that reach the terminal's input after the last look, and wait there unread when
+// listening ends, take their room in the queue first: of the keys kept, only as many as
+// still fit go back, and every other byte is counted (a key given back to a full queue is
+// dropped by the kernel without a word).
+TEST(TerminalConversation, BytesWaitingWhenListeningEndsLeaveLessRoomAndAreCounted) {
+  onControllingTerminal([&] {
+    PtyPair pty;
+    ASSERT_TRUE(makeControlling(pty));
+    if (!keysCanBeGivenBack(pty)) GTEST_SKIP() << "this kernel gives no keys back";
+    host::TerminalConversation conversation(pty.slave, pty.slave, /*toTheEnd=*/true);
+    ASSERT_TRUE(conversation.ask({}));
+    const std::string early(3000, 'e');
+    std::string ignored;
+    ASSERT_TRUE(host::writeAll(pty.master, early + "\x1b[?62;c", &ignored));
+    while (!conversation.replies().answered) {
+      pollfd in{pty.slave, POLLIN, 0};
+      ::poll(&in, 1, -1);
+      conversation.takeWhatCame();
+    }
+    // Typed after the last look: waiting in the queue, unread.
+    const std::string late(2000, 'l');
+    ASSERT_TRUE(host::writeAll(pty.master, late, &ignored));
+    for (int queued = 0; queued < static_cast<int>(late.size());) {
+      ASSERT_EQ(::ioctl(pty.slave, FIONREAD, &queued), 0);
+    }
+    conversation.end();
+    const std::size_t room = host::kInputQueueBytes - late.size();
+    EXPECT_EQ(pty.pendingInput(), late + early.substr(0, room));
+    EXPECT_EQ(conversation.lostKeyBytes(), early.size() - room);
   });
 }
 
