@@ -104,6 +104,8 @@ void WebpRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   try {
     log_.pauseBegins(video, ticks);
     if (!encoder_) return;
+    // On the program's own thread only the long pauses have room for the work.
+    if (!encoder_->hasThread() && ticks < kTicksWorthEncodingOnOwnThread) return;
     // The job takes every frame so far: one that replaces a job still waiting to start
     // also encodes that job's frames, by the end of this pause.
     const auto pause = std::chrono::duration_cast<Clock::duration>(
