@@ -19,14 +19,17 @@ struct ArgbImage {
 
 // How hard libwebp's lossless encoder works on a frame: its method (0 fast to 6 slow) and
 // its quality, which for lossless pictures is effort too (0 to 100); and whether the ways
-// of leaving unchanged pixels transparent are tried one by one (slower, and smaller by a
-// quarter on the intro's screens) or only the encoder's own.
+// of leaving unchanged pixels transparent are tried one by one (kWebpWays encodings, about
+// 1 % smaller on the intro's screens) or only the encoder's own.
 struct WebpEffort {
   int method = 4;
   float quality = 100.0f;
   bool tryKeptRuns = true;
   bool operator==(const WebpEffort&) const = default;
 };
+
+// The encodings of a frame that tries the ways of keeping unchanged runs.
+inline constexpr std::size_t kWebpWays = 7;
 
 // One frame of an animated WebP as it is stored: its picture as libwebp's encoder wrote it
 // (a VP8L bitstream, with its chunk), where that goes on the canvas, and whether its
