@@ -9,7 +9,7 @@ namespace picture {
 // The efforts a WebP frame is encoded with, the smallest file first: method 4 at quality 100
 // with every way of keeping unchanged runs (kWebpWays encodings), the same with the
 // encoder's own way only (within about 1 % of it in a quarter of the time, on the intro's
-// screens), and method 0 at quality 0 (about 15 % larger, in two thirds of that time).
+// screens), and method 0 at quality 0 (15 to 30 % larger, in about two thirds of that time).
 inline constexpr WebpEffort kWebpSmallest{.method = 4, .quality = 100.0f, .tryKeptRuns = true};
 inline constexpr WebpEffort kWebpOneWay{.method = 4, .quality = 100.0f, .tryKeptRuns = false};
 inline constexpr WebpEffort kWebpFastest{.method = 0, .quality = 0.0f, .tryKeptRuns = false};

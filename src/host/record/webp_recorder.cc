@@ -18,13 +18,15 @@ namespace {
 // rest is room for a busier machine than the frames before measured.
 constexpr double kShareOfPause = 0.5;
 
-// The ways a frame is tried at once: as many as the processors and the memory left hold.
-// Fewer than one way's memory left: the WebP cannot be made.
-std::size_t threadsFor(const render::PictureSize& size) {
+// The ways a frame is tried at once: as many as the processors (at most `processors`, 0:
+// no bound) and the memory left hold. Fewer than one way's memory left: the WebP cannot be
+// made.
+std::size_t threadsFor(const render::PictureSize& size, std::size_t processors) {
   const std::size_t perWay = picture::webpBytesPerWay(size.width, size.height);
   const std::size_t room = memoryRoom();
   if (room < perWay) throw std::bad_alloc();
-  return std::min(picture::usableThreads(), room / perWay);
+  const std::size_t usable = picture::usableThreads();
+  return std::min(processors == 0 ? usable : std::min(processors, usable), room / perWay);
 }
 
 // The share of the screen's cells in the rectangle of those that differ from `before`.
@@ -47,8 +49,9 @@ double changedShare(const pc::VideoAdapter::Page& cells, const pc::VideoAdapter:
 
 }  // namespace
 
-WebpRecorder::WebpRecorder(OutputFile& out, render::PictureStyle style, bool encodeInPauses)
-    : out_(out), style_(style) {
+WebpRecorder::WebpRecorder(OutputFile& out, render::PictureStyle style, bool encodeInPauses,
+                           std::size_t processors)
+    : out_(out), style_(style), processors_(processors) {
   if (encodeInPauses) encoder_ = std::make_unique<PauseEncoder>();
 }
 
@@ -73,7 +76,7 @@ void WebpRecorder::encodeFrom(const std::vector<Frame>& frames, pc::DisplayClass
   const double picturePixels = static_cast<double>(size.width) * size.height;
   for (; encodedFrames_ < frames.size(); ++encodedFrames_) {
     const Frame& frame = frames[encodedFrames_];
-    const std::size_t threads = threadsFor(size);
+    const std::size_t threads = threadsFor(size, processors_);
     const double pixels = frame.changedShare * picturePixels;
     const Clock::time_point start = Clock::now();
     picture::WebpEffort effort = picture::kWebpSmallest;

@@ -27,8 +27,10 @@ namespace host {
 // shows, and what is left when the run ends is the end of the file.
 class WebpRecorder : public console::RunObserver {
  public:
+  // `processors`: the most its ways may take at once (0: all there are); a screenshot
+  // encoded in the same pauses leaves it one.
   explicit WebpRecorder(OutputFile& out, render::PictureStyle style = {},
-                        bool encodeInPauses = false);
+                        bool encodeInPauses = false, std::size_t processors = 0);
 
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
@@ -54,6 +56,7 @@ class WebpRecorder : public console::RunObserver {
 
   OutputFile& out_;
   render::PictureStyle style_;
+  std::size_t processors_;
   console::StillLog log_;
   // Written by the encoder's job, and by finish after its wait().
   std::unique_ptr<picture::WebpAnimation> animation_;
