@@ -79,17 +79,18 @@ status=0
 runIn() { # WHO HOME
   local who=$1 home=$2 log start rc
   log=$home/make-test-$(date +%Y%m%d-%H%M%S).log
-  local script="set -e; cd $home; rm -rf intro; git clone -q /intro.bundle intro; cd intro;
+  local script="set -e; cd $home; rm -rf intro; git -c advice.detachedHead=false clone -q /intro.bundle intro; cd intro;
     git log -1 --format='commit %h %s'; make test JOBS=$jobs"
   echo "== make test as $who (log: $dir$log)"
   start=$(date +%s)
   set +e
   if [ "$who" = root ]; then
-    chroot "$dir" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
+    chroot "$dir" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      TERM=dumb \
       bash -c "$script" >"$dir$log" 2>&1
   else
     chroot "$dir" runuser -u "$user" -- env -i HOME="$home" USER="$user" \
-      PATH=/usr/bin:/bin TERM=dumb bash -c "$script" >"$dir$log" 2>&1
+      PATH=/usr/local/bin:/usr/bin:/bin:/usr/games TERM=dumb bash -c "$script" >"$dir$log" 2>&1
   fi
   rc=$?
   set -e

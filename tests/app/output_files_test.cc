@@ -118,39 +118,58 @@ TEST_F(OutputFiles, ANewFileHasTheModeTheUmaskLeaves) {
   }
 }
 
-// An ordinary user (nobody, started by root) writing over files in a shared folder with
-// the sticky bit, as /tmp: a file it may not write is refused before the start; another
-// user's that it may write, or its own in a folder it may not add to, is written in
-// place, keeping its owner and mode.
+// An ordinary user writing over files in a shared folder with the sticky bit, as /tmp: a
+// file it may not write is refused before the start; another user's that it may write, or
+// its own in a folder it may not add to, is written in place, keeping its owner and mode.
+// Run by root, the user is nobody and root makes root's files for it; run by an ordinary
+// user, the user is that one, and root's files are left out (it cannot make them).
 TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
-  if (!isRoot()) GTEST_SKIP() << "files of another user need root to make";
   constexpr uid_t kNobody = 65534;
+  const bool root = isRoot();
+  const uid_t user = root ? kNobody : ::geteuid();
+  const gid_t group = root ? kNobody : ::getegid();
+  const auto asUser = [&](const std::vector<std::string>& options) {
+    return root ? asNobody(options) : intro(options);
+  };
   ASSERT_EQ(::chmod(dir_.dir().c_str(), 01777), 0);
   struct Case {
     const char* name;
-    uid_t owner;
+    bool roots;  // root's file, else the user's
     mode_t mode;
     int status;
     const char* message;  // the start of standard error when refused
   };
   const std::vector<Case> cases{
-      {"roots-readable.png", 0, 0644, 2, "intro: --screenshot: roots-readable.png: cannot write: "},
-      {"roots-secret.png", 0, 0600, 2, "intro: --screenshot: roots-secret.png: cannot write: "},
-      {"roots-shared.png", 0, 0666, 0, ""},
-      {"own.png", kNobody, 0600, 0, ""},
-      {"locked/own.png", kNobody, 0600, 0, ""},  // in a folder only root may add to
+      {"roots-readable.png", true, 0644, 2,
+       "intro: --screenshot: roots-readable.png: cannot write: "},
+      {"roots-secret.png", true, 0600, 2, "intro: --screenshot: roots-secret.png: cannot write: "},
+      {"roots-shared.png", true, 0666, 0, ""},
+      {"own.png", false, 0600, 0, ""},
+      {"own-read-only.png", false, 0444, 2,
+       "intro: --screenshot: own-read-only.png: cannot write: "},
+      {"locked/own.png", false, 0600, 0, ""},  // in a folder the user may not add to
   };
   fs::create_directory(path("locked"));
   const std::string old(100000, 'x');  // longer than the picture: what is left over goes
   for (const auto& c : cases) {
+    if (c.roots && !root) continue;
     writeFile(path(c.name), old);
-    ASSERT_EQ(::chown(path(c.name).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chown(path(c.name).c_str(), c.roots ? 0 : user, c.roots ? 0 : group), 0);
     ASSERT_EQ(::chmod(path(c.name).c_str(), c.mode), 0);
-    const auto run = asNobody({"--screenshot", c.name});
+  }
+  ASSERT_EQ(::chmod(path("locked").c_str(), 0555), 0);
+  // Writable again at the end, however the test ends, so that the folder can be removed.
+  struct Unlock {
+    std::string folder;
+    ~Unlock() { ::chmod(folder.c_str(), 0755); }
+  } unlock{path("locked")};
+  for (const auto& c : cases) {
+    if (c.roots && !root) continue;
+    const auto run = asUser({"--screenshot", c.name});
     EXPECT_EQ(run.exitStatus, c.status) << c.name << ": " << run.err;
     struct stat st {};
     ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, c.owner) << c.name;
+    EXPECT_EQ(st.st_uid, c.roots ? 0 : user) << c.name;
     EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
     const std::string now = readFile(path(c.name));
     if (c.status != 0) {
@@ -164,7 +183,7 @@ TEST_F(OutputFiles, AnOrdinaryUserWritesOnlyWhatItMayAndKeepsTheOwner) {
     }
   }
   // The devices' names, whose files no user may replace.
-  const auto devices = asNobody({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
+  const auto devices = asUser({"--screenshot", "/dev/null", "--gif", "/dev/stdout"});
   EXPECT_EQ(devices.exitStatus, 0) << devices.err;
   EXPECT_EQ(devices.err, "");
   EXPECT_EQ(devices.out.substr(0, 6), "GIF89a");
@@ -590,9 +609,10 @@ TEST_F(OutputFiles, ANameOfTheLongestLengthIsWritten) {
 // The kernel's protected-links rule, whatever the system's setting: in a sticky folder
 // that everyone may write to, a link is followed only by the user it belongs to, or when
 // it belongs to the folder's owner. The link points at a file that both root and nobody
-// may write.
+// may write. Run by an ordinary user, who can make no other user's links or folders, only
+// the cases of one user are played, that user taking root's part.
 TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
-  if (!isRoot()) GTEST_SKIP() << "links of other users need root to make";
+  const bool root = isRoot();
   constexpr uid_t kRoot = 0;
   constexpr uid_t kNobody = 65534;
   constexpr uid_t kOther = 4321;
@@ -618,14 +638,18 @@ TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
   const std::string target = path("target.png");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const bool oneUser = c.folderOwner == kRoot && c.linkOwner == kRoot && c.runner == kRoot;
+    if (!root && !oneUser) continue;
     fs::remove_all(path("shared"));
     fs::create_directory(path("shared"));
-    ASSERT_EQ(::chown(path("shared").c_str(), c.folderOwner, c.folderOwner), 0);
     ASSERT_EQ(::chmod(path("shared").c_str(), c.folderMode), 0);
     writeFile(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
     fs::create_symlink(target, path("shared/x.png"));
-    ASSERT_EQ(::lchown(path("shared/x.png").c_str(), c.linkOwner, c.linkOwner), 0);
+    if (root) {
+      ASSERT_EQ(::chown(path("shared").c_str(), c.folderOwner, c.folderOwner), 0);
+      ASSERT_EQ(::lchown(path("shared/x.png").c_str(), c.linkOwner, c.linkOwner), 0);
+    }
     const std::vector<std::string> options{"--screenshot", "shared/x.png"};
     const auto run = c.runner == kRoot ? intro(options) : asNobody(options);
     EXPECT_TRUE(fs::is_symlink(path("shared/x.png")));
@@ -642,6 +666,7 @@ TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
     }
   }
 
+  if (!root) return;
   // Nor does such a link make a new file for root, whether it is the last part of the name
   // or a folder on the way.
   fs::remove_all(path("shared"));

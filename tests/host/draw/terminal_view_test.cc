@@ -152,7 +152,7 @@ TEST(TerminalView, ARealTerminalEndsUpShowingTheAdapterAfterChangesScrollsBorder
 // cursor may not be in. A real terminal shows each cell where it belongs.
 TEST(TerminalView, ACellAfterThe80thColumnIsPlacedWhereItBelongs) {
   TmuxTerminal terminal;
-  if (!terminal.available()) GTEST_SKIP() << "tmux is not installed";
+  if (!terminal.available()) GTEST_FAIL() << "tmux is not installed (scripts/install-deps.sh test)";
   std::string err;
   const auto type = host::lookUpTerminalType("xterm-256color", &err);
   ASSERT_TRUE(type) << err;

@@ -128,21 +128,31 @@ TEST(DiskErrorFor, GivesEachSystemErrorTheRunTimesNumber) {
 
 constexpr uid_t kNobody = 65534;
 
-// A folder that may be entered but not listed (mode 711), as a user other than its owner
-// finds it: exact names open, other spellings cannot be found. Run as nobody in a child,
-// since root may list every folder.
+// A folder that may be entered but not listed (mode 311), as a user who may not read it
+// finds it: exact names open, other spellings cannot be found. Root may list every folder,
+// so as root the names are looked up as nobody, in a child; an ordinary user owns the
+// folder and may not list it itself.
 TEST(HostDisk, FindsExactNamesInAFolderThatCannotBeListed) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to look the names up as nobody";
+  const bool root = ::geteuid() == 0;
   testing_support::TempDir dir;
   writeFile(dir.path("K7.ASC"), "text");
   std::filesystem::create_directory(dir.path("SUB"));
   writeFile(dir.path("SUB/MAIN.GLX"), "program");
-  for (const std::string& folder : {dir.dir(), dir.path("SUB")}) ::chmod(folder.c_str(), 0711);
+  const std::vector<std::string> folders{dir.dir(), dir.path("SUB")};
+  for (const std::string& folder : folders) ::chmod(folder.c_str(), 0311);
+  // Readable again at the end, so that the folders can be removed.
+  struct Relist {
+    const std::vector<std::string>& folders;
+    ~Relist() {
+      for (const std::string& folder : folders) ::chmod(folder.c_str(), 0755);
+    }
+  } relist{folders};
   ::chmod(dir.path("K7.ASC").c_str(), 0644);
   ::chmod(dir.path("SUB/MAIN.GLX").c_str(), 0644);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+    if (root &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
       ::_exit(2);
     }
     host::HostDisk disk(dir.dir());
