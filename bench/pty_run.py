@@ -6,7 +6,8 @@ Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pix
                  [--flood SECONDS] -- COMMAND [ARG]...
 
 The terminal answers the questions a program asks it as the kind `--answer` names does
-(default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
+(default vt: DA1 only, as every VT-like terminal; konsole: kitty's query, its name and DA1
+with sixel, as Konsole 22.12 answers; none: a terminal that answers nothing);
 `--pixels` fills in the window's size in pixels. `--paste` pastes that many bytes (lines of
 text) as soon as the first question comes, before any answer, as a user pasting during the
 start would. `--resize-storm N` drags the window: once the command has written something,
@@ -34,8 +35,8 @@ import time
 
 ROWS, COLUMNS = 25, 80
 
-# The answers each kind of terminal gives, question by question (as kitty 0.26, xterm as a
-# VT340 and a plain VT answered them).
+# The answers each kind of terminal gives, question by question (as kitty 0.26, Konsole
+# 22.12, xterm as a VT340 and a plain VT answered them).
 DA1 = b"\x1b[c"
 ANSWERS = {
     "none": {},
@@ -43,6 +44,9 @@ ANSWERS = {
     "kitty": {b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": b"\x1b_Gi=31;OK\x1b\\",
               b"\x1b[>0q": b"\x1bP>|kitty(0.26.5)\x1b\\", b"\x1b[16t": b"\x1b[6;19;10t",
               DA1: b"\x1b[?62;c"},
+    "konsole": {b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": b"\x1b_Gi=31;OK\x1b\\",
+                b"\x1b[>0q": b"\x1bP>|Konsole 22.12.3\x1b\\", b"\x1b[16t": b"\x1b[6;19;10t",
+                DA1: b"\x1b[?62;1;4c"},
     "sixel": {b"\x1b[>0q": b"\x1bP>|XTerm(379)\x1b\\",
               DA1: b"\x1b[?63;1;2;4;6;9;15;16;22;28c"},
 }
