@@ -62,6 +62,17 @@ HANDOVER_SLACKS = {"--webp --scale 2": 0.020}
 
 # The same on a small machine: two processors (taskset), medians of three interleaved runs,
 # each within 20 ms of a two-processor run without pictures.
+# No thread and no child process to be had (RLIMIT_NPROC 0, which binds only an ordinary
+# user: root runs the intro as nobody): the pictures are encoded by the program's own
+# thread in the long pauses.
+NO_THREADS = ["prlimit", "--nproc=0", "--"]
+AS_NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+NO_THREAD_ROUNDS = 3
+NO_THREAD_SLACK = 0.050
+NO_THREAD_RUNS = [
+    ("every picture --aspect --scale 4", ["--screenshot", "shot.png", "--gif", "run.gif",
+                                          "--record", "run.cast", "--aspect", "--scale", "4"]),
+]
 TWO_CORES = ["taskset", "-c", "0-1"]
 TWO_CORE_ROUNDS = 3
 TWO_CORE_SLACK = 0.020
@@ -237,6 +248,28 @@ def twoCoreRows(intro, folder):
                      f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
                      f"within {1000 * TWO_CORE_SLACK:.0f} ms of no pictures", "-",
                      late <= TWO_CORE_SLACK))
+    return rows
+
+
+def noThreadRows(intro, folder):
+    """The hand-over with no thread or child process to be had, with pictures and without."""
+    prefix = (AS_NOBODY if os.geteuid() == 0 else []) + NO_THREADS
+    os.chmod(folder, 0o777)
+    seconds = {label: [] for label, _ in [("none", [])] + NO_THREAD_RUNS}
+    for _ in range(NO_THREAD_ROUNDS):
+        for label, args in [("none", [])] + NO_THREAD_RUNS:
+            run = mustSucceed(ptyRun(prefix + [intro] + args, ["TERM=xterm-256color"], folder),
+                              f"the run without threads with {label}")
+            seconds[label].append(run["seconds"])
+    os.chmod(folder, 0o700)
+    without = statistics.median(seconds["none"])
+    rows = []
+    for label, _ in NO_THREAD_RUNS:
+        late = statistics.median(seconds[label]) - without
+        rows.append((f"hand-over, RLIMIT_NPROC 0, {label} (median of {NO_THREAD_ROUNDS})",
+                     f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
+                     f"within {1000 * NO_THREAD_SLACK:.0f} ms of no pictures", "-",
+                     late <= NO_THREAD_SLACK))
     return rows
 
 
@@ -441,6 +474,9 @@ def main():
 
         print(f"two-processor runs, {TWO_CORE_ROUNDS} rounds ...", flush=True)
         for row in twoCoreRows(intro, folder):
+            table.add(*row)
+        print(f"runs without threads, {NO_THREAD_ROUNDS} rounds ...", flush=True)
+        for row in noThreadRows(intro, folder):
             table.add(*row)
         print("runs under memory limits ...", flush=True)
         for row in memoryLimitRows(intro, folder):

@@ -123,7 +123,9 @@ std::unique_ptr<PictureOutputs> PictureOutputs::open(const PictureFiles& files,
     outputs->gif_.emplace(*outputs->gifFile_, files.style, files.encodeInPauses);
   }
   if (outputs->webpFile_) {
-    outputs->webp_.emplace(*outputs->webpFile_, files.style, files.encodeInPauses);
+    // A screenshot encoded in the same pauses counts on one processor for it.
+    const std::size_t processors = outputs->screenshotFile_ ? 1 : 0;
+    outputs->webp_.emplace(*outputs->webpFile_, files.style, files.encodeInPauses, processors);
   }
   outputs->clock_ = &clock;
   outputs->usesStandardOutput_ = toStandardOutput > 0;

@@ -19,14 +19,17 @@ struct ArgbImage {
 
 // How hard libwebp's lossless encoder works on a frame: its method (0 fast to 6 slow) and
 // its quality, which for lossless pictures is effort too (0 to 100); and whether the ways
-// of leaving unchanged pixels transparent are tried one by one (slower, and smaller by a
-// quarter on the intro's screens) or only the encoder's own.
+// of leaving unchanged pixels transparent are tried one by one (kWebpWays encodings, about
+// 1 % smaller on the intro's screens) or only the encoder's own.
 struct WebpEffort {
   int method = 4;
   float quality = 100.0f;
   bool tryKeptRuns = true;
   bool operator==(const WebpEffort&) const = default;
 };
+
+// The encodings of a frame that tries the ways of keeping unchanged runs.
+inline constexpr std::size_t kWebpWays = 7;
 
 // One frame of an animated WebP as it is stored: its picture as libwebp's encoder wrote it
 // (a VP8L bitstream, with its chunk), where that goes on the canvas, and whether its
@@ -46,7 +49,7 @@ struct WebpFrame {
 // all stores what did not change; so the encoder is also handed the rectangle with a
 // previous canvas that differs in the unchanged runs of a row shorter than each of a few
 // lengths, between two changed pixels: it then stores those runs as they are and leaves the
-// rest transparent. The ways are tried on up to `threads` threads at once; the smallest wins.
+// rest transparent. The ways are tried on up to `threads` threads at once; the smallest is kept.
 // Fails with a message in `err`; throws std::bad_alloc.
 std::optional<WebpFrame> chooseWebpFrame(const ArgbImage& image, const ArgbImage* previous,
                                          const WebpEffort& effort, std::size_t threads,

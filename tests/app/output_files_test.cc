@@ -610,7 +610,7 @@ TEST_F(OutputFiles, ANameOfTheLongestLengthIsWritten) {
 // that everyone may write to, a link is followed only by the user it belongs to, or when
 // it belongs to the folder's owner. The link points at a file that both root and nobody
 // may write. Run by an ordinary user, who can make no other user's links or folders, only
-// the cases of one user are played, that user standing for root.
+// the cases of one user are played, that user taking root's part.
 TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
   const bool root = isRoot();
   constexpr uid_t kRoot = 0;

@@ -3,6 +3,7 @@
 // reads the terminal next (the next program, or a shell after an error or a Ctrl-C) must
 // read exactly the keys typed, never an answer.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -149,22 +150,58 @@ INSTANTIATE_TEST_SUITE_P(KittyLate, ErrorEnding, testing::Values(100, 600),
                            return std::to_string(info.param) + "ms";
                          });
 
-// Ctrl-C at 0.3 s of a real-clock run, kitty's answers 0.9 s after the burst: the intro
-// takes them in before it ends, and the shell after it reads nothing.
-TEST(CtrlC, TheShellAfterItReadsNoAnswer) {
+// The intro's process id: the one child of the shell `shell` runs.
+pid_t childOf(pid_t shell) {
+  const std::string children = testing_support::readFile(
+      "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  return children.empty() ? -1 : static_cast<pid_t>(std::stol(children));
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;        // sent to the intro; 0: Ctrl-C typed on the terminal
+  const char* kept;  // what the shell after it reads of the keys "ab"
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndingSignal : public testing::TestWithParam<SignalCase> {};
+
+// An ending signal at 0.3 s of a real-clock run, kitty's answers 0.9 s after the burst: the
+// intro takes them in before it ends, and the shell after it reads no answer. The keys typed
+// go back to it, except after Ctrl-C, on which the terminal throws its keys away.
+TEST_P(EndingSignal, TheShellAfterItReadsNoAnswer) {
+  const SignalCase& c = GetParam();
   const Diskette diskette;
   PtyProcess shell(thenAShell({kIntro}), diskette.dir(), kittyWindow());
   ASSERT_TRUE(shell.runUntil([&] { return has(shell.output(), kDa1Query); }, kRunLimitSeconds));
   const auto burst = std::chrono::steady_clock::now();
+  shell.type("ab");
   shell.runUntil(
       [&] { return std::chrono::steady_clock::now() >= burst + std::chrono::milliseconds(300); },
       kRunLimitSeconds);
-  shell.type("\x03");
+  if (c.signal == 0) {
+    shell.type("\x03");
+  } else {
+    const pid_t intro = childOf(shell.pid());
+    ASSERT_GT(intro, 0);
+    ASSERT_EQ(::kill(intro, c.signal), 0);
+  }
   shell.runUntil(
       [&] { return std::chrono::steady_clock::now() >= burst + std::chrono::milliseconds(900); },
       kRunLimitSeconds);
   shell.type(kKittyAnswers);
-  EXPECT_EQ(shellReads(shell, diskette), "");
+  EXPECT_EQ(shellReads(shell, diskette), c.kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(KittyLate, EndingSignal,
+                         testing::Values(SignalCase{"CtrlC", 0, ""},
+                                         SignalCase{"Sigterm", SIGTERM, "ab"},
+                                         SignalCase{"Sighup", SIGHUP, "ab"}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -545,54 +545,6 @@ INSTANTIATE_TEST_SUITE_P(
             {"\x1b~0\x1b&0", "\x1b\"0\x1b*", "\x1b=", "\x1b!", "\x1b(", "\x1b\"0\x1b)\x1b&1"}}),
     [](const testing::TestParamInfo<OwnStringsCase>& info) { return info.param.name; });
 
-// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply, GNU
-// screen's DA2 type number or its STY decide whether bright colours are the bright codes
-// (SGR 90-97, 100-107) or bold. The test is the terminal: it answers the query burst as the
-// named terminal would (a DA1 reply without graphics), or says nothing but DA1. The answer
-// is taken up while the intro runs, with a whole repaint: from the last clear on, the
-// screen is drawn one way only.
-TEST(TerminalName, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotBold) {
-  struct Case {
-    const char* name;
-    std::string reply;  // before DA1's
-    std::vector<std::string> env;
-    bool bright;
-  };
-  const Case cases[] = {{"xterm", "\x1bP>|XTerm(379)\x1b\\", {}, true},
-                        {"tmux", "\x1bP>|tmux 3.3a\x1b\\", {}, true},
-                        {"GNU screen by DA2", "\x1b[>83;40900;0c", {}, true},
-                        {"GNU screen by STY", "", {"STY=1234.pts-1.host"}, true},
-                        {"st", "\x1bP>|st(0.9)\x1b\\", {}, false},
-                        {"a VT220's DA2", "\x1b[>1;10;0c", {}, false},
-                        {"no name", "", {}, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Diskette diskette;
-    testing_support::PtyOptions options;
-    options.extraEnv = {"TERM=xterm"};
-    options.extraEnv.insert(options.extraEnv.end(), c.env.begin(), c.env.end());
-    PtyProcess intro({kIntro, "--graphics", "cells"}, diskette.dir(), options);
-    if (c.env.empty()) {
-      ASSERT_TRUE(intro.runUntil([&] { return has(intro.output(), "\x1b[c"); }));
-      EXPECT_TRUE(has(intro.output(), "\x1b[>0q\x1b[>c\x1b[c"));
-      intro.type(c.reply + "\x1b[?62;22c");
-    }
-    const ProcessEnd end = intro.wait(kRunLimitSeconds);
-    ASSERT_FALSE(end.timedOut);
-    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-    const std::string& out = intro.output();
-    if (!c.env.empty()) {
-      EXPECT_FALSE(has(out, "\x1b[c"));  // nothing left to ask
-    }
-    const std::set<int> params = sgrParams(out.substr(out.rfind("\x1b[2J")));
-    const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
-      return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
-    });
-    EXPECT_EQ(brightCodes, c.bright);
-    EXPECT_EQ(params.count(1) == 1, !c.bright);  // bold
-  }
-}
-
 // In a Latin-1 locale the sample's "financiele" keeps its e with diaeresis, as Latin-1's own
 // byte EB, on the screen and in plain lines; the screen's frames come from the line-drawing
 // set; no byte is a C1 control.

@@ -103,6 +103,12 @@ std::string PtyPair::pendingInput() {
   return readReadyBytes(slave);
 }
 
+int PtyPair::unreadInput() const {
+  int unread = 0;
+  if (::ioctl(slave, FIONREAD, &unread) != 0) return -1;
+  return unread;
+}
+
 void PtyPair::send(const std::string& bytes) {
   std::string ignored;
   host::writeAll(master, bytes, &ignored);

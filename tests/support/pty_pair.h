@@ -25,6 +25,8 @@ struct PtyPair {
   std::string written();
   // What waits in the terminal's input for its next reader, read now.
   std::string pendingInput();
+  // How many bytes the terminal sent that the slave side has not read yet.
+  int unreadInput() const;
   // Bytes the terminal sends (keys, replies), all of them.
   void send(const std::string& bytes);
   // The window takes this size, in cells and pixels.

@@ -123,6 +123,10 @@ void GraphicsView::resize(const pc::VideoAdapter& video, PixelGeometry window) {
   paintAll(video);
 }
 
+void GraphicsView::leave() {
+  if (mode_ == GraphicsMode::Kitty && shownPicture_) write(kittyDeleteImage(kKittyImageId));
+}
+
 void GraphicsView::finish(const pc::VideoAdapter& video) {
   pauseBegins(video, 0);
 }

@@ -36,6 +36,9 @@ class GraphicsView : public console::RunObserver {
   void paintAll(const pc::VideoAdapter& video);
   void resize(const pc::VideoAdapter& video, PixelGeometry window);
   void setSynchronized(bool synchronized) { synchronized_ = synchronized; }
+  // The view gives way to another (the cells): what the terminal keeps of the picture
+  // apart from the text (kitty's image) is deleted.
+  void leave();
   // The run ends: the screen it ended on, when that is not the still shown.
   void finish(const pc::VideoAdapter& video);
   // The first text row below the picture (from 0): where the next program writes.

@@ -66,6 +66,11 @@ std::string kittyFramePart(const std::vector<std::uint8_t>& png, int imageId, in
                               ",v=" + std::to_string(height) + ",X=1,q=2,");
 }
 
+// d=I: by image id, its data freed too.
+std::string kittyDeleteImage(int imageId) {
+  return "\x1b_Ga=d,d=I,i=" + std::to_string(imageId) + ",q=2\x1b\\";
+}
+
 std::string inlinePicture(const std::vector<std::uint8_t>& png) {
   return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ":" + base64(png) + "\a";
 }

@@ -20,6 +20,10 @@ std::string kittyPicture(const std::vector<std::uint8_t>& png, int imageId);
 std::string kittyFramePart(const std::vector<std::uint8_t>& png, int imageId, int x, int y,
                            int width, int height);
 
+// Image `imageId` deleted with its placements and its data, so that the window shows the
+// text under it again.
+std::string kittyDeleteImage(int imageId);
+
 // The inline images of OSC 1337 (File=inline=1), shown at the picture's own size.
 std::string inlinePicture(const std::vector<std::uint8_t>& png);
 

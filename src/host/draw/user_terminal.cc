@@ -191,6 +191,7 @@ void UserTerminal::attachPicture() {
 }
 
 void UserTerminal::attachCells() {
+  if (picture_) picture_->leave();
   detachViews();
   const WindowSize size = session_->windowSize();
   const TerminalLook look{.codes = codes(),

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/posix/idle_work.h"
 #include "host/posix/memory_room.h"
 
 namespace host {
@@ -30,6 +31,11 @@ PauseEncoder::PauseEncoder() {
   // Under a memory limit every thread shares one heap: each further heap reserves 64 MiB of
   // address space, which the limit counts as taken.
   if (memoryRoom() != SIZE_MAX) ::mallopt(M_ARENA_MAX, 1);
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // None: the jobs wait for the program's own thread (see submit).
+  }
 }
 
 PauseEncoder::~PauseEncoder() {
@@ -40,31 +46,44 @@ PauseEncoder::~PauseEncoder() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
+  idleWork().cancel(this);
 }
 
 void PauseEncoder::submit(std::function<void()> job) {
+  if (!thread_.joinable()) {
+    // No thread to be had: the program's own does the job while it waits for the clock.
+    idleWork().post(this, [job = std::move(job)] { runJob(job); });
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     waiting_ = std::move(job);
   }
   changed_.notify_all();
-  if (thread_.joinable()) return;
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    waiting_ = nullptr;
-  }
 }
 
 void PauseEncoder::wait() {
+  idleWork().runNow(this);
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !running_ && !waiting_; });
 }
 
 bool PauseEncoder::waitFor(std::chrono::milliseconds limit) {
+  // A job that never found a pause would take longer than the limit.
+  idleWork().cancel(this);
   std::unique_lock<std::mutex> lock(mutex_);
   return changed_.wait_for(lock, limit, [this] { return !running_ && !waiting_; });
+}
+
+void PauseEncoder::runJob(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception&) {
+    // No result: the picture is encoded when the run ends.
+  }
+  // The compressors' working memory goes back to the system now, while the program
+  // pauses, rather than being torn down at the hand-over.
+  ::malloc_trim(0);
 }
 
 void PauseEncoder::run() {
@@ -78,14 +97,7 @@ void PauseEncoder::run() {
     std::function<void()> job = std::exchange(waiting_, nullptr);
     running_ = true;
     lock.unlock();
-    try {
-      job();
-    } catch (const std::exception&) {
-      // No result: the picture is encoded when the run ends.
-    }
-    // The compressors' working memory goes back to the system now, while the program
-    // pauses, rather than being torn down at the hand-over.
-    ::malloc_trim(0);
+    runJob(job);
     lock.lock();
     running_ = false;
     changed_.notify_all();

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "host/posix/idle_work.h"
+
 namespace host {
 
 namespace {
@@ -32,6 +34,9 @@ std::uint32_t RealClock::tickCount() {
 }
 
 void RealClock::waitForNextTick() {
+  // Work that found no thread of its own takes the pause's time first; the wait then ends
+  // at once, and the caller counts the ticks that went by meanwhile.
+  if (idleWork().runWaiting()) return;
   const double next = (static_cast<double>(tickCount()) + 1) * pc::kSecondsPerTick;
   // Integer nanoseconds of the boundary, rounded up so the wake-up is never before it.
   const auto offset = static_cast<long long>(std::ceil(next * 1e9));

@@ -13,7 +13,8 @@ class RealClock : public pc::TickClock {
   RealClock();
   std::uint32_t tickCount() override;
   // Sleeps to the next tick boundary; a signal (a window resize, say) ends the sleep early,
-  // so that the run-time handles the event at once.
+  // so that the run-time handles the event at once. Work waiting in idleWork() is done
+  // first, in place of the sleep.
   void waitForNextTick() override;
   double elapsedSeconds() override;
   // While `fd` is 0 or more, input there ends the sleep early as a signal does: the

@@ -130,7 +130,10 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   if (outOfMemory_) return;
   try {
     log_.pauseBegins(video, ticks);
-    if (!encoder_ || ticks < kTicksWorthEncodingGif) return;
+    if (!encoder_) return;
+    if (ticks < (encoder_->hasThread() ? kTicksWorthEncodingGif : kTicksWorthEncodingOnOwnThread)) {
+      return;
+    }
     // The screen does not change during the pause: if nothing follows, the GIF ends on it.
     std::vector<render::AnimationFrame> frames = framesEndingOn(video.visiblePage(), log_.ticks());
     const pc::DisplayClass displayClass = video.displayClass();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "host/output/output_file.h"
 #include "host/output/pause_encoder.h"
 #include "picture/webp_animation.h"
+#include "picture/webp_plan.h"
 #include "render/picture_style.h"
 
 namespace host {
@@ -24,8 +27,10 @@ namespace host {
 // shows, and what is left when the run ends is the end of the file.
 class WebpRecorder : public console::RunObserver {
  public:
+  // `processors`: the most its ways may take at once (0: all there are); a screenshot
+  // encoded in the same pauses leaves it one.
   explicit WebpRecorder(OutputFile& out, render::PictureStyle style = {},
-                        bool encodeInPauses = false);
+                        bool encodeInPauses = false, std::size_t processors = 0);
 
   void pauseBegins(const pc::VideoAdapter& video, int ticks) override;
 
@@ -35,23 +40,31 @@ class WebpRecorder : public console::RunObserver {
   bool finish(const pc::VideoAdapter& video, std::string* err);
 
  private:
+  using Clock = std::chrono::steady_clock;
   struct Frame {
     pc::VideoAdapter::Page cells{};
     long startTick = 0;
+    double changedShare = 1;  // of the picture, about: the cells that changed over the last
   };
 
-  // Encodes the frames not yet in the animation; throws std::bad_alloc. The encoder's
-  // job runs it during the run, and finish after that job's end.
+  // Encodes the frames not yet in the animation, by `deadline` where there is one (nothing:
+  // the smallest file, whatever the time); throws std::bad_alloc. The encoder's job runs
+  // it during the run, and finish after that job's end.
   void encodeFrom(const std::vector<Frame>& frames, pc::DisplayClass displayClass,
-                  const picture::WebpEffort& effort);
+                  std::optional<Clock::time_point> deadline);
   std::vector<Frame> framesSoFar() const;
 
   OutputFile& out_;
   render::PictureStyle style_;
+  std::size_t processors_;
   console::StillLog log_;
   // Written by the encoder's job, and by finish after its wait().
   std::unique_ptr<picture::WebpAnimation> animation_;
   std::size_t encodedFrames_ = 0;
+  picture::WebpPace pace_;
+  // The end of the newest pause, which a job begun in an earlier one may use too: set by
+  // pauseBegins, read by the encoder's job.
+  std::atomic<Clock::rep> latestDeadline_{0};
   std::string failure_;  // the animation failed: why
   bool jobOutOfMemory_ = false;
   bool outOfMemory_ = false;  // a pause could not be recorded: the animation has a gap

@@ -215,11 +215,11 @@ TEST(TerminalProfile, TheLargestWindowIsWorkedOutWide) {
 // A VT52 shows 7-bit bytes only, whatever the locale: its own graphics set and ASCII.
 TEST(TerminalProfile, AVt52GetsNoByteAbove127InAUtf8Locale) {
   const host::TerminalProfile profile = host::profileOf(factsFor("vt52"), kCells);
+  const host::GlyphSet glyphs = host::GlyphSet::forCharset(profile.charset, *profile.type);
   int fromItsSet = 0;
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const auto glyph = host::GlyphSet::forCharset(profile.charset, *profile.type)
-                           .glyph(static_cast<std::uint8_t>(code));
+    const auto glyph = glyphs.glyph(static_cast<std::uint8_t>(code));
     for (const char byte : glyph.bytes) EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
     fromItsSet += glyph.lineDrawing ? 1 : 0;
   }

@@ -8,12 +8,14 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "support/base64.h"
 #include "support/pty_pair.h"
+#include "support/sgr_params.h"
 #include "support/test_pc.h"
 #include "support/wait_limit.h"
 
@@ -48,7 +50,7 @@ std::vector<int> kittyImageWidths(const std::string& out);
 // terminal on the pty's slave side.
 struct PlayedRun {
   explicit PlayedRun(const char* term, host::TerminalRequest request = {},
-                     host::KernelWindow window = {50, 200, 2000, 1000}) {
+                     host::KernelWindow window = {50, 200, 2000, 1000}, bool insideScreen = false) {
     pty.resize(window.rows, window.columns, window.xPixels, window.yPixels);
     EXPECT_TRUE(testing_support::makeControlling(pty));
     givesBack = testing_support::keysCanBeGivenBack(pty);
@@ -56,6 +58,7 @@ struct PlayedRun {
     host::TerminalEnvironment environment;
     environment.term = term;
     environment.charset = host::Charset::Utf8;
+    environment.insideScreen = insideScreen;
     terminal.emplace(pty.slave, pty.slave, environment, request);
     out += pty.written();
   }
@@ -78,6 +81,13 @@ struct PlayedRun {
           return done();
         },
         kStateLimitSeconds, std::chrono::milliseconds(5));
+  }
+  // Pauses until the terminal's input has been read, then once more, so that what it said
+  // is taken up.
+  bool pauseUntilRead() {
+    const bool read = pauseUntil([&] { return pty.unreadInput() == 0; });
+    pause();
+    return read;
   }
   void handOver() {
     std::string err;
@@ -145,7 +155,7 @@ TEST(UserTerminal, KittysAnswersTurnTheCellsIntoItsPicture) {
 
 // The window shrinks and grows back while kitty shows the picture: each resize chooses the
 // scale again, 2000 x 1000 holds 1440 x 800, 1000 x 800 only 720 x 400, 600 x 300 nothing,
-// which turns the picture into cells with the note.
+// which turns the picture into cells with the note, and kitty's image is deleted.
 TEST(UserTerminal, AResizeChoosesThePicturesScaleAgain) {
   onControllingTerminal([&] {
     PlayedRun run("xterm-kitty", kAuto);
@@ -171,6 +181,8 @@ TEST(UserTerminal, AResizeChoosesThePicturesScaleAgain) {
       }));
       if (step.width > 0) {
         EXPECT_EQ(kittyImageWidths(run.out).back(), step.width);
+      } else {
+        EXPECT_TRUE(has(run.out, "\x1b_Ga=d,d=I,i=1,")) << "kitty's image is not deleted";
       }
     }
     testing::internal::CaptureStderr();
@@ -253,6 +265,46 @@ TEST(UserTerminal, AnswersAfterDa1AndAnErrorsEndingAreKeptFromTheShell) {
       EXPECT_EQ(run.pty.pendingInput(), run.keysBack("ab"));
     }
   });
+}
+
+// TERM=xterm says eight colours; the terminal's own name in its XTVERSION reply, GNU
+// screen's DA2 type number or its STY decide whether bright colours are the bright codes
+// (SGR 90-97, 100-107) or bold. The answer is taken up while the intro runs, with a whole
+// repaint: from the last clear on, the screen is drawn one way only.
+TEST(UserTerminal, ATerminalThatNamesItselfWithSixteenColoursGetsBrightCodesNotBold) {
+  struct Case {
+    const char* name;
+    std::string reply;  // before DA1's
+    bool insideScreen;  // STY is set
+    bool bright;
+  };
+  const Case cases[] = {{"xterm", "\x1bP>|XTerm(379)\x1b\\", false, true},
+                        {"tmux", "\x1bP>|tmux 3.3a\x1b\\", false, true},
+                        {"GNU screen by DA2", "\x1b[>83;40900;0c", false, true},
+                        {"GNU screen by STY", "", true, true},
+                        {"st", "\x1bP>|st(0.9)\x1b\\", false, false},
+                        {"a VT220's DA2", "\x1b[>1;10;0c", false, false},
+                        {"no name", "", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    onControllingTerminal([&] {
+      PlayedRun run("xterm", {}, {50, 200, 2000, 1000}, c.insideScreen);
+      run.terminal->attach(run.pc.runtime);
+      run.pause();
+      // Inside GNU screen nothing is left to ask.
+      EXPECT_EQ(has(run.out, "\x1b[>0q\x1b[>c\x1b[c"), !c.insideScreen);
+      if (!c.insideScreen) run.pty.send(c.reply + "\x1b[?62;22c");
+      ASSERT_TRUE(run.pauseUntilRead());
+      run.handOver();
+      const std::set<int> params =
+          testing_support::sgrParams(run.out.substr(run.out.rfind("\x1b[2J")));
+      const bool brightCodes = std::any_of(params.begin(), params.end(), [](int p) {
+        return (p >= 90 && p <= 97) || (p >= 100 && p <= 107);
+      });
+      EXPECT_EQ(brightCodes, c.bright);
+      EXPECT_EQ(params.count(1) == 1, !c.bright);  // bold
+    });
+  }
 }
 
 // A type that answers no query is not asked.

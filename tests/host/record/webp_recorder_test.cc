@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "console/still_log.h"
@@ -32,11 +30,6 @@ std::vector<render::Image> drawnStills(const console::StillLog& log, pc::Display
 
 bool sameImage(const render::Image& a, const render::Image& b) {
   return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
-}
-
-std::vector<char> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int msAt(long tick) {
@@ -75,9 +68,10 @@ TEST(WebpRecorder, RecordsTheWholeIntroAsOneFramePerStillOnThePcsClock) {
   }
 }
 
-// Frames encoded one by one in the pauses make the very file encoded at the end.
-TEST(WebpRecorder, EncodingInThePausesMakesTheSameFile) {
-  std::vector<std::vector<char>> files;
+// Frames encoded one by one in the pauses, with whatever effort the time left, make the
+// frames and times of the file encoded at the end.
+TEST(WebpRecorder, EncodingInThePausesMakesTheSameFrames) {
+  std::vector<ReadWebp> files;
   for (const bool inPauses : {false, true}) {
     testing_support::TempOutput out("intro.webp");
     testing_support::TestPc pc(pc::DisplayClass::Cga);
@@ -86,10 +80,14 @@ TEST(WebpRecorder, EncodingInThePausesMakesTheSameFile) {
     ASSERT_TRUE(testing_support::runWholeIntro(pc, testing_support::sampleIntroText()).handedOver);
     std::string err;
     ASSERT_TRUE(recorder.finish(pc.machine.video, &err)) << err;
-    files.push_back(fileBytes(out.path()));
+    files.push_back(testing_support::readWebp(out.path()));
   }
-  EXPECT_FALSE(files[0].empty());
-  EXPECT_TRUE(files[0] == files[1]);
+  ASSERT_EQ(files[0].frames.size(), 13u);
+  ASSERT_EQ(files[1].frames.size(), files[0].frames.size());
+  for (std::size_t i = 0; i < files[0].frames.size(); ++i) {
+    EXPECT_TRUE(sameImage(files[1].frames[i], files[0].frames[i])) << "frame " << i;
+  }
+  EXPECT_EQ(files[1].endsMs, files[0].endsMs);
 }
 
 // Each frame stores only what changed, in the ways chooseWebpFrame tries; as a viewer
