@@ -3,15 +3,17 @@
 
 Usage: pty_run.py [--cwd DIR] [--env NAME=VALUE]... [--size ROWSxCOLUMNS] [--pixels WxH]
                  [--answer vt|kitty|sixel|none] [--paste BYTES] [--resize-storm N]
-                 -- COMMAND [ARG]...
+                 [--flood SECONDS] -- COMMAND [ARG]...
 
 The terminal answers the questions a program asks it as the kind `--answer` names does
-(default vt: DA1 only, as every VT-like terminal; none: a terminal that answers nothing);
+(default vt: DA1 only, as every VT-like terminal; konsole: kitty's query, its name and DA1
+with sixel, as Konsole 22.12 answers; none: a terminal that answers nothing);
 `--pixels` fills in the window's size in pixels. `--paste` pastes that many bytes (lines of
 text) as soon as the first question comes, before any answer, as a user pasting during the
 start would. `--resize-storm N` drags the window: once the command has written something,
 N resizes of a row or a column, one every 16 ms (a window manager's frame), ending at the
-size the run started with.
+size the run started with. `--flood SECONDS` types NUL bytes as fast as the terminal takes
+them for that long from the command's first output, as a terminal whose input floods.
 
 Prints one line of JSON: the bytes read from the terminal's master side until the command
 closed it, the wall seconds from just before the fork to the command's exit, its exit
@@ -33,8 +35,8 @@ import time
 
 ROWS, COLUMNS = 25, 80
 
-# The answers each kind of terminal gives, question by question (as kitty 0.26, xterm as a
-# VT340 and a plain VT answered them).
+# The answers each kind of terminal gives, question by question (as kitty 0.26, Konsole
+# 22.12, xterm as a VT340 and a plain VT answered them).
 DA1 = b"\x1b[c"
 ANSWERS = {
     "none": {},
@@ -42,6 +44,9 @@ ANSWERS = {
     "kitty": {b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": b"\x1b_Gi=31;OK\x1b\\",
               b"\x1b[>0q": b"\x1bP>|kitty(0.26.5)\x1b\\", b"\x1b[16t": b"\x1b[6;19;10t",
               DA1: b"\x1b[?62;c"},
+    "konsole": {b"\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\": b"\x1b_Gi=31;OK\x1b\\",
+                b"\x1b[>0q": b"\x1bP>|Konsole 22.12.3\x1b\\", b"\x1b[16t": b"\x1b[6;19;10t",
+                DA1: b"\x1b[?62;1;4c"},
     "sixel": {b"\x1b[>0q": b"\x1bP>|XTerm(379)\x1b\\",
               DA1: b"\x1b[?63;1;2;4;6;9;15;16;22;28c"},
 }
@@ -59,6 +64,7 @@ def parseArgs():
     parser.add_argument("--answer", choices=sorted(ANSWERS), default="vt")
     parser.add_argument("--paste", type=int, default=0)
     parser.add_argument("--resize-storm", type=int, default=0)
+    parser.add_argument("--flood", type=float, default=0.0)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
     if args.command and args.command[0] == "--":
@@ -115,6 +121,32 @@ def offer(master, pending):
 
 
 STORM_INTERVAL = 0.016
+FLOOD_BLOCK = b"\0" * 65536
+
+
+class Flood:
+    """NUL bytes typed as fast as the terminal takes them, for a while."""
+
+    def __init__(self, master, seconds):
+        self.master = master
+        self.seconds = seconds
+        self.until = None
+        self.sent = 0
+
+    def begin(self):
+        if self.until is None and self.seconds > 0:
+            self.until = time.monotonic() + self.seconds
+
+    def on(self):
+        return self.until is not None and time.monotonic() < self.until
+
+    def send(self):
+        if not self.on():
+            return
+        try:
+            self.sent += os.write(self.master, FLOOD_BLOCK)
+        except BlockingIOError:
+            pass
 
 
 class Storm:
@@ -165,11 +197,16 @@ def main():
     held = b""  # the answers, held back until the paste is written
     storm = Storm(master, args.resize_storm, [int(n) for n in args.size.split("x")],
                   [int(n) for n in args.pixels.split("x")])
+    flood = Flood(master, args.flood)
     os.set_blocking(master, False)
     while True:
-        writing = [master] if pasting or held else []
-        readable, _, _ = select.select([master], writing, [], storm.timeout())
+        writing = [master] if pasting or held or flood.on() else []
+        timeout = storm.timeout()
+        if flood.on():
+            timeout = 0.001 if timeout is None else min(timeout, 0.001)
+        readable, _, _ = select.select([master], writing, [], timeout)
         storm.send()
+        flood.send()
         if not readable:
             pasting = offer(master, pasting)
             if not pasting:
@@ -185,6 +222,7 @@ def main():
             break
         received += chunk
         storm.begin()
+        flood.begin()
         arrivals.append((time.monotonic() - start, len(received)))
         if paste and DA1 in received:
             pasting, paste = paste, b""
@@ -205,7 +243,8 @@ def main():
             json.dump(arrivals, out)
     print(json.dumps({"bytes": len(received), "seconds": seconds,
                       "status": os.waitstatus_to_exitcode(status),
-                      "cpu": usage.ru_utime + usage.ru_stime, "maxRssKiB": usage.ru_maxrss}))
+                      "cpu": usage.ru_utime + usage.ru_stime, "maxRssKiB": usage.ru_maxrss,
+                      "flooded": flood.sent}))
 
 
 if __name__ == "__main__":

@@ -15,7 +15,8 @@ namespace picture {
 namespace {
 
 // The unchanged runs shorter than these, between two changes of their row, are stored as
-// they are; 0 is the encoder's own way. Each of them won on some frame of the intro's.
+// they are; 0 is the encoder's own way. Each of them was the smallest on some frame of
+// the intro's.
 constexpr int kKeptRunLengths[kWebpWays] = {0, 2, 4, 8, 16, 64, INT_MAX};
 
 // The part of a picture a frame stores. WebP frames start on even pixels.

@@ -49,7 +49,7 @@ struct WebpFrame {
 // all stores what did not change; so the encoder is also handed the rectangle with a
 // previous canvas that differs in the unchanged runs of a row shorter than each of a few
 // lengths, between two changed pixels: it then stores those runs as they are and leaves the
-// rest transparent. The ways are tried on up to `threads` threads at once; the smallest wins.
+// rest transparent. The ways are tried on up to `threads` threads at once; the smallest is kept.
 // Fails with a message in `err`; throws std::bad_alloc.
 std::optional<WebpFrame> chooseWebpFrame(const ArgbImage& image, const ArgbImage* previous,
                                          const WebpEffort& effort, std::size_t threads,

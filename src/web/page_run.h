@@ -29,8 +29,8 @@ struct PageRun {
 // The sample intro text built into the page.
 std::string_view sampleIntroText();
 
-// Plays the intro with `introText` as K7.ASC on a stand-in PC of the class, and a next
-// program the page stands in for as MAIN.GLX. No text: the user's K7.ASC was too large for
+// Plays the intro with `introText` as K7.ASC on a stand-in PC of the class, and as MAIN.GLX
+// a next program whose place the page takes. No text: the user's K7.ASC was too large for
 // the browser's memory, and opening it fails as out of memory.
 PageRun runOnPage(pc::DisplayClass displayClass, std::optional<std::string> introText);
 

@@ -13,14 +13,12 @@
 #include "support/files.h"
 #include "support/glx_file.h"
 #include "support/programs.h"
-#include "support/pty_process.h"
+#include "support/pty_run.h"
 #include "support/stray_control.h"
 
 namespace {
 
-using testing_support::Diskette;
 using testing_support::glxFile;
-using testing_support::kIntro;
 using testing_support::kQuietProgram;
 using testing_support::writeFile;
 
@@ -116,8 +114,8 @@ TEST(BadInput, EachFileEitherPlaysOrStopsWithItsErrorWithoutTakingOverTheTermina
     SCOPED_TRACE(row.what);
     const Diskette diskette(kQuietProgram, hostileText());
     row.prepare(diskette);
-    testing_support::PtyProcess intro({kIntro, "--instant"}, diskette.dir());
-    const testing_support::ProcessEnd end = intro.wait(60);
+    PtyProcess intro({kIntro, "--instant"}, diskette.dir());
+    const ProcessEnd end = intro.wait(kRunLimitSeconds);
 
     ASSERT_FALSE(end.timedOut);
     EXPECT_EQ(end.signal, 0);

@@ -576,6 +576,10 @@ TEST_F(OutputFiles, AnOutputThatReachesAnInputThroughALinkIsThatInput) {
        "intro: --screenshot: program-link.png: is the next program MAIN.GLX"},
       {{"--record", "here/kept/../keep/K7.ASC"},
        "intro: --record: here/kept/../keep/K7.ASC: is the intro text K7.ASC"},
+      // A new name that the intro's lookup would take for its file, in its folder reached
+      // through a link.
+      {{"--gif", "here/main.glx"},
+       "intro: --gif: here/main.glx: the intro would take it for the next program MAIN.GLX"},
   };
   const std::string text = readFile(path("K7.ASC"));
   const std::string program = readFile(path("MAIN.GLX"));
@@ -610,7 +614,7 @@ TEST_F(OutputFiles, ANameOfTheLongestLengthIsWritten) {
 // that everyone may write to, a link is followed only by the user it belongs to, or when
 // it belongs to the folder's owner. The link points at a file that both root and nobody
 // may write. Run by an ordinary user, who can make no other user's links or folders, only
-// the cases of one user are played, that user standing for root.
+// the cases of one user are played, that user taking root's part.
 TEST_F(OutputFiles, ALinkInASharedFolderIsFollowedOnlyAsTheKernelWould) {
   const bool root = isRoot();
   constexpr uid_t kRoot = 0;

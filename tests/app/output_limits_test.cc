@@ -1,7 +1,11 @@
 // Pictures on a system that holds back what writing them needs: no /proc, a full disk, a
 // file-size limit; on real runs of the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "support/diskette.h"
 #include "support/files.h"
 #include "support/programs.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_limit.h"
 
 namespace {
 
@@ -146,6 +152,68 @@ TEST_F(OutputLimits, AFileWrittenInPlaceKeepsItsOldBytesWhenTheNewOnesDoNotFit) 
       std::string::npos)
       << full.err;
   EXPECT_TRUE(readFile(path("after.gif")) == old) << "the old bytes are gone";
+}
+
+// The intro run with `out` as its standard output and standard error in `errFile`, in
+// `dir`; its exit status, or -1 when it had not ended within the wait limit (it is then
+// killed).
+int runWithOutput(const std::vector<std::string>& argv, const std::string& dir, int out,
+                  const std::string& errFile) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  const bool ended =
+      testing_support::waitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 60);
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A GIF to a socket or a pipe whose reader never reads, with less room than the GIF takes:
+// the output is given up once the reader has taken nothing for a while, the failure is
+// reported, and the hand-over comes (the reader is never read while the run lasts).
+TEST_F(OutputLimits, AReaderThatNeverReadsHoldsTheHandOverNoLonger) {
+  constexpr int kSmallRoom = 4096;
+  for (const bool socket : {true, false}) {
+    SCOPED_TRACE(socket ? "a socket" : "a pipe");
+    int ends[2];
+    if (socket) {
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+      ASSERT_EQ(::setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &kSmallRoom, sizeof kSmallRoom), 0);
+      ASSERT_EQ(::setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &kSmallRoom, sizeof kSmallRoom), 0);
+    } else {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, kSmallRoom), 0);
+    }
+    // A next program that writes nothing there, which would wait for the reader too.
+    const testing_support::Diskette quiet;
+    const int status = runWithOutput({kIntro, "--instant", "--gif", "-"}, quiet.dir(), ends[1],
+                                     quiet.path("err.txt"));
+    ::close(ends[0]);
+    ::close(ends[1]);
+    const std::string err = readFile(quiet.path("err.txt"));
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(quiet.handedOver());
+    EXPECT_NE(err.find("intro: --gif: -: cannot write: its reader took nothing for "),
+              std::string::npos)
+        << err;
+  }
 }
 
 }  // namespace

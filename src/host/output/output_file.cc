@@ -1,12 +1,15 @@
 #include "host/output/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -130,6 +133,7 @@ std::unique_ptr<OutputFile> OutputFile::openDescriptor(const std::string& name, 
   if (::fstat(fd, &st) == 0) {
     file->existing_ = identityOf(st);
     file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    file->setReader(st);
   }
   return file;
 }
@@ -157,6 +161,7 @@ std::unique_ptr<OutputFile> OutputFile::openByName(const std::string& name,
     if (fd < 0) return refuse("cannot open", errno);
     std::unique_ptr<OutputFile> file(new OutputFile(name, Kind::InPlace, UniqueFd(fd)));
     file->stream_ = S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode);
+    file->setReader(st);
     if (const auto why = descriptorRefusal(fd, rules)) return refuse(*why, 0);
     if (!S_ISSOCK(st.st_mode) && !file->isFile(st)) return refuse("changed while it was opened", 0);
     return file;
@@ -257,10 +262,47 @@ bool OutputFile::write(std::string_view bytes, std::string* err) {
     }
     return true;
   }
+  if (reader_ != Reader::None) return writeToReader(bytes, err);
   std::string why;
   if (writeAll(fd_.get(), bytes, &why)) return true;
   if (err) *err = console::shownText(name_) + ": cannot write: " + why;
   return false;
+}
+
+void OutputFile::setReader(const struct stat& st) {
+  if (S_ISSOCK(st.st_mode)) reader_ = Reader::Socket;
+  if (S_ISFIFO(st.st_mode)) reader_ = Reader::Pipe;
+}
+
+// Each piece is one that the reader's side has room for, so that no write waits in the
+// kernel: a socket's is sent without waiting, a pipe's is at most PIPE_BUF bytes, which a
+// pipe with room takes whole. Between pieces the wait for room is bounded.
+bool OutputFile::writeToReader(std::string_view bytes, std::string* err) {
+  auto stalled = [&] {
+    stalled_ = true;
+    if (err) {
+      *err = console::shownText(name_) + ": cannot write: its reader took nothing for " +
+             std::to_string(kMostReaderStallSeconds) + " s; the rest is not written";
+    }
+    return false;
+  };
+  if (stalled_) return stalled();
+  while (!bytes.empty()) {
+    pollfd room{fd_.get(), POLLOUT, 0};
+    const int ready = ::poll(&room, 1, kMostReaderStallSeconds * 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return stalled();
+    ssize_t taken = 0;
+    if (reader_ == Reader::Socket) {
+      taken = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    } else {
+      taken = ::write(fd_.get(), bytes.data(), std::min<std::size_t>(bytes.size(), PIPE_BUF));
+    }
+    if (taken < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (taken < 0) return fail("cannot write", errno, err);
+    bytes.remove_prefix(static_cast<std::size_t>(taken));
+  }
+  return true;
 }
 
 bool OutputFile::write(std::span<const std::uint8_t> bytes, std::string* err) {

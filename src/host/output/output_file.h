@@ -49,9 +49,15 @@ struct OutputRules {
 //   system's setting (see resolveOutputPlace), and its target written as above; the
 //   target's folder is opened once and everything after is done relative to it;
 // - anything else (a character device such as /dev/null, a FIFO, a socket) is opened and
-//   written in place, never replaced or removed. Opening a FIFO waits for its reader.
+//   written in place, never replaced or removed. Opening a FIFO waits for its reader. A
+//   pipe, a FIFO or a socket (by name or as a descriptor) is written as its reader takes
+//   the bytes; one whose reader takes nothing for kMostReaderStallSeconds is given up,
+//   so that a reader that never reads holds neither the run nor the hand-over for
+//   longer: the write fails, as every later one does.
 class OutputFile {
  public:
+  static constexpr int kMostReaderStallSeconds = 1;
+
   // Opens `name` for writing (creating the temporary file of a regular one) so that a name
   // that cannot be written is known before anything is shown; nullptr and `err` if not.
   static std::unique_ptr<OutputFile> open(const std::string& name, const OutputRules& rules,
@@ -86,6 +92,8 @@ class OutputFile {
 
  private:
   enum class Kind { InPlace, Atomic, Overwrite };
+  // What reads the bytes on the other side, where one does.
+  enum class Reader { None, Pipe, Socket };
   OutputFile(std::string name, Kind kind, UniqueFd fd);
   static std::unique_ptr<OutputFile> openDescriptor(const std::string& name, int descriptor,
                                                     const OutputRules& rules, std::string* err);
@@ -98,6 +106,8 @@ class OutputFile {
   bool fail(std::string_view what, int error, std::string* err) const;
   bool placeTemporary(std::string* err);
   bool overwrite(std::string* err);
+  void setReader(const struct stat& st);
+  bool writeToReader(std::string_view bytes, std::string* err);
 
   std::string name_;
   Kind kind_;
@@ -111,6 +121,8 @@ class OutputFile {
   bool committed_ = false;
   bool standardOutput_ = false;
   bool stream_ = false;
+  Reader reader_ = Reader::None;
+  bool stalled_ = false;  // the reader took nothing for too long: nothing more is written
 };
 
 // The report on a picture or recording that ran out of memory: "FILE: not written: out of

@@ -98,7 +98,7 @@ void WebpRecorder::encodeFrom(const std::vector<Frame>& frames, pc::DisplayClass
   }
 }
 
-// Memory running out here costs the WebP, never the run the recorder watches.
+// Running out of memory here loses the WebP, never the run the recorder watches.
 void WebpRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
   if (outOfMemory_) return;
   try {
