@@ -268,7 +268,8 @@ void TerminalSession::setScreenRows(int rows) {
   sigfillset(&all);
   ::sigprocmask(SIG_BLOCK, &all, &old);
   signalState.giveBackSize =
-      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_)) : 0;
+      draws_ ? copyInto(signalState.giveBack, restoreBytes(exitLineDrawing_, screenRows_, codes_))
+             : 0;
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 

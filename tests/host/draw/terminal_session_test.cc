@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "console/runtime.h"
+#include "host/ask/terminal_type.h"
+#include "host/draw/terminal_codes.h"
 #include "host/draw/window_view.h"
 #include "host/posix/real_clock.h"
 #include "host/posix/stop_signals.h"
@@ -165,6 +167,26 @@ TEST_F(TerminalSessionTest, DeadlySignalsRestoreTheTerminalAndEndTheWayTheSignal
     EXPECT_TRUE(has(bytes, "\x1b[?7h"));
   }
   EXPECT_EQ(faults, (std::vector<int>{SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP}));
+}
+
+// A type whose strings are not the ANSI ones is given back in its own on an ending signal,
+// after the screen's rows were set again (as a view that changes does): a VT52 gets no CSI.
+TEST_F(TerminalSessionTest, AnEndingSignalGivesATypeBackInItsOwnStrings) {
+  std::string problem;
+  const auto vt52 = host::lookUpTerminalType("vt52", &problem);
+  ASSERT_TRUE(vt52.has_value()) << problem;
+  const auto raiseIt = [&] {
+    TerminalSession session(slave, slave, true, {}, host::TerminalCodes::fromType(*vt52));
+    std::string err;
+    if (!session.begin(&err)) ::_exit(1);
+    session.setScreenRows(host::kCellScreenRows);
+    ::raise(SIGTERM);
+    ::_exit(0);
+  };
+  EXPECT_EXIT(raiseIt(), ::testing::ExitedWithCode(128 + SIGTERM), "");
+  const std::string bytes = screenBytes();
+  EXPECT_FALSE(has(bytes, "\x1b[")) << testing::PrintToString(bytes);
+  EXPECT_TRUE(has(bytes, "\x1bY")) << testing::PrintToString(bytes);  // its own cursor move
 }
 
 // Every signal whose default action ends a process is handled, but the two that cannot be
