@@ -2,7 +2,10 @@
 // canvas in the element's open shadow root, with the screen's words for screen readers
 // beside it. It plays by itself once it is connected and loaded, unless play() was called
 // first; play() plays again with other options. It fires `handover` (bubbling, composed)
-// when the intro hands over and `error` when a run-time error ends it. toPng() and toGif()
+// when the intro hands over and `error` when a run-time error ends it, or when its own start
+// finds a `display` or `monitor` attribute that play() would refuse as an option (detail:
+// {number: 0, line: '', text, attribute}). Removed from the document, it stops the play in
+// progress, whose promise rejects as when another play stops it. toPng() and toGif()
 // give the program's own pictures of the play. A boolean attribute reads "false", "0" and
 // "no" as off; without `instant` the element plays at once where the user asked for
 // reduced motion, and offers a button to play the animation.
@@ -284,6 +287,11 @@ class DisketteIntro extends HTMLElement {
     });
   }
 
+  // A play goes on only while its element is in the document.
+  disconnectedCallback() {
+    this.stop();
+  }
+
   // The document's load event and its handlers are over, so a play() they call comes first.
   afterLoad() {
     const loaded = document.readyState === 'complete' ? Promise.resolve()
@@ -304,13 +312,17 @@ class DisketteIntro extends HTMLElement {
   }
 
   attributeChangedCallback() {
-    // The view options apply at once to the screen shown.
-    if (this.core && this.shown >= 0) this.drawScreen(this.shown);
+    // The view options apply at once to the screen shown; a monitor there is none of waits
+    // for the next play(), which refuses it.
+    if (this.core && this.shown >= 0 && this.core.isMonitor(this.style().monitor)) {
+      this.drawScreen(this.shown);
+    }
   }
 
+  // An empty attribute is a value given, checked as play() checks an empty option.
   style() {
     return { aspect: flagOf(this.getAttribute('aspect')) === true,
-             monitor: (this.getAttribute('monitor') || 'green').toLowerCase() };
+             monitor: (this.getAttribute('monitor') ?? 'green').toLowerCase() };
   }
 
   // Whether a play is instant: as the `instant` attribute says when it is given, otherwise
@@ -334,16 +346,18 @@ class DisketteIntro extends HTMLElement {
     const core = await this.loadCore();
     const byDefault = this.instantByDefault();
     const settings = {
-      display: given.display ?? (this.getAttribute('display') || 'vga').toLowerCase(),
+      display: given.display ?? (this.getAttribute('display') ?? 'vga').toLowerCase(),
       text: given.text ?? null,
       instant: given.instant ?? byDefault.instant,
       aspect: given.aspect ?? this.style().aspect,
       monitor: given.monitor ?? this.style().monitor,
     };
     if (!core.classNames().includes(settings.display)) {
-      throw new RangeError('no display class "' + settings.display + '"');
+      throw this.refused('display', given, 'no display class "' + settings.display + '"');
     }
-    if (!core.isMonitor(settings.monitor)) throw new RangeError('no monitor "' + settings.monitor + '"');
+    if (!core.isMonitor(settings.monitor)) {
+      throw this.refused('monitor', given, 'no monitor "' + settings.monitor + '"');
+    }
     this.stop();
     this.shown = -1;
     this.reflect(settings);
@@ -361,6 +375,18 @@ class DisketteIntro extends HTMLElement {
     this.dispatchEvent(new CustomEvent('play', { detail: { display: settings.display, instant: settings.instant,
                                                             aspect: settings.aspect, monitor: settings.monitor } }));
     return this.schedule(record, settings.instant);
+  }
+
+  // The RangeError for a value play() cannot take. One that came from the element's
+  // attribute rather than from play()'s options is also an `error` event, said on the page,
+  // so that a page that only wrote the element learns why nothing plays.
+  refused(name, given, message) {
+    if (given[name] === undefined) {
+      const text = 'the ' + name + ' attribute: ' + message;
+      this.announcer.textContent = 'The intro cannot start: ' + text + '.';
+      this.dispatchEvent(new CustomEvent('error', { detail: { number: 0, line: '', text: text, attribute: name } }));
+    }
+    return new RangeError(message);
   }
 
   // The run on the core; a run-time that fails outright (no memory for the text's copy)

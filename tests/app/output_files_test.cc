@@ -576,6 +576,10 @@ TEST_F(OutputFiles, AnOutputThatReachesAnInputThroughALinkIsThatInput) {
        "intro: --screenshot: program-link.png: is the next program MAIN.GLX"},
       {{"--record", "here/kept/../keep/K7.ASC"},
        "intro: --record: here/kept/../keep/K7.ASC: is the intro text K7.ASC"},
+      // A new name that the intro's lookup would take for its file, in its folder reached
+      // through a link.
+      {{"--gif", "here/main.glx"},
+       "intro: --gif: here/main.glx: the intro would take it for the next program MAIN.GLX"},
   };
   const std::string text = readFile(path("K7.ASC"));
   const std::string program = readFile(path("MAIN.GLX"));

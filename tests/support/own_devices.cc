@@ -65,8 +65,8 @@ bool ownDevicesWork() {
 
 std::string noOwnDevices() {
   if (::geteuid() != 0 || ownDevicesWork()) return "";
-  return "root without a mount namespace of its own here (a chroot or a container without "
-         "the right to mount): the system's device names are not handed to a program";
+  return "root can have no /dev of its own here (no right to mount, as in a container, or a "
+         "/dev that is no mount point): the system's device names are not handed to a program";
 }
 
 std::vector<std::string> withOwnDevices(const std::vector<std::string>& argv) {

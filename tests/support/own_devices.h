@@ -8,9 +8,9 @@
 namespace testing_support {
 
 // Why a program this process starts cannot be handed the system's device names (/dev/null,
-// /dev/stdout, /dev/tty ...) safely: root with no mount namespace of its own to be had (a
-// chroot without the right to mount, a container), where a program that wrongly replaced
-// one would replace the system's. Empty when it can: an ordinary user may replace nothing
+// /dev/stdout, /dev/tty ...) safely: root with no /dev of its own to be had (no right to
+// mount, as in a container, or a /dev that is no mount point), where a program that wrongly
+// replaced one would replace the system's. Empty when it can: an ordinary user may replace nothing
 // in /dev, and root's runs get a /dev of their own (withOwnDevices). Tests that need the
 // system's names skip with this reason; the others use ownDevice().
 std::string noOwnDevices();

@@ -26,6 +26,9 @@ CHECK is one of:
                 and the error by postMessage
   element       a page of its own using <diskette-intro> from intro.js: events, and the
                 canvas equals --screenshot, --aspect and --monitor
+  attributes    elements whose display or monitor attribute play() would refuse as an
+                option (unknown, or empty) fire an error event each and play nothing; an
+                element removed while it plays stops, and never hands over
   install       served, the page is installable and its service worker keeps it offline
   crisp         on phones, a laptop and a desktop screen every canvas pixel is a whole
                 number of device pixels, drawn pixelated; too narrow, it shrinks and a tap
@@ -644,6 +647,60 @@ class PageTest(unittest.TestCase):
         self.assertEqual(event["type"], "error")
         self.assertEqual((event["detail"]["number"], event["detail"]["line"]), (15, report))
 
+    def test_attributes(self):
+        wrong = [("display", "vga2"), ("monitor", "blue"), ("display", ""), ("monitor", "")]
+        elements = "".join('<diskette-intro id=wrong%d %s="%s" instant></diskette-intro>' % (i, name, value)
+                           for i, (name, value) in enumerate(wrong))
+        folder = self.own_folder({"own.html": (
+            "<!doctype html><title>attributes</title>"
+            "<script>window.events = []; document.addEventListener('error', e => events.push("
+            "  {id: e.target.id, type: 'error', detail: e.detail}), true);"
+            " document.addEventListener('handover', e => events.push({id: e.target.id, type: 'handover'}));"
+            "</script>"
+            + elements +
+            "<diskette-intro id=right display=CGA monitor=Amber instant></diskette-intro>"
+            # Two real-clock plays: the first removed once it has drawn, the second kept.
+            "<diskette-intro id=removed display=ega></diskette-intro>"
+            "<diskette-intro id=kept display=ega></diskette-intro>"
+            "<script type=module src=intro.js></script>")})
+        shutil.copy(os.path.join(self.page_dir, "intro.js"), folder)
+        self.browser.open(self.serve(folder, "own.html"))
+        self.browser.wait_for("events.some(e => e.id === 'right')")
+        self.browser.wait_for("events.filter(e => e.id.startsWith('wrong')).length >= %d" % len(wrong))
+        events = self.browser.evaluate("events.filter(e => e.id.startsWith('wrong') || e.id === 'right')")
+        for i, (name, value) in enumerate(wrong):
+            with self.subTest(attribute=name, value=value):
+                mine = [e for e in events if e["id"] == "wrong%d" % i]
+                self.assertEqual([e["type"] for e in mine], ["error"])
+                self.assertEqual(mine[0]["detail"]["attribute"], name)
+                self.assertEqual(mine[0]["detail"]["number"], 0)
+                self.assertIn('"%s"' % value, mine[0]["detail"]["text"])
+                # Nothing played: no screen drawn, and the page learns why in words.
+                self.assertEqual(self.browser.evaluate("document.getElementById('wrong%d').frames.length" % i), 0)
+                self.assertIn("cannot start", self.browser.evaluate(
+                    "document.getElementById('wrong%d').announcer.textContent" % i))
+                # play() refuses the same value given as an option.
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('wrong%d').play({%s: %s}).then(() => 'played',"
+                    " e => e instanceof RangeError ? 'RangeError' : String(e))"
+                    % (i, name, json.dumps(value))), "RangeError")
+        self.assertEqual([e["type"] for e in events if e["id"] == "right"], ["handover"])
+
+        self.browser.evaluate(
+            "(() => { window.removedEl = document.getElementById('removed');"
+            " window.removedPlay = removedEl.play({display: 'ega', instant: false})"
+            "   .then(() => 'handed over', e => e); })()")
+        self.browser.evaluate("document.getElementById('kept').play({display: 'ega', instant: false}); 0")
+        self.browser.wait_for("removedEl.frames.length >= 1")
+        self.browser.evaluate("removedEl.remove()")
+        self.assertEqual(self.browser.evaluate("removedPlay"), {"number": 0, "line": "", "stopped": True})
+        drawn = self.browser.evaluate("removedEl.frames.length")
+        # The kept element, started after it, hands over: by then the removed one would have.
+        self.browser.wait_for("events.some(e => e.id === 'kept' && e.type === 'handover')")
+        self.assertEqual([e["type"] for e in self.browser.evaluate("events") if e["id"] == "removed"], [])
+        self.assertEqual(self.browser.evaluate("[removedEl.frames.length, removedEl.end, removedEl.playing]"),
+                         [drawn, None, None])
+
     # --- installing ------------------------------------------------------------------------
 
     def test_install(self):
@@ -848,6 +905,13 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([d for _, d in got], [d for _, d in expected])
                 for i, ((got_pixels, _), (pixels, _)) in enumerate(zip(got, expected)):
                     self.assertTrue(got_pixels == pixels, "frame %d differs" % i)
+        # A browser without CompressionStream gets the same pixels in stored blocks.
+        stored = self.blob_bytes("(() => { const kept = window.CompressionStream;"
+                                 " delete window.CompressionStream;"
+                                 " return intro.toPng().finally(() => {"
+                                 " window.CompressionStream = kept; }); })()")
+        self.assertEqual(png_pixels.decode(stored), png_pixels.decode(shot))
+        self.assertGreater(len(stored), 2 * len(png))
         # The page's buttons save both.
         self.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.tmp.name)
         labels = self.browser.evaluate(
