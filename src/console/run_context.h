@@ -34,16 +34,18 @@ struct RunContext {
   }
 
   // The one point where events from outside reach the views: each queued event goes to
-  // every view, before the end of the call or the rest of the pause is handled.
-  void handleEvents() {
+  // every view, before the end of the call or the rest of the pause is handled. What came
+  // from outside is read only when a pause wakes (`inPause`): a host whose input floods
+  // costs the drawing between pauses nothing, and the pause's end keeps its tick.
+  void handleEvents(bool inPause) {
     if (events == nullptr) return;
-    events->takeNews();
+    if (inPause) events->takeNews();
     while (const auto event = events->nextEvent()) {
       for (auto* o : observers) o->viewEvent(machine.video, *event);
     }
   }
   void callEnded() {
-    handleEvents();
+    handleEvents(false);
     for (auto* o : observers) o->callEnded(machine.video);
   }
   void pauseBegins(int ticks) {

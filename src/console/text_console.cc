@@ -86,7 +86,7 @@ void TextConsole::pauseSeconds(double seconds) {
   // A wait that ends early (a signal on the host) is when events from outside are handled.
   while (clock.tickCount() - start < static_cast<std::uint32_t>(ticks)) {
     clock.waitForNextTick();
-    context_.handleEvents();
+    context_.handleEvents(true);
   }
 }
 

@@ -21,8 +21,8 @@ struct ViewEvent {
 class ViewEventSource {
  public:
   virtual ~ViewEventSource() = default;
-  // Called at that point before the events are taken: a host reads what came from outside
-  // meanwhile (a terminal's answers, say), which may change how it shows the screen.
+  // Called when a pause wakes, before the events are taken: a host reads what came from
+  // outside meanwhile (a terminal's answers, say), which may change how it shows the screen.
   virtual void takeNews() {}
   // The oldest event not yet taken, if any.
   virtual std::optional<ViewEvent> nextEvent() = 0;
