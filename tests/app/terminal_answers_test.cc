@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,22 @@ TEST(TerminalAnswers, AnUnfinishedSequenceTypedLastReachesTheNextProgram) {
     run.intro.type(keys);
     EXPECT_EQ(run.nextProgramRead(), keys + "\n");
   }
+}
+
+// A terminal that has begun answering (XTVERSION at once) but whose DA1 answer comes late,
+// after the real clock's last pause ended: the end waits for it from the moment it began,
+// so the answer is taken out and the next program reads only the keys.
+TEST(TerminalAnswers, ALateDa1FromAnAnsweringTerminalIsWaitedForAtTheEnd) {
+  AnsweringRun run("TERM=xterm-256color");
+  ASSERT_TRUE(run.burstSent());
+  run.intro.type("ab\x1bP>|XTerm(379)\x1b\\");
+  // The copy warning is the last still; its pause of 2 s (36 ticks) ends the run.
+  ASSERT_TRUE(
+      run.intro.runUntil([&] { return has(run.intro.output(), "vervolgen!"); }, kRunLimitSeconds));
+  const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(2300);
+  run.intro.runUntil([&] { return std::chrono::steady_clock::now() >= late; }, kRunLimitSeconds);
+  run.intro.type("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+  EXPECT_EQ(run.nextProgramRead(), "ab\n");
 }
 
 // A terminal that says it draws updates whole (DECRQM 2026 answered): from then on the
