@@ -115,9 +115,10 @@ TEST(PictureTerminal, AnEndingSignalLeavesTheCursorBelowThePicture) {
   EXPECT_EQ(end.exitStatus, 128 + SIGTERM);
   const std::string after = intro.output().substr(beforeSignal);
   // The cursor to the picture's last text row, then a new line under it (the pty adds a
-  // carriage return to the line feed).
+  // carriage return to the line feed), and the cursor shown in the type's own words
+  // (xterm-256color's cnorm).
   EXPECT_NE(after.find("\x1b[22H\r"), std::string::npos) << testing::PrintToString(after);
-  EXPECT_TRUE(after.ends_with("\n\x1b[?25h")) << testing::PrintToString(after);
+  EXPECT_TRUE(after.ends_with("\n\x1b[?12l\x1b[?25h")) << testing::PrintToString(after);
   EXPECT_EQ(count(after, kClear), 0);
 }
 

@@ -905,6 +905,13 @@ class PageTest(unittest.TestCase):
                 self.assertEqual([d for _, d in got], [d for _, d in expected])
                 for i, ((got_pixels, _), (pixels, _)) in enumerate(zip(got, expected)):
                     self.assertTrue(got_pixels == pixels, "frame %d differs" % i)
+        # A browser without CompressionStream gets the same pixels in stored blocks.
+        stored = self.blob_bytes("(() => { const kept = window.CompressionStream;"
+                                 " delete window.CompressionStream;"
+                                 " return intro.toPng().finally(() => {"
+                                 " window.CompressionStream = kept; }); })()")
+        self.assertEqual(png_pixels.decode(stored), png_pixels.decode(shot))
+        self.assertGreater(len(stored), 2 * len(png))
         # The page's buttons save both.
         self.browser.call("Page.setDownloadBehavior", behavior="allow", downloadPath=self.tmp.name)
         labels = self.browser.evaluate(
