@@ -135,6 +135,21 @@ TEST(TerminalAnswers, TheSynchronizedOutputAnswerBracketsEachStillFromThenOn) {
   EXPECT_LT(after.rfind(kBeginUpdate), warning);
 }
 
+// kitty's graphics answer counts only for the image the query named (31): an answer for
+// image 310 is another image's, so the screen stays cells, and not one kitty picture goes
+// out; the same answer for image 31 gets the pictures.
+TEST(TerminalAnswers, KittysAnswerCountsOnlyForTheQueriedImage) {
+  for (const std::string image : {"310", "31"}) {
+    SCOPED_TRACE("image " + image);
+    AnsweringRun run("TERM=xterm-kitty");
+    ASSERT_TRUE(run.burstSent());
+    run.intro.type("\x1b_Gi=" + image +
+                   ";OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;19;10t\x1b[?62;c");
+    run.nextProgramRead();
+    EXPECT_EQ(has(run.intro.output(), "\x1b_Ga=T"), image == "31");
+  }
+}
+
 // A sixel terminal whose largest picture is 800 wide and 600 high (XTSMGRAPHICS answers
 // width, then height): the VGA picture, 720 x 400, fits and is drawn as sixel, at the scale
 // the window holds (1000 x 800 pixels: scale 1).
