@@ -5,7 +5,7 @@
 
 #include "app/diskette_files.h"
 #include "console/shown_text.h"
-#include "host/draw/terminal_session.h"
+#include "host/terminal/terminal_session.h"
 
 namespace app {
 

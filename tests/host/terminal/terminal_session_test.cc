@@ -1,4 +1,4 @@
-#include "host/draw/terminal_session.h"
+#include "host/terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,9 +19,9 @@
 #include "console/runtime.h"
 #include "host/ask/terminal_type.h"
 #include "host/draw/terminal_codes.h"
-#include "host/draw/window_view.h"
 #include "host/posix/real_clock.h"
 #include "host/posix/stop_signals.h"
+#include "host/terminal/window_view.h"
 #include "support/test_pc.h"
 #include "support/wait_limit.h"
 

@@ -1,4 +1,4 @@
-#include "host/draw/terminal_session.h"
+#include "host/terminal/terminal_session.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 
 #include "host/ask/picture_fit.h"
 #include "host/draw/terminal_codes.h"
-#include "host/draw/terminal_conversation.h"
 #include "host/posix/posix_io.h"
+#include "host/terminal/terminal_conversation.h"
 
 namespace host {
 

@@ -10,12 +10,12 @@
 #include "host/ask/graphics_mode.h"
 #include "host/ask/terminal_profile.h"
 #include "host/draw/plain_text_view.h"
-#include "host/draw/terminal_conversation.h"
-#include "host/draw/terminal_session.h"
-#include "host/draw/window_picture.h"
-#include "host/draw/window_view.h"
 #include "host/posix/fd_sink.h"
 #include "host/posix/real_clock.h"
+#include "host/terminal/terminal_conversation.h"
+#include "host/terminal/terminal_session.h"
+#include "host/terminal/window_picture.h"
+#include "host/terminal/window_view.h"
 #include "render/picture_style.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // terminal: its answers switch the view, a resize chooses the picture's scale again, and
 // every ending waits for the answers owed, so that the next reader of the terminal finds
 // exactly the keys typed.
-#include "host/draw/user_terminal.h"
+#include "host/terminal/user_terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -3,6 +3,7 @@
 #include "console/view_event.h"
 #include "host/ask/picture_fit.h"
 #include "host/draw/graphics_view.h"
+#include "host/terminal/terminal_session.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // The conversation with a terminal over a pty pair in this process, the test playing the
 // terminal: what is read, what is waited for at the end, and what goes back to the input.
-#include "host/draw/terminal_conversation.h"
+#include "host/terminal/terminal_conversation.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

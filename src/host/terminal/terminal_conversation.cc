@@ -1,4 +1,4 @@
-#include "host/draw/terminal_conversation.h"
+#include "host/terminal/terminal_conversation.h"
 
 #include <poll.h>
 #include <signal.h>

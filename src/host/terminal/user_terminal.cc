@@ -1,4 +1,4 @@
-#include "host/draw/user_terminal.h"
+#include "host/terminal/user_terminal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
