@@ -288,6 +288,54 @@ def pictureWholeOrReported(path, name, terminal):
     return done.returncode == 0, f"{len(data)} B" if done.returncode == 0 else "broken"
 
 
+# The windows and the flood of the terminal-limit rows, and their targets.
+HUGE_WINDOW = 65535
+LARGE_WINDOW = 4000
+LARGE_WINDOW_SECONDS = 1.0
+HUGE_WINDOW_SECONDS = 3.0
+LIMIT_MIB = 64
+FLOOD_SECONDS = 5
+FLOOD_LATENESS = 0.3
+
+
+def timedTerminalRun(command, env, cwd, terminal, report):
+    """`command` on a pty as `terminal` (pty_run.py's options) says, under /usr/bin/time -v:
+    the run's figures and its peak memory in KiB."""
+    run = ptyRun(["/usr/bin/time", "-v", "-o", report] + command, env, cwd, terminal)
+    with open(report) as f:
+        text = f.read()
+    run["rssKiB"] = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1))
+    return run
+
+
+def terminalLimitRows(intro, folder, report):
+    """The largest windows a pty can have under --instant, and a flood of NUL bytes on the
+    terminal's input for the first seconds of a real-clock run."""
+    env = ["TERM=xterm-256color"]
+    rows = []
+    for side, target in ((LARGE_WINDOW, LARGE_WINDOW_SECONDS), (HUGE_WINDOW, HUGE_WINDOW_SECONDS)):
+        run = timedTerminalRun([intro, "--instant"], env, folder, ["--size", f"{side}x{side}"],
+                               report)
+        rows.append((f"--instant on a {side} x {side} window: wall time, peak memory",
+                     f"{run['seconds']:.3f} s, {run['rssKiB'] / 1024:.1f} MiB, "
+                     f"{run['bytes']} B to the terminal (status {run['status']})",
+                     f"within {target:.0f} s and {LIMIT_MIB} MiB", "-",
+                     run["status"] == 0 and run["seconds"] <= target
+                     and run["rssKiB"] <= LIMIT_MIB * 1024))
+    plain = timedTerminalRun([intro], env, folder, [], report)
+    flooded = timedTerminalRun([intro], env, folder, ["--flood", str(FLOOD_SECONDS)], report)
+    late = flooded["seconds"] - plain["seconds"]
+    rows.append((f"real-clock run, {FLOOD_SECONDS} s NUL flood on its input: hand-over, "
+                 "peak memory",
+                 f"{1000 * late:+.1f} ms ({flooded['seconds']:.3f} s), "
+                 f"{flooded['rssKiB'] / 1024:.1f} MiB, {flooded['flooded'] / 2**20:.0f} MiB "
+                 f"typed (status {flooded['status']})",
+                 f"within {1000 * FLOOD_LATENESS:.0f} ms of no flood and {LIMIT_MIB} MiB", "-",
+                 flooded["status"] == 0 and abs(late) <= FLOOD_LATENESS
+                 and flooded["rssKiB"] <= LIMIT_MIB * 1024))
+    return rows
+
+
 def memoryLimitRows(intro, folder):
     """The real-clock run under each address-space limit, on a pty."""
     rows = []
@@ -480,6 +528,9 @@ def main():
             table.add(*row)
         print("runs under memory limits ...", flush=True)
         for row in memoryLimitRows(intro, folder):
+            table.add(*row)
+        print("huge windows and a flooded input ...", flush=True)
+        for row in terminalLimitRows(intro, folder, report):
             table.add(*row)
 
         stillStarts = gifStillStarts(intro, folder)

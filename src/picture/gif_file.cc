@@ -83,7 +83,7 @@ bool GifFile::addFrame(const render::IndexedImage& image, int delayCentiseconds,
 
 bool GifFile::addFrames(const std::vector<render::IndexedImage>& images,
                         const std::vector<int>& delaysCentiseconds, std::string* err,
-                        std::vector<GifFramePixels>* compressed) {
+                        std::vector<GifFramePixels>* compressed, GifEffort effort) {
   if (gif_ == nullptr) return fail(E_GIF_ERR_NOT_WRITEABLE, err);
   for (std::size_t i = 0; i < images.size(); ++i) {
     // A frame compressed before need not be drawn, unless the next one is compared with it.
@@ -101,7 +101,7 @@ bool GifFile::addFrames(const std::vector<render::IndexedImage>& images,
   runInParallel(images.size(), [&](std::size_t i) {
     if (frames[i].codeBits != 0) return;
     const std::vector<std::uint8_t>& previous = i == 0 ? previous_ : images[i - 1].pixels;
-    frames[i] = chooseFramePixels(images[i].pixels, previous, width_, height_, tableBits_);
+    frames[i] = chooseFramePixels(images[i].pixels, previous, width_, height_, tableBits_, effort);
   });
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (!putFrame(frames[i], delaysCentiseconds[i], err)) return false;

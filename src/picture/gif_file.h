@@ -34,9 +34,11 @@ class GifFile {
   // image before it in the same colour table, which are taken as they are (an entry with
   // codeBits 0 is compressed here and filled in). The image of a frame given compressed may
   // be left empty where the next frame is given compressed too.
+  // `effort` is how hard each frame's compression tries (chooseFramePixels).
   bool addFrames(const std::vector<render::IndexedImage>& images,
                  const std::vector<int>& delaysCentiseconds, std::string* err,
-                 std::vector<GifFramePixels>* compressed = nullptr);
+                 std::vector<GifFramePixels>* compressed = nullptr,
+                 GifEffort effort = GifEffort::Smallest);
   // Ends the GIF and hands over its bytes.
   bool finish(std::vector<std::uint8_t>* bytes, std::string* err);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "picture/gif_lzw.h"
 
@@ -114,14 +115,21 @@ std::vector<std::uint8_t> unchangedByLongerRun(const RectPixels& rect, std::uint
 // enlarged pictures).
 constexpr LzwClear kClearChoices[] = {kClearWhenFull, LzwClear{512}, LzwClear{4096}};
 
+// The one a quick choice takes: the smallest on enlarged pictures, the ones that are slow.
+constexpr LzwClear kQuickClear = LzwClear{4096};
+
 class Chooser {
  public:
-  explicit Chooser(GifRect where) : best_{where, -1, 0, {}} {}
+  Chooser(GifRect where, GifEffort effort) : best_{where, -1, 0, {}}, effort_(effort) {}
 
-  // Compresses the pixels with each way of restarting the string table; keeps the smallest.
+  // Compresses the pixels with each way of restarting the string table (one, quickly);
+  // keeps the smallest.
   void consider(const std::vector<std::uint8_t>& pixels, int transparent) {
     const int bits = codeBitsFor(pixels);
-    for (const LzwClear clear : kClearChoices) {
+    const std::span<const LzwClear> clears = effort_ == GifEffort::Quick
+                                                 ? std::span<const LzwClear>(&kQuickClear, 1)
+                                                 : std::span<const LzwClear>(kClearChoices);
+    for (const LzwClear clear : clears) {
       std::vector<std::uint8_t> codes = lzwCompress(pixels, bits, clear);
       if (!best_.codes.empty() && codes.size() >= best_.codes.size()) continue;
       best_.codes = std::move(codes);
@@ -134,22 +142,23 @@ class Chooser {
 
  private:
   GifFramePixels best_;
+  GifEffort effort_;
 };
 
 }  // namespace
 
 GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
                                  const std::vector<std::uint8_t>& previous, int width, int height,
-                                 int tableBits) {
+                                 int tableBits, GifEffort effort) {
   const GifRect where = changedRect(image, previous, width, height);
   const RectPixels rect = cut(image, previous, width, where);
-  Chooser chooser(where);
+  Chooser chooser(where, effort);
   chooser.consider(rect.pixels, -1);
   if (previous.empty()) return chooser.take();
   // The lowest indices keep the code size small.
-  constexpr int kTransparentTries = 2;
+  const int transparentTries = effort == GifEffort::Quick ? 1 : 2;
   int tried = 0;
-  for (int t = 0; t < (1 << tableBits) && tried < kTransparentTries; ++t) {
+  for (int t = 0; t < (1 << tableBits) && tried < transparentTries; ++t) {
     if (rect.changedUses[static_cast<std::size_t>(t)]) continue;
     chooser.consider(unchangedByLongerRun(rect, static_cast<std::uint8_t>(t)), t);
     chooser.consider(allUnchangedTransparent(rect, static_cast<std::uint8_t>(t)), t);

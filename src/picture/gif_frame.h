@@ -34,9 +34,14 @@ struct GifFramePixels {
 // only the runs of unchanged pixels that are longer than the run of the colour they start; each
 // compressed with each way of restarting the string table that was ever smallest
 // (gif_frame.cc).
+// How hard that choice tries: every way (the smallest file), or a few (a fifth of the work,
+// for an encoder with one processor and a pause to finish in): one way of restarting the
+// string table, and one transparent index.
+enum class GifEffort { Smallest, Quick };
+
 GifFramePixels chooseFramePixels(const std::vector<std::uint8_t>& image,
                                  const std::vector<std::uint8_t>& previous, int width, int height,
-                                 int tableBits);
+                                 int tableBits, GifEffort effort = GifEffort::Smallest);
 
 // The bits a pixel of a GIF colour table that holds `colours` entries: 1 to 8.
 int gifTableBits(std::size_t colours);

@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/diskette.h"
@@ -77,7 +80,8 @@ class OutputLimits : public ::testing::Test {
 
 // Without /proc an unnamed temporary file could never be given its name: each picture is
 // written to a named one beside its target instead, which takes the target's place as
-// ever, and none is left behind. Run in a mount namespace with a tmpfs over /proc.
+// ever, and none is left behind; a socket is reached by its name. Run in a mount
+// namespace with a tmpfs over /proc.
 TEST_F(OutputLimits, WithoutProcEveryPictureIsWrittenAndNoTemporaryFileIsLeft) {
 #ifdef INTRO_TESTS_SANITIZED
   GTEST_SKIP() << "the sanitizers' run time needs /proc, which this run hides";
@@ -89,17 +93,39 @@ TEST_F(OutputLimits, WithoutProcEveryPictureIsWrittenAndNoTemporaryFileIsLeft) {
     GTEST_SKIP() << "no mount namespace with /proc hidden here: " << probe.err;
   }
   writeFile(path("old.gif"), "old");
+  // A socket, reached by its name too, whose reader here takes the recording.
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = path("sock");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  std::string recorded;
+  std::thread reader([&] {
+    const int peer = ::accept(listening, nullptr, nullptr);
+    char buffer[4096];
+    for (ssize_t got; peer >= 0 && (got = ::read(peer, buffer, sizeof buffer)) > 0;) {
+      recorded.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (peer >= 0) ::close(peer);
+  });
   const ProcessRun run = runProcess(
       inOwnMounts(hideProc + "exec \"$@\"", {kIntro, "--instant", "--screenshot", "shot.png",
-                                             "--gif", "old.gif", "--record", "run.cast"}),
+                                             "--gif", "old.gif", "--record", "sock"}),
       dir_.dir());
+  if (run.exitStatus != 0) ::shutdown(listening, SHUT_RDWR);  // no connection may come
+  reader.join();
+  ::close(listening);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(readFile(path("shot.png")).substr(0, 8), kPng);
   EXPECT_EQ(readFile(path("old.gif")).substr(0, 6), "GIF89a");
-  EXPECT_EQ(readFile(path("run.cast")).substr(0, 13), "{\"version\": 2");
+  EXPECT_EQ(recorded.substr(0, 13), "{\"version\": 2");
   EXPECT_EQ(names(),
-            (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "old.gif", "run.cast", "shot.png"}));
+            (std::vector<std::string>{"K7.ASC", "MAIN.GLX", "old.gif", "shot.png", "sock"}));
 }
 
 // A file in a folder the program may not add to is written in place. When the new

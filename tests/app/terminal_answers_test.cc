@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ TEST(TerminalAnswers, AnUnfinishedSequenceTypedLastReachesTheNextProgram) {
   }
 }
 
+// A terminal that has begun answering (XTVERSION at once) but whose DA1 answer comes late,
+// after the real clock's last pause ended: the end waits for it from the moment it began,
+// so the answer is taken out and the next program reads only the keys.
+TEST(TerminalAnswers, ALateDa1FromAnAnsweringTerminalIsWaitedForAtTheEnd) {
+  AnsweringRun run("TERM=xterm-256color");
+  ASSERT_TRUE(run.burstSent());
+  run.intro.type("ab\x1bP>|XTerm(379)\x1b\\");
+  // The copy warning is the last still; its pause of 2 s (36 ticks) ends the run.
+  ASSERT_TRUE(
+      run.intro.runUntil([&] { return has(run.intro.output(), "vervolgen!"); }, kRunLimitSeconds));
+  const auto late = std::chrono::steady_clock::now() + std::chrono::milliseconds(2300);
+  run.intro.runUntil([&] { return std::chrono::steady_clock::now() >= late; }, kRunLimitSeconds);
+  run.intro.type("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+  EXPECT_EQ(run.nextProgramRead(), "ab\n");
+}
+
 // A terminal that says it draws updates whole (DECRQM 2026 answered): from then on the
 // cells of each still go out between the begin and the end of one update; before the
 // answer not one such code.
@@ -116,6 +133,21 @@ TEST(TerminalAnswers, TheSynchronizedOutputAnswerBracketsEachStillFromThenOn) {
   // The last still, the copy warning, is drawn inside an update.
   const std::size_t warning = after.rfind("\x1b[");
   EXPECT_LT(after.rfind(kBeginUpdate), warning);
+}
+
+// kitty's graphics answer counts only for the image the query named (31): an answer for
+// image 310 is another image's, so the screen stays cells, and not one kitty picture goes
+// out; the same answer for image 31 gets the pictures.
+TEST(TerminalAnswers, KittysAnswerCountsOnlyForTheQueriedImage) {
+  for (const std::string image : {"310", "31"}) {
+    SCOPED_TRACE("image " + image);
+    AnsweringRun run("TERM=xterm-kitty");
+    ASSERT_TRUE(run.burstSent());
+    run.intro.type("\x1b_Gi=" + image +
+                   ";OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;19;10t\x1b[?62;c");
+    run.nextProgramRead();
+    EXPECT_EQ(has(run.intro.output(), "\x1b_Ga=T"), image == "31");
+  }
 }
 
 // A sixel terminal whose largest picture is 800 wide and 600 high (XTSMGRAPHICS answers

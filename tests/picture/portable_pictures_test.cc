@@ -176,4 +176,42 @@ TEST(PortablePictures, TheGifReadsAsTheProgramsDoesFrameForFrame) {
   EXPECT_FALSE(none.start(640, 400, {}, &err));
 }
 
+// The quick choice of a frame's compression stores the same frames, with the same delays,
+// in a file no smaller than the smallest choice's.
+TEST(PortablePictures, TheQuickGifShowsWhatTheSmallestDoes) {
+  const std::vector<std::pair<pc::VideoAdapter::Page, int>> screens{
+      {screenWith("", 0x07), 99},
+      {screenWith("Op deze", 0x0E), 5},
+      {screenWith("Op deze diskette", 0x4F), 0},
+  };
+  for (const StyleCase& c : kStyles) {
+    picture::UsedColours used(render::screenPalette(c.displayClass, c.style.monitor));
+    std::vector<render::IndexedImage> drawn;
+    std::vector<int> delays;
+    for (const auto& [cells, delay] : screens) {
+      drawn.push_back(render::drawPicture({c.displayClass, cells}, c.style));
+      used.count(drawn.back());
+      delays.push_back(delay);
+    }
+    for (render::IndexedImage& image : drawn) image = used.remap(image);
+    const render::PictureSize size = render::pictureSize(c.displayClass, c.style);
+    std::vector<std::uint8_t> files[2];
+    for (const picture::GifEffort effort :
+         {picture::GifEffort::Smallest, picture::GifEffort::Quick}) {
+      std::string err;
+      auto file = picture::GifFile::create(size.width, size.height, used.palette(), &err);
+      ASSERT_NE(file, nullptr) << err;
+      ASSERT_TRUE(file->addFrames(drawn, delays, &err, nullptr, effort)) << err;
+      ASSERT_TRUE(file->finish(&files[effort == picture::GifEffort::Quick], &err)) << err;
+    }
+    const ReadGif smallest = readGif(files[0]);
+    const ReadGif quick = readGif(files[1]);
+    EXPECT_EQ(quick.delays, smallest.delays);
+    ASSERT_EQ(quick.frames.size(), smallest.frames.size());
+    for (std::size_t i = 0; i < quick.frames.size(); ++i)
+      EXPECT_TRUE(quick.frames[i] == smallest.frames[i]) << "frame " << i;
+    EXPECT_GE(files[1].size(), files[0].size());
+  }
+}
+
 }  // namespace

@@ -152,12 +152,15 @@ Clock::time_point TerminalConversation::waitEnd() const {
   if (parser_.heardAny() || parser_.midSequence()) {
     end = std::max(end, lastByteAt_ + kNextByteAllowance);
   }
-  return std::min(end, askedAt_ + kLongestAnswerWait);
+  end = std::min(end, askedAt_ + kLongestAnswerWait);
+  if (endBegan_ && parser_.heardAny()) end = std::max(end, *endBegan_ + kNextByteAllowance);
+  return end;
 }
 
 bool TerminalConversation::awaitAnswers() {
   if (!listening_) return false;
   const TerminalReplies before = parser_.replies();
+  endBegan_ = Clock::now();
   readFor(0);
   while (owed()) {
     const auto left =

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,10 @@ inline constexpr std::size_t kInputQueueBytes = 4095;
 // burst was sent: long enough for a round trip of a slow link (a second and more).
 inline constexpr auto kAnswerAllowance = std::chrono::milliseconds(1200);
 // While a reply is coming in when the allowance ends, each further byte of it is waited for
-// this long, and the whole wait lasts at most kLongestAnswerWait after the burst.
+// this long, and the whole wait lasts at most kLongestAnswerWait after the burst. A run that
+// ends later than that (the real clock's) gives a terminal that has begun answering this
+// long from the moment the end began for what it still owes: it answers in order, so DA1's
+// answer is on its way.
 inline constexpr auto kNextByteAllowance = std::chrono::milliseconds(1200);
 inline constexpr auto kLongestAnswerWait = std::chrono::milliseconds(4000);
 
@@ -82,6 +86,8 @@ class TerminalConversation {
   bool listening_ = false;
   std::chrono::steady_clock::time_point askedAt_{};
   std::chrono::steady_clock::time_point lastByteAt_{};
+  // When awaitAnswers began; unset before.
+  std::optional<std::chrono::steady_clock::time_point> endBegan_;
   ReplyParser parser_;
   // The keys typed so far, at most as many as the terminal's input can take back; those
   // past that are only counted in lostKeyBytes_.

@@ -18,10 +18,12 @@ namespace {
 // The screens of one display class drawn in `style` as the bytes of an animated GIF played
 // once. Its colour table holds only the colours some frame shows, the colours later frames
 // change pixels to first: those frames store little more than their changes. Fails (no
-// frames) with a message in `err`; throws std::bad_alloc.
+// frames) with a message in `err`; throws std::bad_alloc. `effort`: how hard each frame's
+// compression tries.
 bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& style,
                      const std::vector<render::AnimationFrame>& frames,
-                     std::vector<std::uint8_t>* gif, std::string* err, GifFrameCache& cache) {
+                     std::vector<std::uint8_t>* gif, std::string* err, GifFrameCache& cache,
+                     picture::GifEffort effort) {
   if (frames.empty()) {
     if (err) *err = "GIF: no frames";
     return false;
@@ -67,7 +69,7 @@ bool encodeAnimation(pc::DisplayClass displayClass, const render::PictureStyle& 
       if (!mustDraw(first + i)) return;
       images[i] = used.remap(render::drawPicture({displayClass, frame.cells}, style));
     });
-    if (!file->addFrames(images, delays, err, &compressed)) return false;
+    if (!file->addFrames(images, delays, err, &compressed, effort)) return false;
     for (std::size_t i = 0; i < count; ++i) {
       cache.keep(frames, first + i, used.palette(), std::move(compressed[i]));
     }
@@ -140,13 +142,20 @@ void GifRecorder::pauseBegins(const pc::VideoAdapter& video, int ticks) {
     encoder_->submit([this, frames = std::move(frames), displayClass] {
       Encoded encoded{frames, {}};
       std::string why;
-      if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why, cache_)) {
+      if (encodeAnimation(displayClass, style_, frames, &encoded.gif, &why, cache_, effort())) {
         encoded_ = std::move(encoded);
       }
     });
   } catch (const std::bad_alloc&) {
     outOfMemory_ = true;
   }
+}
+
+// On the program's own thread (no other to be had) the frames get the quick choice: one
+// processor must do in a pause what all of them do otherwise.
+picture::GifEffort GifRecorder::effort() const {
+  return encoder_ && !encoder_->hasThread() ? picture::GifEffort::Quick
+                                            : picture::GifEffort::Smallest;
 }
 
 bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
@@ -164,7 +173,7 @@ bool GifRecorder::finish(const pc::VideoAdapter& video, std::string* err) {
     }
     std::vector<std::uint8_t> bytes;
     std::string why;
-    if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why, cache_)) {
+    if (!encodeAnimation(video.displayClass(), style_, frames, &bytes, &why, cache_, effort())) {
       if (err) *err = console::shownText(out_.name()) + ": " + why;
       return false;
     }

@@ -76,6 +76,7 @@ class GifRecorder : public console::RunObserver {
     std::vector<std::uint8_t> gif;
   };
 
+  picture::GifEffort effort() const;
   // The frames of the GIF if the run ended now on `finalCells`.
   std::vector<render::AnimationFrame> framesEndingOn(const pc::VideoAdapter::Page& finalCells,
                                                      long endTick) const;
