@@ -11,6 +11,7 @@ Usage: terminal_pictures_test.py --build DIR [CASE ...]
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -24,9 +25,13 @@ BUILD = None
 SIXEL_TOLERANCE = 2
 # The next program asks the terminal where the cursor is (DSR), writes that row, the
 # window's rows and pixel height and the keys it read before the answer (in hex, "-" for
-# none) into `handed-over`, and keeps the intro's screen standing.
+# none) into `handed-over`, and keeps the intro's screen standing until the test ends it
+# (its process number is in `standing.pid`: on script(1)'s pty the terminal's going away
+# does not reach it).
 STANDING_PROGRAM = """#!/usr/bin/python3
 import fcntl, os, re, signal, struct, termios, tty
+with open("standing.pid", "w") as f:
+    f.write(str(os.getpid()))
 saved = termios.tcgetattr(0)
 tty.setraw(0, termios.TCSANOW)  # TCSANOW: the keys queued stay
 os.write(1, b"\\x1b[6n")
@@ -78,8 +83,30 @@ class PicturesInTerminals(unittest.TestCase):
         diskette(self.folder)
 
     def tearDown(self):
+        self.end_standing_program()
         if os.environ.get("KEEP_TEST_FILES") is None:
             shutil.rmtree(self.folder, ignore_errors=True)
+
+    def end_standing_program(self):
+        """Ends the next program if it started, and waits until it has gone: script(1) and
+        its shell end with it, so that nothing of the test outlives it."""
+        try:
+            with open(self.path("standing.pid")) as f:
+                pid = int(f.read())
+        except (OSError, ValueError):
+            return
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            return
+
+        def gone():
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except OSError:
+                return True
+        x_terminal.wait_until(gone, 30, "the next program to end")
 
     def path(self, name):
         return os.path.join(self.folder, name)
