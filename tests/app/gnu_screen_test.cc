@@ -39,11 +39,6 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 bool isSixteenColourParam(int p) {
   return p == 0 || p == 7 || p == 27 || p == 5 || p == 25 || p == 39 || p == 49 ||
          (p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97) ||

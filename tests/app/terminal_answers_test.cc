@@ -24,11 +24,6 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -57,17 +52,7 @@ struct AnsweringRun {
     return intro.runUntil([&] { return has(intro.output(), kDa1); }, kRunLimitSeconds);
   }
   // Waits for the next program, then ends its reading; what it read.
-  std::string nextProgramRead() {
-    if (!intro.runUntil([&] { return exists(diskette.path("ready")); }, kRunLimitSeconds)) {
-      ADD_FAILURE() << "no hand-over: " << intro.errorOutput();
-      return {};
-    }
-    intro.type("\nEND\n");
-    const ProcessEnd end = intro.wait(kRunLimitSeconds);
-    EXPECT_FALSE(end.timedOut);
-    EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-    return testing_support::readFile(diskette.path("typed"));
-  }
+  std::string nextProgramRead() { return testing_support::nextProgramReads(intro, diskette); }
 
   Diskette diskette;
   PtyProcess intro;

@@ -32,11 +32,6 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 // One terminal the test plays: its type, what it answers to the burst, split where keys
 // are typed among its replies, and what its picture looks like in the intro's output.
 struct PlayedTerminal {

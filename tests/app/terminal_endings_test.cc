@@ -26,11 +26,6 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 testing_support::PtyOptions kittyWindow() {
   testing_support::PtyOptions options;
   options.rows = 50;
@@ -52,19 +47,6 @@ void answerLate(PtyProcess& intro, int lateMs, const std::vector<std::string>& p
     intro.type(piece);
     at += std::chrono::milliseconds(gapMs);
   }
-}
-
-// The next program saves its input up to a line END: the keys typed, and nothing else.
-std::string nextProgramReads(PtyProcess& intro, const Diskette& diskette) {
-  if (!intro.runUntil([&] { return exists(diskette.path("ready")); }, kRunLimitSeconds)) {
-    ADD_FAILURE() << "the next program never started: " << intro.errorOutput();
-    return {};
-  }
-  intro.type("\nEND\n");
-  const ProcessEnd end = intro.wait(kRunLimitSeconds);
-  EXPECT_FALSE(end.timedOut);
-  EXPECT_EQ(end.exitStatus, 0) << intro.errorOutput();
-  return testing_support::readFile(diskette.path("typed"));
 }
 
 // A shell after the intro: whatever the terminal's input holds once the intro has ended,
