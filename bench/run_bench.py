@@ -255,6 +255,11 @@ def noThreadRows(intro, folder):
     """The hand-over with no thread or child process to be had, with pictures and without."""
     prefix = (AS_NOBODY if os.geteuid() == 0 else []) + NO_THREADS
     os.chmod(folder, 0o777)
+    # The next program marks its start in a file that an earlier run as root may have made,
+    # which nobody could not write again.
+    marker = os.path.join(folder, "handed-over")
+    if os.path.exists(marker):
+        os.remove(marker)
     seconds = {label: [] for label, _ in [("none", [])] + NO_THREAD_RUNS}
     for _ in range(NO_THREAD_ROUNDS):
         for label, args in [("none", [])] + NO_THREAD_RUNS:
