@@ -254,19 +254,21 @@ def twoCoreRows(intro, folder):
 def noThreadRows(intro, folder):
     """The hand-over with no thread or child process to be had, with pictures and without."""
     prefix = (AS_NOBODY if os.geteuid() == 0 else []) + NO_THREADS
-    os.chmod(folder, 0o777)
-    # The next program marks its start in a file that an earlier run as root may have made,
-    # which nobody could not write again.
-    marker = os.path.join(folder, "handed-over")
-    if os.path.exists(marker):
-        os.remove(marker)
+    # A diskette of their own: the files that earlier runs as root left (the pictures, the
+    # next program's mark) are not nobody's to write again.
+    own = tempfile.mkdtemp(dir=folder)
+    for name in ("K7.ASC", "MAIN.GLX"):
+        shutil.copy(os.path.join(folder, name), own)
+    os.chmod(folder, 0o755)
+    os.chmod(own, 0o777)
+    top, folder = folder, own
     seconds = {label: [] for label, _ in [("none", [])] + NO_THREAD_RUNS}
     for _ in range(NO_THREAD_ROUNDS):
         for label, args in [("none", [])] + NO_THREAD_RUNS:
             run = mustSucceed(ptyRun(prefix + [intro] + args, ["TERM=xterm-256color"], folder),
                               f"the run without threads with {label}")
             seconds[label].append(run["seconds"])
-    os.chmod(folder, 0o700)
+    os.chmod(top, 0o700)
     without = statistics.median(seconds["none"])
     rows = []
     for label, _ in NO_THREAD_RUNS:
