@@ -232,23 +232,29 @@ def glxTextRows(build, folder, report):
     return rows
 
 
-def twoCoreRows(intro, folder):
-    """The hand-over on two processors, with pictures and without."""
-    seconds = {label: [] for label, _ in [("none", [])] + TWO_CORE_RUNS}
-    for _ in range(TWO_CORE_ROUNDS):
-        for label, args in [("none", [])] + TWO_CORE_RUNS:
-            run = mustSucceed(ptyRun(TWO_CORES + [intro] + args, ["TERM=xterm-256color"], folder),
-                              f"the two-processor run with {label}")
+def handoverRows(intro, folder, prefix, runs, rounds, slack, what):
+    """The hand-over of each run in `runs` against a run without pictures, all started
+    behind `prefix`, `rounds` times in turn: one row each, met within `slack` seconds."""
+    seconds = {label: [] for label, _ in [("none", [])] + runs}
+    for _ in range(rounds):
+        for label, args in [("none", [])] + runs:
+            run = mustSucceed(ptyRun(prefix + [intro] + args, ["TERM=xterm-256color"], folder),
+                              f"the run ({what}) with {label}")
             seconds[label].append(run["seconds"])
     without = statistics.median(seconds["none"])
     rows = []
-    for label, _ in TWO_CORE_RUNS:
+    for label, _ in runs:
         late = statistics.median(seconds[label]) - without
-        rows.append((f"hand-over, two processors, {label} (median of {TWO_CORE_ROUNDS})",
+        rows.append((f"hand-over, {what}, {label} (median of {rounds})",
                      f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
-                     f"within {1000 * TWO_CORE_SLACK:.0f} ms of no pictures", "-",
-                     late <= TWO_CORE_SLACK))
+                     f"within {1000 * slack:.0f} ms of no pictures", "-", late <= slack))
     return rows
+
+
+def twoCoreRows(intro, folder):
+    """The hand-over on two processors, with pictures and without."""
+    return handoverRows(intro, folder, TWO_CORES, TWO_CORE_RUNS, TWO_CORE_ROUNDS,
+                        TWO_CORE_SLACK, "two processors")
 
 
 def noThreadRows(intro, folder):
@@ -261,23 +267,11 @@ def noThreadRows(intro, folder):
         shutil.copy(os.path.join(folder, name), own)
     os.chmod(folder, 0o755)
     os.chmod(own, 0o777)
-    top, folder = folder, own
-    seconds = {label: [] for label, _ in [("none", [])] + NO_THREAD_RUNS}
-    for _ in range(NO_THREAD_ROUNDS):
-        for label, args in [("none", [])] + NO_THREAD_RUNS:
-            run = mustSucceed(ptyRun(prefix + [intro] + args, ["TERM=xterm-256color"], folder),
-                              f"the run without threads with {label}")
-            seconds[label].append(run["seconds"])
-    os.chmod(top, 0o700)
-    without = statistics.median(seconds["none"])
-    rows = []
-    for label, _ in NO_THREAD_RUNS:
-        late = statistics.median(seconds[label]) - without
-        rows.append((f"hand-over, RLIMIT_NPROC 0, {label} (median of {NO_THREAD_ROUNDS})",
-                     f"{1000 * late:+.1f} ms, worst {1000 * (max(seconds[label]) - without):+.1f} ms",
-                     f"within {1000 * NO_THREAD_SLACK:.0f} ms of no pictures", "-",
-                     late <= NO_THREAD_SLACK))
-    return rows
+    try:
+        return handoverRows(intro, own, prefix, NO_THREAD_RUNS, NO_THREAD_ROUNDS,
+                            NO_THREAD_SLACK, "RLIMIT_NPROC 0")
+    finally:
+        os.chmod(folder, 0o700)
 
 
 def pictureWholeOrReported(path, name, terminal):

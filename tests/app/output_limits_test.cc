@@ -65,15 +65,7 @@ class OutputLimits : public ::testing::Test {
     }
   }
   std::string path(const std::string& name) const { return dir_.path(name); }
-  // The names in the folder, so that a left-over temporary file shows.
-  std::vector<std::string> names() const {
-    std::vector<std::string> all;
-    for (const auto& entry : fs::directory_iterator(dir_.dir())) {
-      all.push_back(entry.path().filename().string());
-    }
-    std::sort(all.begin(), all.end());
-    return all;
-  }
+  std::vector<std::string> names() const { return dir_.names(); }
 
   TempDir dir_;
 };

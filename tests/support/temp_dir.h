@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -15,6 +16,8 @@ class TempDir {
   const std::string& dir() const { return dir_; }
   // The path of a file in the directory.
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // The names of the entries in the directory, sorted: a left-over temporary file shows.
+  std::vector<std::string> names() const;
 
  private:
   std::string dir_;
